@@ -1,0 +1,58 @@
+#include "Funcion_u.h"
+
+#include <cerrno>
+#include <exception>
+
+#include "archivos.h"
+#include "errores.h"
+#include "texto.h"
+
+std::string LeerArchivo(const std::u16string& ruta) { return plataforma::LeerBytes(ruta); }
+
+void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido) {
+  try {
+    // A failed replace leaves the earlier file whole; like the write itself, it is
+    // not reported.
+    plataforma::ReemplazarArchivo(ruta, plataforma::AAnsi(contenido));
+  } catch (const std::exception& e) {
+    throw plataforma::Error(std::string("Error ") + e.what());
+  }
+}
+
+std::u16string CarpetaAplicacion() {
+  const std::u16string ruta = plataforma::RutaPrograma();
+  auto pos = ruta.rfind(plataforma::kSeparador);
+  if (pos == std::u16string::npos) return u"";
+  return ruta.substr(0, pos);
+}
+
+std::u16string CarpetaEspecial(int32_t identificador) {
+  return plataforma::CarpetaEspecialSO(identificador);
+}
+
+std::u16string CarpetaDatos() {
+  std::u16string ruta = CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA) + u"/korvex";
+  if (!plataforma::ExisteCarpeta(ruta)) {
+    int e = plataforma::CrearCarpeta(ruta);
+    if (e != 0) {
+      if (e == EACCES || e == EPERM) throw plataforma::ErrorES("File access denied", e);
+      throw plataforma::ErrorES("I/O error " + std::to_string(e), e);
+    }
+  }
+  return ruta;
+}
+
+std::u16string RutaConExtension(std::u16string_view rutaPrograma, std::u16string_view extension) {
+  std::u16string r(rutaPrograma);
+  auto barra = r.rfind(plataforma::kSeparador);
+  auto punto = r.rfind(u'.');
+  if (punto != std::u16string::npos && (barra == std::u16string::npos || punto > barra))
+    r.erase(punto);
+  return r + std::u16string(extension);
+}
+
+int64_t TamanoArchivo(const std::u16string& ruta) { return plataforma::TamanoArchivoSO(ruta); }
+
+void BorrarArchivo(const std::u16string& ruta) {
+  if (plataforma::ExisteArchivo(ruta)) plataforma::BorrarArchivoSO(ruta);
+}

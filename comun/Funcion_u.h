@@ -1,0 +1,48 @@
+// Shared helpers of the program: files and folders, the diagnostic capture switch,
+// the log file routines and the first half of the load-time set-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// ---- Files and folders ----
+
+// The file's bytes, unconverted. Throws plataforma::ErrorAbrirArchivo when the file
+// cannot be opened.
+std::string LeerArchivo(const std::u16string& ruta);
+
+// Writes the text in the system's code page (no byte-order mark, nothing added),
+// replacing the file. File-system failures are not reported and never leave an
+// earlier file emptied or cut short; any other failure is raised again as
+// plataforma::Error with "Error " before its message.
+void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido);
+
+// Folder of the program file, without a trailing separator.
+std::u16string CarpetaAplicacion();
+// The special folder's path (see plataforma::CarpetaEspecialSO).
+std::u16string CarpetaEspecial(int32_t identificador);
+// The local application-data folder followed by "/korvex", created when missing.
+// Throws plataforma::ErrorES when it cannot be created.
+std::u16string CarpetaDatos();
+
+// The program file's path with the extension of its name replaced by `extension`
+// (which includes the "."), or with it appended when the name has no ".".
+std::u16string RutaConExtension(std::u16string_view rutaPrograma, std::u16string_view extension);
+
+// ---- Diagnostic capture switch ----
+
+// Each character's code minus `cantidad`, modulo 65536.
+std::u16string DesplazarAbajo(std::u16string_view texto, int32_t cantidad);
+// The diagnostic code, restored from its shifted form.
+std::u16string CodigoDiagnostico();
+// True when HKEY_CURRENT_USER\Software\korvex "Status2", upper-cased, equals the
+// diagnostic code. Read afresh at every call.
+bool DiagnosticoActivo();
+
+// ---- Log file routines ----
+
+// Size from the file's attributes; -1 when they cannot be read.
+int64_t TamanoArchivo(const std::u16string& ruta);
+// Deletes the file when one exists; failures are ignored.
+void BorrarArchivo(const std::u16string& ruta);

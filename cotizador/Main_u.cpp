@@ -1,0 +1,2 @@
+#include "Main_u.h"
+TMain::TMain(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,3 @@
+#include "KVDialogo.h"
+
+TKVDialogo::TKVDialogo(EstiloDialogo, QObject* owner) : QObject(owner) {}

@@ -1,0 +1,91 @@
+// The user's registry, kept in hive files in the text format of registry exports
+// ("Windows Registry Editor Version 5.00", [key] sections, typed "name"=value lines),
+// so that it can be read and edited by hand. Every open reads the hive afresh and
+// every write re-reads it and replaces it atomically, so changes made by another
+// process or by hand in the meantime are kept.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plataforma {
+
+enum class Colmena {
+  UsuarioActual,       // HKEY_CURRENT_USER
+  UsuariosPorDefecto,  // HKEY_USERS\.DEFAULT: stands in for the system default locale
+};
+
+// The hive file: $XDG_CONFIG_HOME (else $HOME/.config) + "/korvex/registry/" +
+// "HKEY_CURRENT_USER.reg" or "HKEY_USERS.DEFAULT.reg".
+std::u16string RutaColmena(Colmena colmena);
+
+enum class TipoValor { Texto, TextoExpandible, Dword, Qword, Binario, ListaTextos };
+
+struct ValorRegistro {
+  TipoValor tipo = TipoValor::Texto;
+  std::u16string texto;               // Texto, TextoExpandible
+  uint64_t numero = 0;                // Dword (low 32 bits), Qword
+  std::string binario;                // Binario
+  std::vector<std::u16string> lista;  // ListaTextos
+};
+
+// One key, named by its path below the hive's root ("Software\korvex"; a leading
+// "\" is allowed). Key and value names match without regard to case.
+class ClaveRegistro {
+ public:
+  // Nothing when the key is missing and `crear` is false, or when it can be neither
+  // read nor created (for example the hive's folder cannot be written).
+  static std::optional<ClaveRegistro> Abrir(Colmena colmena, std::u16string_view ruta, bool crear);
+
+  const std::u16string& Ruta() const { return ruta_; }
+
+  // The value as stored at the moment of the call; nothing when missing.
+  std::optional<ValorRegistro> Leer(std::u16string_view nombre) const;
+  // A text value (Texto, or TextoExpandible unexpanded) up to its first zero character;
+  // the empty text when missing. Any other type throws ErrorRegistro with the message
+  // "Invalid data type for '<nombre>'".
+  std::u16string LeerTexto(std::u16string_view nombre) const;
+
+  // Throws ErrorRegistro when the hive cannot be written.
+  void Escribir(std::u16string_view nombre, const ValorRegistro& valor);
+  void EscribirTexto(std::u16string_view nombre, std::u16string_view texto);
+  // False when the value did not exist or the hive cannot be written.
+  bool Borrar(std::u16string_view nombre);
+
+ private:
+  ClaveRegistro(Colmena colmena, std::u16string ruta) : colmena_(colmena), ruta_(std::move(ruta)) {}
+  Colmena colmena_;
+  std::u16string ruta_;
+};
+
+// The application store of the settings module: values under a root key of the
+// current user's hive, reached by a sub-path below that root (the position of the
+// main window lives under "<root>\Main").
+class AlmacenRegistro {
+ public:
+  void FijarRaiz(std::u16string raiz) { raiz_ = std::move(raiz); }
+  const std::u16string& Raiz() const { return raiz_; }
+
+  // Readers give `defecto` when the key or the value is missing or of another type.
+  int32_t LeerEntero(std::u16string_view subruta, std::u16string_view nombre, int32_t defecto) const;
+  std::u16string LeerTexto(std::u16string_view subruta, std::u16string_view nombre,
+                           std::u16string_view defecto) const;
+  // Text values "TRUE", "YES", "Y" read as true and "FALSE", "NO", "N" as false,
+  // without regard to case; a number reads as true when it is not 0.
+  bool LeerBooleano(std::u16string_view subruta, std::u16string_view nombre, bool defecto) const;
+
+  // Writers create the key when missing; they throw ErrorRegistro on failure.
+  void EscribirEntero(std::u16string_view subruta, std::u16string_view nombre, int32_t valor);
+  void EscribirTexto(std::u16string_view subruta, std::u16string_view nombre,
+                     std::u16string_view valor);
+  void EscribirBooleano(std::u16string_view subruta, std::u16string_view nombre, bool valor);
+
+ private:
+  std::u16string RutaCompleta(std::u16string_view subruta) const;
+  std::u16string raiz_;
+};
+
+}  // namespace plataforma

@@ -1,0 +1,25 @@
+#include <ctime>
+
+#include "reloj.h"
+
+namespace plataforma {
+namespace {
+
+class RelojLocal : public Reloj {
+ public:
+  FechaHora Ahora() const override {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Reloj> RelojSistema() {
+  static auto reloj = std::make_shared<RelojLocal>();
+  return reloj;
+}
+
+}  // namespace plataforma

@@ -1,0 +1,30 @@
+// Text conversions at the edges of the core, which holds text as UTF-16.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+
+// UTF-16 <-> UTF-8, for file names and for the toolkit boundary. Unpaired
+// surrogates and invalid bytes become U+FFFD.
+std::string Utf8(std::u16string_view texto);
+std::u16string DesdeUtf8(std::string_view bytes);
+
+// The system's 8-bit code page: on Linux the character set of the C library's
+// locale (LC_CTYPE). A character the code page cannot hold becomes '?'.
+std::string AAnsi(std::u16string_view texto);
+// Bytes in the system's code page to text; a byte sequence that does not decode
+// becomes U+FFFD.
+std::u16string DesdeAnsi(std::string_view bytes);
+
+// Each byte becomes the character of the same code (ISO-8859-1).
+std::u16string DesdeLatin1(std::string_view bytes);
+
+// Decodes bytes in the named character set; false when iconv does not know it.
+bool DecodificarCharset(std::string_view bytes, const std::string& charset, std::u16string& salida);
+
+// Upper-cases a to z only; every other character is unchanged.
+std::u16string MayusculasAscii(std::u16string_view texto);
+
+}  // namespace plataforma
