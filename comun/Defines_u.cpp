@@ -78,7 +78,9 @@ std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::
   std::u16string r;
   bool trasHora = false;  // an "mm" right after "hh" is minutes
   for (size_t i = 0; i < patron.size();) {
-    auto par = [&](char16_t c) { return i + 1 < patron.size() && patron[i] == c && patron[i + 1] == c; };
+    auto par = [&](char16_t c) {
+      return i + 1 < patron.size() && patron[i] == c && patron[i + 1] == c;
+    };
     if (patron.substr(i, 4) == u"yyyy") {
       r += std::u16string(plataforma::DesdeUtf8(std::to_string(m.anio)));
       i += 4;

@@ -7,7 +7,9 @@
 #include "errores.h"
 #include "texto.h"
 
-std::string LeerArchivo(const std::u16string& ruta) { return plataforma::LeerBytes(ruta); }
+std::string LeerArchivo(const std::u16string& ruta) {
+  return plataforma::LeerBytes(ruta);
+}
 
 void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido) {
   try {
@@ -51,7 +53,9 @@ std::u16string RutaConExtension(std::u16string_view rutaPrograma, std::u16string
   return r + std::u16string(extension);
 }
 
-int64_t TamanoArchivo(const std::u16string& ruta) { return plataforma::TamanoArchivoSO(ruta); }
+int64_t TamanoArchivo(const std::u16string& ruta) {
+  return plataforma::TamanoArchivoSO(ruta);
+}
 
 void BorrarArchivo(const std::u16string& ruta) {
   if (plataforma::ExisteArchivo(ruta)) plataforma::BorrarArchivoSO(ruta);

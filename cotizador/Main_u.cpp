@@ -1,2 +1,334 @@
 #include "Main_u.h"
-TMain::TMain(QWidget* parent) : QWidget(parent) {}
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTimer>
+#include <climits>
+#include <cstdlib>
+
+#include "Defines_u.h"
+#include "Funcion_u.h"
+#include "HTTP.h"
+#include "PanelProgreso.h"
+#include "archivos.h"
+#include "errores.h"
+#include "perfil.h"
+#include "recursos.h"
+#include "registro.h"
+#include "texto.h"
+#include "ui_Main_u.h"
+
+namespace {
+
+constexpr int32_t kSegundosLectura = 5;
+constexpr int kTicsEntreActualizaciones = 60;
+constexpr char kSeccion[] = "CONFIG";
+constexpr char16_t kSubrutaPosicion[] = u"Main";
+
+QString Q(const std::u16string& s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::u16string Numero(int32_t v) {
+  return plataforma::DesdeUtf8(std::to_string(v));
+}
+
+// Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
+std::u16string NormalizarSaltos(std::u16string_view t) {
+  std::u16string r;
+  r.reserve(t.size() + t.size() / 32);
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == u'\r') {
+      if (i + 1 < t.size() && t[i + 1] == u'\n') ++i;
+      r += u"\r\n";
+    } else if (t[i] == u'\n') {
+      r += u"\r\n";
+    } else {
+      r += t[i];
+    }
+  }
+  return r;
+}
+
+// What a new journal line adds at the end of the journal text: after a text that is
+// empty or ends with a break, the line and CR LF; otherwise CR LF and the line.
+std::u16string Agregado(const std::u16string& texto, const std::u16string& linea) {
+  if (texto.empty() || texto.back() == u'\n' || texto.back() == u'\r') return linea + u"\r\n";
+  return u"\r\n" + linea;
+}
+
+// The journal box shows the text with plain line feeds.
+QString ParaCaja(std::u16string_view t) {
+  std::u16string r;
+  r.reserve(t.size());
+  for (size_t i = 0; i < t.size(); ++i)
+    if (!(t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')) r += t[i];
+  return Q(r);
+}
+
+}  // namespace
+
+struct TMain::Precio {
+  const char* clave;
+  const char16_t* nombre;
+  int32_t TMain::*campo;
+  QLabel* TMain::*etiqueta;
+  bool suena;
+};
+
+std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
+                                            std::u16string_view marcador) {
+  const auto p = pagina.find(marcador);
+  if (p == std::u16string_view::npos) return std::nullopt;
+  const auto resto = pagina.substr(p + marcador.size());
+  const auto q = resto.find(kMarcadorFin);
+  if (q == std::u16string_view::npos || q == 0) return std::nullopt;
+  return std::u16string(resto.substr(0, q));
+}
+
+std::u16string DireccionCotizacion() {
+  if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
+  return plataforma::DesdeUtf8(CAMBIOLO_URL_COTIZACION);
+}
+
+TMain::TMain(DependenciasMain dependencias, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TMain>()), dep_(std::move(dependencias)) {
+  ui_->setupUi(this);
+  Image1 = ui_->Image1;
+  lbCompra = ui_->lbCompra;
+  lbVenta = ui_->lbVenta;
+  Memo1 = ui_->Memo1;
+
+  setWindowTitle(QString::fromUtf8(CAMBIOLO_TITULO_SITIO));
+  // A fixed dialog-like frame: system menu and minimise, no maximise, no resizing.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(352, 357);
+  QPalette blanco = palette();
+  blanco.setColor(QPalette::Window, Qt::white);
+  setPalette(blanco);
+  ui_->Panel1->setPalette(blanco);
+  ui_->Panel2->setPalette(blanco);
+  QFont fuente(QStringLiteral("Tahoma"));
+  fuente.setPixelSize(11);
+  setFont(fuente);
+
+  const QPixmap logo(RutaRecurso(QStringLiteral("logo")));
+  Image1->setPixmap(logo);
+  if (!logo.isNull()) Image1->resize(logo.size());
+
+  for (QLabel* etiqueta : {lbCompra, lbVenta}) {
+    auto* sombra = new QGraphicsDropShadowEffect(etiqueta);
+    sombra->setOffset(2, 2);
+    sombra->setBlurRadius(2);
+    sombra->setColor(QColor(128, 128, 128));
+    etiqueta->setGraphicsEffect(sombra);
+  }
+
+  BarraEstado = new QStatusBar(this);
+  BarraEstado->setSizeGripEnabled(false);
+  BarraEstado->setGeometry(0, 357 - 19, 352, 19);
+  BarraEstado->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+  lbCredito = new QLabel(QStringLiteral("Desarrollado por korvex"), BarraEstado);
+  lbCredito->setFixedWidth(145);
+  pb = new TPanelProgreso(BarraEstado);
+  pb->setObjectName(QStringLiteral("pb"));
+  pb->setFixedSize(100, 15);
+  lbStatus = new QLabel(BarraEstado);
+  lbStatus->setObjectName(QStringLiteral("lbStatus"));
+  lbStatus->setFixedWidth(88);
+  BarraEstado->addWidget(lbCredito);
+  BarraEstado->addWidget(pb);
+  BarraEstado->addWidget(lbStatus);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
+  Timer1->start();
+
+  try {
+    FormCreate();
+  } catch (const std::exception& e) {
+    Reportar(QString::fromUtf8(e.what()));
+  }
+}
+
+TMain::~TMain() {
+  if (!posicionGuardada_) GuardarPosicion();
+}
+
+void TMain::Reportar(const QString& mensaje) {
+  if (dep_.mostrarError)
+    dep_.mostrarError(mensaje);
+  else
+    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), mensaje);
+}
+
+void TMain::FormCreate() {
+  sIniFileName = dep_.carpetaDatos + u"/Cambiolo.ini";
+  const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
+  if (plataforma::ExisteArchivo(memo)) {
+    try {
+      diario_ = NormalizarSaltos(plataforma::DesdeAnsi(LeerArchivo(memo)));
+    } catch (...) {
+      diarioIlegible_ = true;
+      throw;
+    }
+    MostrarDiario();
+  }
+  FCompra = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "COMPRA", 0);
+  FVenta = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "VENTA", 0);
+}
+
+void TMain::MostrarDiario() {
+  Memo1->setPlainText(ParaCaja(diario_));
+  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+}
+
+void TMain::AgregarMemo(const std::u16string& linea) {
+  const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
+  const std::u16string agregado = Agregado(diario_, linea);
+  diario_ += agregado;
+  QTextCursor cursor(Memo1->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(ParaCaja(agregado));
+  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+
+  if (diarioIlegible_) {
+    // The file holds lines this run never saw: rewriting it from the box would lose
+    // them. Read it again; until that works, only ever add to it.
+    lineasSinArchivo_.push_back(linea);
+    if (plataforma::ExisteArchivo(memo)) {
+      std::string bytes;
+      try {
+        bytes = LeerArchivo(memo);
+      } catch (...) {
+        std::string cola;
+        for (const auto& l : lineasSinArchivo_) cola += plataforma::AAnsi(l + u"\r\n");
+        if (plataforma::AgregarAArchivo(memo, cola)) lineasSinArchivo_.clear();
+        return;
+      }
+      std::u16string texto = NormalizarSaltos(plataforma::DesdeAnsi(bytes));
+      for (const auto& l : lineasSinArchivo_) texto += Agregado(texto, l);
+      diario_ = std::move(texto);
+      MostrarDiario();
+    }
+    lineasSinArchivo_.clear();
+    diarioIlegible_ = false;
+  }
+  GrabarArchivo(memo, diario_);
+}
+
+void TMain::Registrar(const Precio& precio, int32_t v) {
+  int32_t& campo = this->*precio.campo;
+  if (v != campo) {
+    plataforma::EscribirCadenaPerfil(sIniFileName, kSeccion, precio.clave, std::to_string(v));
+    AgregarMemo(FormatearFechaHora(u"dd/mm hh:mm", dep_.reloj->Ahora()) + u" " + precio.nombre +
+                u" " + Numero(campo) + u" -> " + Numero(v));
+    if (precio.suena && dep_.sonido) dep_.sonido->Reproducir(dep_.carpetaDatos + u"/Cambiolo.wav");
+  }
+  campo = v;
+  (this->*precio.etiqueta)->setText(QStringLiteral("$") + QString::number(v));
+}
+
+void TMain::setCompra(int32_t v) {
+  static const Precio compra{"COMPRA", u"COMPRA", &TMain::FCompra, &TMain::lbCompra, false};
+  Registrar(compra, v);
+}
+
+void TMain::setVenta(int32_t v) {
+  static const Precio venta{"VENTA", u"VENTA", &TMain::FVenta, &TMain::lbVenta, true};
+  Registrar(venta, v);
+}
+
+void TMain::LeerPrecios(std::u16string_view pagina) {
+  const std::pair<std::u16string_view, void (TMain::*)(int32_t)> precios[] = {
+      {kMarcadorCompra, &TMain::setCompra}, {kMarcadorVenta, &TMain::setVenta}};
+  for (const auto& [marcador, asignar] : precios) {
+    const auto texto = ExtraerPrecio(pagina, marcador);
+    if (!texto) continue;
+    const auto valor = plataforma::EnteroEstricto(*texto);
+    if (!valor)
+      throw plataforma::ErrorConversion("'" + plataforma::Utf8(*texto) +
+                                        "' is not a valid integer value");
+    (this->*asignar)(*valor);
+  }
+}
+
+void TMain::Timer1Timer() {
+  // The refresh lets waiting events through before it blocks; a tick that slips in
+  // then must not count towards the next refresh.
+  if (actualizando_) return;
+  pb->setPartsComplete(pb->PartsComplete() + 1);
+  if (pb->PartsComplete() != pb->TotalParts()) return;
+  actualizando_ = true;
+  Actualizar();
+  actualizando_ = false;
+  pb->setPartsComplete(0);
+  pb->setTotalParts(kTicsEntreActualizaciones);
+}
+
+void TMain::Actualizar() {
+  lbStatus->setText(QStringLiteral("Actualizando..."));
+  QCoreApplication::processEvents();
+  try {
+    const std::u16string pagina = ObtenerPagina(dep_.direccion, kSegundosLectura);
+    if (DiagnosticoActivo()) GrabarArchivo(dep_.carpetaAplicacion + u"/rta.raw", pagina);
+    LeerPrecios(pagina);
+    lbStatus->setText(QString());
+  } catch (...) {
+    // A failed refresh shows only this; the next one comes at its usual time.
+    lbStatus->setText(QStringLiteral("Error"));
+  }
+}
+
+void TMain::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!posicionRestaurada_) {
+    posicionRestaurada_ = true;
+    RestaurarPosicion();
+  }
+}
+
+void TMain::closeEvent(QCloseEvent* e) {
+  QWidget::closeEvent(e);
+  if (e->isAccepted()) GuardarPosicion();
+}
+
+void TMain::RestaurarPosicion() {
+  if (!dep_.registro) return;
+  try {
+    const int32_t x = dep_.registro->LeerEntero(kSubrutaPosicion, u"Left", INT32_MIN);
+    const int32_t y = dep_.registro->LeerEntero(kSubrutaPosicion, u"Top", INT32_MIN);
+    if (x == INT32_MIN || y == INT32_MIN) return;
+    // A place on a screen that is no longer attached would hide the window.
+    if (!QGuiApplication::screenAt(QPoint(x, y) + QPoint(20, 10))) return;
+    move(x, y);
+  } catch (const std::exception& ex) {
+    Reportar(QString::fromUtf8(ex.what()));
+  }
+}
+
+void TMain::GuardarPosicion() {
+  posicionGuardada_ = true;
+  if (!dep_.registro) return;
+  try {
+    dep_.registro->EscribirEntero(kSubrutaPosicion, u"Left", x());
+    dep_.registro->EscribirEntero(kSubrutaPosicion, u"Top", y());
+  } catch (const std::exception& ex) {
+    Reportar(QString::fromUtf8(ex.what()));
+  }
+}

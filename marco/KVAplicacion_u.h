@@ -20,7 +20,8 @@ class TKVAplicacion : public QObject {
 
   // ---- Message dialogs ----
   // Buttons rebuilt from the captions, identifiers from 1; gives the pressed one's.
-  int msg(const QString& sTitulo, const QString& sHTMLMensaje, std::initializer_list<QString> botones);
+  int msg(const QString& sTitulo, const QString& sHTMLMensaje,
+          std::initializer_list<QString> botones);
   int msg(const QString& sTitulo, const QString& sHTMLMensaje, const QStringList& lst);
   int msgError(const QString& sTitulo, const QString& sHTMLMensaje,
                std::initializer_list<QString> botones);

@@ -21,7 +21,9 @@ namespace {
 std::mutex g_ruta_mutex;
 std::u16string g_ruta_programa;
 
-std::string N(const std::u16string& ruta) { return Utf8(ruta); }
+std::string N(const std::u16string& ruta) {
+  return Utf8(ruta);
+}
 
 bool EscribirTodo(int fd, std::string_view bytes) {
   const char* p = bytes.data();

@@ -31,7 +31,9 @@ std::vector<Linea> Lineas(std::string_view s) {
   return r;
 }
 
-bool Blanco(char c) { return c == ' ' || c == '\t'; }
+bool Blanco(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Recortar(std::string_view s) {
   while (!s.empty() && Blanco(s.front())) s.remove_prefix(1);
@@ -109,7 +111,8 @@ std::optional<std::string> BuscarEnPerfil(std::string_view s, std::string_view s
 std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
                          std::string_view valor) {
   // New lines follow the file's own breaks; a new file gets CR LF, as on Windows.
-  const bool soloLf = s.find('\n') != std::string_view::npos && s.find("\r\n") == std::string_view::npos;
+  const bool soloLf =
+      s.find('\n') != std::string_view::npos && s.find("\r\n") == std::string_view::npos;
   const std::string salto = soloLf ? "\n" : "\r\n";
   const std::string nueva = std::string(clave) + "=" + std::string(valor);
 

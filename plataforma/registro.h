@@ -70,7 +70,8 @@ class AlmacenRegistro {
   const std::u16string& Raiz() const { return raiz_; }
 
   // Readers give `defecto` when the key or the value is missing or of another type.
-  int32_t LeerEntero(std::u16string_view subruta, std::u16string_view nombre, int32_t defecto) const;
+  int32_t LeerEntero(std::u16string_view subruta, std::u16string_view nombre,
+                     int32_t defecto) const;
   std::u16string LeerTexto(std::u16string_view subruta, std::u16string_view nombre,
                            std::u16string_view defecto) const;
   // Text values "TRUE", "YES", "Y" read as true and "FALSE", "NO", "N" as false,

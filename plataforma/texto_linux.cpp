@@ -17,7 +17,9 @@ constexpr char16_t kReemplazo = 0xFFFD;
 // again keeps every byte, even one in another encoding.
 constexpr char16_t kEscapeBase = 0xDC00;
 
-bool EsEscape(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+bool EsEscape(char32_t c) {
+  return c >= 0xDC80 && c <= 0xDCFF;
+}
 
 // Walks the code points of UTF-16 text; unpaired surrogates come out as themselves.
 template <typename F>
@@ -112,8 +114,12 @@ std::string CodesetActual() {
   return cs ? cs : "";
 }
 
-bool EsUtf8(const std::string& cs) { return cs == "UTF-8" || cs == "utf-8" || cs == "utf8"; }
-bool EsAscii(const std::string& cs) { return cs == "ANSI_X3.4-1968" || cs == "ASCII" || cs.empty(); }
+bool EsUtf8(const std::string& cs) {
+  return cs == "UTF-8" || cs == "utf-8" || cs == "utf8";
+}
+bool EsAscii(const std::string& cs) {
+  return cs == "ANSI_X3.4-1968" || cs == "ASCII" || cs.empty();
+}
 
 class Iconv {
  public:
@@ -254,7 +260,8 @@ std::u16string DesdeLatin1(std::string_view bytes) {
   return r;
 }
 
-bool DecodificarCharset(std::string_view bytes, const std::string& charset, std::u16string& salida) {
+bool DecodificarCharset(std::string_view bytes, const std::string& charset,
+                        std::u16string& salida) {
   if (charset.empty()) return false;
   return DecodificarConIconv(bytes, charset, salida);
 }

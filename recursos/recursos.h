@@ -4,4 +4,6 @@
 #include <QString>
 
 // Resource path of an embedded picture by its name, e.g. RutaRecurso("logo").
-inline QString RutaRecurso(const QString& nombre) { return QStringLiteral(":/recursos/") + nombre; }
+inline QString RutaRecurso(const QString& nombre) {
+  return QStringLiteral(":/recursos/") + nombre;
+}

@@ -50,8 +50,8 @@ void Logo(const QString& dir) {
 
 // Flag-like pictures: stripes and a disc in colours taken from the index.
 void Banderas(const QString& dir) {
-  const QColor paleta[] = {{116, 172, 223}, Qt::white, {246, 180, 14}, {206, 17, 38},
-                           {0, 122, 61},    {0, 56, 168}, Qt::black,    {255, 206, 0}};
+  const QColor paleta[] = {{116, 172, 223}, Qt::white,    {246, 180, 14}, {206, 17, 38},
+                           {0, 122, 61},    {0, 56, 168}, Qt::black,      {255, 206, 0}};
   for (int i = 0; i < 34; ++i) {
     QImage img(65, 55, QImage::Format_ARGB32);
     QPainter p(&img);

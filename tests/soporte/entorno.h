@@ -17,9 +17,9 @@ class EntornoTemporal {
 
   const std::filesystem::path& Raiz() const { return raiz_; }
   std::filesystem::path Home() const { return raiz_ / "home"; }
-  std::filesystem::path Datos() const { return raiz_ / "data"; }      // XDG_DATA_HOME
-  std::filesystem::path Config() const { return raiz_ / "config"; }   // XDG_CONFIG_HOME
-  std::filesystem::path Runtime() const { return raiz_ / "runtime"; } // XDG_RUNTIME_DIR
+  std::filesystem::path Datos() const { return raiz_ / "data"; }       // XDG_DATA_HOME
+  std::filesystem::path Config() const { return raiz_ / "config"; }    // XDG_CONFIG_HOME
+  std::filesystem::path Runtime() const { return raiz_ / "runtime"; }  // XDG_RUNTIME_DIR
 
   // Sets a variable for the life of this object.
   void Fijar(const std::string& nombre, const std::optional<std::string>& valor);

@@ -1,0 +1,154 @@
+// File and folder helpers.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include "Defines_u.h"
+#include "Funcion_u.h"
+#include "archivos.h"
+#include "entorno.h"
+#include "errores.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+using plataforma::DesdeUtf8;
+
+namespace {
+
+std::u16string U(const fs::path& p) {
+  return DesdeUtf8(p.string());
+}
+
+TEST(LeerArchivo, DevuelveLosBytesTalCual) {
+  EntornoTemporal e;
+  EscribirTodo(e.Raiz() / "vacio", "");
+  EXPECT_EQ(LeerArchivo(U(e.Raiz() / "vacio")), "");
+  const std::string raro =
+      "\xEF\xBB\xBF"
+      "uno\ndos\r\n\0tres\xFF" +
+      std::string(100000, 'x');
+  EscribirTodo(e.Raiz() / "raro", raro);
+  EXPECT_EQ(LeerArchivo(U(e.Raiz() / "raro")), raro);
+}
+
+TEST(LeerArchivo, ArchivoQueNoSeAbreFallaConSuRuta) {
+  EntornoTemporal e;
+  const fs::path ruta = e.Raiz() / "no-existe.txt";
+  try {
+    LeerArchivo(U(ruta));
+    FAIL() << "no error";
+  } catch (const plataforma::ErrorAbrirArchivo& err) {
+    EXPECT_EQ(std::string(err.what()),
+              "Cannot open file \"" + ruta.string() + "\". " + plataforma::TextoErrno(ENOENT));
+  }
+}
+
+TEST(GrabarArchivo, EscribeElTextoSinNadaMas) {
+  EntornoTemporal e;
+  std::setlocale(LC_ALL, "C");
+  const fs::path ruta = e.Raiz() / "a.txt";
+  EscribirTodo(ruta, "contenido anterior, más largo");
+  GrabarArchivo(U(ruta), u"uno\r\ndos\nño €");
+  EXPECT_EQ(LeerTodo(ruta), "uno\r\ndos\n?o ?");
+  GrabarArchivo(U(ruta), u"");
+  EXPECT_TRUE(fs::exists(ruta));
+  EXPECT_EQ(fs::file_size(ruta), 0u);
+}
+
+TEST(GrabarArchivo, FallosDelDiscoNoSeInformanYNoDanianElArchivo) {
+  EntornoTemporal e;
+  EXPECT_NO_THROW(GrabarArchivo(U(e.Raiz() / "no" / "a.txt"), u"x"));
+  EXPECT_FALSE(fs::exists(e.Raiz() / "no"));
+
+  // A folder that cannot take a new file: the old content stays whole.
+  const fs::path carpeta = e.Raiz() / "llena";
+  fs::create_directory(carpeta);
+  EscribirTodo(carpeta / "memo.txt", "lineas de antes\r\n");
+  if (::geteuid() != 0) {
+    fs::permissions(carpeta, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_NO_THROW(GrabarArchivo(U(carpeta / "memo.txt"), u"nuevo"));
+    EXPECT_EQ(LeerTodo(carpeta / "memo.txt"), "lineas de antes\r\n");
+    fs::permissions(carpeta, fs::perms::owner_all);
+  }
+  fs::create_directory(carpeta / "dir.txt");
+  EXPECT_NO_THROW(GrabarArchivo(U(carpeta / "dir.txt"), u"x"));
+  EXPECT_TRUE(fs::is_directory(carpeta / "dir.txt"));
+}
+
+struct CasoCarpeta {
+  const char* programa;
+  const char* carpeta;
+};
+
+class CarpetaDelPrograma : public ::testing::TestWithParam<CasoCarpeta> {
+ protected:
+  ~CarpetaDelPrograma() override { plataforma::EstablecerRutaPrograma(u""); }
+};
+
+TEST_P(CarpetaDelPrograma, SinSeparadorFinal) {
+  plataforma::EstablecerRutaPrograma(DesdeUtf8(GetParam().programa));
+  EXPECT_EQ(plataforma::Utf8(CarpetaAplicacion()), GetParam().carpeta);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CarpetaDelPrograma,
+                         ::testing::Values(CasoCarpeta{"/apps/q/prog.exe", "/apps/q"},
+                                           CasoCarpeta{"/prog", ""},
+                                           CasoCarpeta{"/a b/ñ/Cambiolo", "/a b/ñ"}));
+
+TEST(CarpetaAplicacion, ProgramaReal) {
+  EXPECT_EQ(CarpetaAplicacion() + u"/pruebas_comun", plataforma::RutaPrograma());
+}
+
+TEST(CarpetaEspecial, SigueLasReglasXdg) {
+  EntornoTemporal e;
+  EXPECT_EQ(CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA), U(e.Datos()));
+  e.Fijar("XDG_DATA_HOME", std::nullopt);
+  EXPECT_EQ(CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA), U(e.Home() / ".local/share"));
+  e.Fijar("XDG_DATA_HOME", "relativa/no/vale");
+  EXPECT_EQ(CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA), U(e.Home() / ".local/share"));
+  EXPECT_EQ(CarpetaEspecial(26), u"");
+}
+
+TEST(CarpetaDatos, SeCreaCuandoFaltaYNoSeTocaCuandoEsta) {
+  EntornoTemporal e;
+  const fs::path korvex = e.Datos() / "korvex";
+  EXPECT_EQ(CarpetaDatos(), U(korvex));
+  ASSERT_TRUE(fs::is_directory(korvex));
+  EscribirTodo(korvex / "memo.txt", "x");
+  EXPECT_EQ(CarpetaDatos(), U(korvex));
+  EXPECT_EQ(LeerTodo(korvex / "memo.txt"), "x");
+}
+
+TEST(CarpetaDatos, UnArchivoEnSuLugarEsUnErrorDeEntradaSalida) {
+  EntornoTemporal e;
+  EscribirTodo(e.Datos() / "korvex", "");
+  try {
+    CarpetaDatos();
+    FAIL() << "no error";
+  } catch (const plataforma::ErrorES& err) {
+    EXPECT_EQ(err.Codigo(), EEXIST);
+    EXPECT_EQ(std::string(err.what()), "I/O error " + std::to_string(EEXIST));
+  }
+  // Its parent is not created either.
+  e.Fijar("XDG_DATA_HOME", (e.Raiz() / "no" / "existe").string());
+  EXPECT_THROW(CarpetaDatos(), plataforma::ErrorES);
+  EXPECT_FALSE(fs::exists(e.Raiz() / "no"));
+}
+
+TEST(RutaConExtension, SoloLaUltimaExtensionDelNombre) {
+  EXPECT_EQ(RutaConExtension(u"/a/Cambiolo.exe", u".act"), u"/a/Cambiolo.act");
+  EXPECT_EQ(RutaConExtension(u"/a/my.prog.exe", u".ini"), u"/a/my.prog.ini");
+  EXPECT_EQ(RutaConExtension(u"/a.b/Cambiolo", u".log"), u"/a.b/Cambiolo.log");
+}
+
+TEST(FormatearFechaHora, PatronesDelDiarioYDelRegistro) {
+  const plataforma::FechaHora m{2024, 3, 5, 14, 7, 9};
+  const ValoresFormato f = FormatoPrograma();
+  const std::u16string fecha{f.separadorFecha}, hora{f.separadorHora};
+  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", m), u"05" + fecha + u"03 14" + hora + u"07");
+  EXPECT_EQ(FormatearFechaHora(u"dd/mm/yy hh:mm:ss ", m),
+            u"05" + fecha + u"03" + fecha + u"24 14" + hora + u"07" + hora + u"09 ");
+}
+
+}  // namespace

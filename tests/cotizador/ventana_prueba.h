@@ -1,0 +1,72 @@
+// A main window over fresh user folders, with a fixed clock and a sound player that
+// only records what it was asked to play.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Main_u.h"
+#include "entorno.h"
+#include "reloj.h"
+#include "sonido.h"
+#include "texto.h"
+
+class RelojFijo : public plataforma::Reloj {
+ public:
+  plataforma::FechaHora momento{2025, 3, 14, 10, 25, 0};
+  plataforma::FechaHora Ahora() const override { return momento; }
+};
+
+class ReproductorGrabador : public plataforma::ReproductorSonido {
+ public:
+  std::vector<std::u16string> reproducidos;
+  void Reproducir(const std::u16string& archivo) override { reproducidos.push_back(archivo); }
+};
+
+class VentanaPrueba : public ::testing::Test {
+ protected:
+  VentanaPrueba() { std::filesystem::create_directories(datos); }
+
+  std::unique_ptr<TMain> Crear() {
+    DependenciasMain dep;
+    dep.carpetaDatos = plataforma::DesdeUtf8(datos.string());
+    dep.carpetaAplicacion = plataforma::DesdeUtf8(aplicacion.string());
+    dep.direccion = direccion;
+    dep.reloj = reloj;
+    dep.sonido = sonido;
+    dep.registro = registro;
+    dep.mostrarError = [this](const QString& m) { errores.push_back(m.toStdString()); };
+    auto w = std::make_unique<TMain>(std::move(dep));
+    // Tests drive the ticks themselves.
+    w->Timer1->stop();
+    return w;
+  }
+
+  std::string Diario() const { return LeerTodo(datos / "memo.txt"); }
+  std::string Ini() const { return LeerTodo(datos / "Cambiolo.ini"); }
+
+  EntornoTemporal entorno;
+  std::filesystem::path datos = entorno.Datos() / "korvex";
+  std::filesystem::path aplicacion = entorno.Raiz();
+  std::u16string direccion = u"http://127.0.0.1:9/";
+  std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
+  std::shared_ptr<ReproductorGrabador> sonido = std::make_shared<ReproductorGrabador>();
+  plataforma::AlmacenRegistro* registro = nullptr;
+  std::vector<std::string> errores;
+};
+
+// A quote page with the given number texts after the markers (none: marker left out).
+inline std::u16string Pagina(const std::optional<std::u16string>& compra,
+                             const std::optional<std::u16string>& venta) {
+  std::u16string p = u"<html><body>\n";
+  if (compra) p += std::u16string(kMarcadorCompra) + *compra + u"</div></div>\n";
+  if (venta) p += std::u16string(kMarcadorVenta) + *venta + u"</div></div>\n";
+  return p + u"</body></html>\n";
+}

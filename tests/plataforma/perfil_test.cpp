@@ -1,0 +1,94 @@
+// The profile (INI) file reader and writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "entorno.h"
+#include "errores.h"
+#include "perfil.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+using namespace plataforma;
+
+namespace {
+
+struct CasoEdicion {
+  const char* nombre;
+  std::string antes;
+  std::string despues;  // after writing CONFIG/COMPRA=7
+};
+
+class EdicionPerfil : public ::testing::TestWithParam<CasoEdicion> {};
+
+TEST_P(EdicionPerfil, CambiaUnaClaveYConservaElResto) {
+  EXPECT_EQ(EditarPerfil(GetParam().antes, "CONFIG", "COMPRA", "7"), GetParam().despues);
+}
+
+const CasoEdicion kEdiciones[] = {
+    {"archivoNuevo", "", "[CONFIG]\r\nCOMPRA=7\r\n"},
+    {"reemplazaEnSuLugar",
+     "; nota\r\n[OTRA]\r\nCOMPRA=1\r\n[config]\r\nVENTA=2\r\ncompra = 5 \r\nX=3\r\n",
+     "; nota\r\n[OTRA]\r\nCOMPRA=1\r\n[config]\r\nVENTA=2\r\nCOMPRA=7\r\nX=3\r\n"},
+    {"claveNuevaAlFinalDeSuSeccion", "[CONFIG]\r\nVENTA=2\r\n\r\n[B]\r\nY=1\r\n",
+     "[CONFIG]\r\nVENTA=2\r\nCOMPRA=7\r\n\r\n[B]\r\nY=1\r\n"},
+    {"seccionNuevaTrasUltimaLineaSinSalto", "[A]\r\nX=1", "[A]\r\nX=1\r\n[CONFIG]\r\nCOMPRA=7\r\n"},
+    {"seccionSinSaltoFinal", "[CONFIG]\r\nVENTA=2", "[CONFIG]\r\nVENTA=2\r\nCOMPRA=7"},
+    {"saltosLfSeRespetan", "[CONFIG]\nVENTA=2\n", "[CONFIG]\nVENTA=2\nCOMPRA=7\n"},
+    {"comentarioConIgualNoEsClave", "[CONFIG]\r\n;COMPRA=1\r\n",
+     "[CONFIG]\r\n;COMPRA=1\r\nCOMPRA=7\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, EdicionPerfil, ::testing::ValuesIn(kEdiciones),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+TEST(Perfil, LecturaSinDistinguirMayusculas) {
+  const std::string ini = "[Otra]\r\nCOMPRA=1\r\n[config]\r\n  Compra =  1020 \r\nVENTA=x\r\n";
+  EXPECT_EQ(BuscarEnPerfil(ini, "CONFIG", "COMPRA"), "1020");
+  EXPECT_EQ(BuscarEnPerfil(ini, "CONFIG", "NADA"), std::nullopt);
+  EXPECT_EQ(BuscarEnPerfil(ini, "NADA", "COMPRA"), std::nullopt);
+}
+
+TEST(Perfil, EnteroEstricto) {
+  EXPECT_EQ(EnteroEstricto(u"  -42"), -42);
+  EXPECT_EQ(EnteroEstricto(u"+0"), 0);
+  EXPECT_EQ(EnteroEstricto(u"-2147483648"), INT32_MIN);
+  for (const char16_t* malo : {u"", u" ", u"+", u"1 ", u"\t1", u"0x10", u"$10", u"1e3",
+                               u"2147483648", u"-2147483649", u"99999999999999999999", u"--1"})
+    EXPECT_EQ(EnteroEstricto(malo), std::nullopt) << Utf8(malo);
+}
+
+TEST(Perfil, EscribeLeeYReemplazaEnteroElArchivo) {
+  EntornoTemporal e;
+  const fs::path ruta = e.Raiz() / "Cambiolo.ini";
+  const std::u16string r = DesdeUtf8(ruta.string());
+  EXPECT_EQ(LeerEnteroPerfil(r, "CONFIG", "COMPRA", -1), -1);
+
+  EscribirCadenaPerfil(r, "CONFIG", "COMPRA", "1020");
+  EXPECT_EQ(LeerEnteroPerfil(r, "CONFIG", "COMPRA", -1), 1020);
+
+  // A reader holding the old file keeps it whole: the new one is put in its place,
+  // not written over it.
+  fs::create_hard_link(ruta, e.Raiz() / "vieja");
+  EscribirCadenaPerfil(r, "CONFIG", "VENTA", "1060");
+  EXPECT_EQ(LeerTodo(e.Raiz() / "vieja"), "[CONFIG]\r\nCOMPRA=1020\r\n");
+  EXPECT_EQ(LeerTodo(ruta), "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
+  int archivos = 0;
+  for (const auto& entrada : fs::directory_iterator(e.Raiz()))
+    archivos += entrada.is_regular_file();
+  EXPECT_EQ(archivos, 2) << "no temporary file is left behind";
+
+  EscribirTodo(ruta, "[CONFIG]\r\nCOMPRA=mil\r\n");
+  EXPECT_EQ(LeerEnteroPerfil(r, "CONFIG", "COMPRA", 0), 0);
+}
+
+TEST(Perfil, FalloAlEscribirSeInforma) {
+  EntornoTemporal e;
+  EXPECT_THROW(EscribirCadenaPerfil(DesdeUtf8((e.Raiz() / "no" / "x.ini").string()), "A", "B", "1"),
+               ErrorPerfil);
+  fs::create_directory(e.Raiz() / "carpeta.ini");
+  EXPECT_THROW(EscribirCadenaPerfil(DesdeUtf8((e.Raiz() / "carpeta.ini").string()), "A", "B", "1"),
+               ErrorPerfil);
+}
+
+}  // namespace
