@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""A local HTTPS quote page for trying Cambiolo without the real site.
+
+Serves, on 127.0.0.1 only, a page with the buying and selling markers whose prices
+take a small random step every few minutes. Stops by itself after --duracion seconds
+or when its parent process (the demo script) goes away.
+"""
+import argparse
+import http.server
+import os
+import random
+import ssl
+import threading
+import time
+
+PAGINA = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Cotizaci\u00f3n de prueba</title></head>
+<body>
+<h1>D\u00f3lar (servidor de demostraci\u00f3n)</h1>
+<div class="compra"><div class="label">Compra</div><div class="val">${compra}</div></div>
+<div class="venta"><div class="label">Venta</div><div class="val">${venta}</div></div>
+<p>Actualizado: {hora}</p>
+</body></html>
+"""
+
+
+class Precios:
+    def __init__(self, cada):
+        self.compra, self.venta = 1010, 1060
+        self.cada = cada
+        self.ultimo = time.monotonic()
+        self.lock = threading.Lock()
+
+    def actuales(self):
+        with self.lock:
+            if time.monotonic() - self.ultimo >= self.cada:
+                self.ultimo = time.monotonic()
+                paso = random.choice([-10, -5, 5, 10])
+                self.compra += paso
+                self.venta += paso + random.choice([0, 0, 5])
+            return self.compra, self.venta
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--puerto", type=int, required=True)
+    ap.add_argument("--cert", required=True)
+    ap.add_argument("--clave", required=True)
+    ap.add_argument("--cada", type=float, default=120.0, help="seconds between price moves")
+    ap.add_argument("--duracion", type=float, default=4 * 3600.0)
+    a = ap.parse_args()
+    precios = Precios(a.cada)
+
+    class Manejador(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            compra, venta = precios.actuales()
+            cuerpo = PAGINA.format(compra=compra, venta=venta, hora=time.strftime("%H:%M:%S"))
+            datos = cuerpo.encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(datos)))
+            self.end_headers()
+            self.wfile.write(datos)
+
+        def log_message(self, *args):
+            pass
+
+    servidor = http.server.ThreadingHTTPServer(("127.0.0.1", a.puerto), Manejador)
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(a.cert, a.clave)
+    servidor.socket = ctx.wrap_socket(servidor.socket, server_side=True)
+    padre = os.getppid()
+
+    def vigilar():
+        fin = time.monotonic() + a.duracion
+        while time.monotonic() < fin and os.getppid() == padre:
+            time.sleep(1)
+        servidor.shutdown()
+
+    threading.Thread(target=vigilar, daemon=True).start()
+    servidor.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
