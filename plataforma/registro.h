@@ -30,6 +30,8 @@ struct ValorRegistro {
   uint64_t numero = 0;                // Dword (low 32 bits), Qword
   std::string binario;                // Binario
   std::vector<std::u16string> lista;  // ListaTextos
+
+  bool operator==(const ValorRegistro&) const = default;
 };
 
 // One key, named by its path below the hive's root ("Software\korvex"; a leading
@@ -42,7 +44,8 @@ class ClaveRegistro {
 
   const std::u16string& Ruta() const { return ruta_; }
 
-  // The value as stored at the moment of the call; nothing when missing.
+  // The value as stored at the moment of the call; nothing when missing. Throws
+  // ErrorRegistro when the hive has become unreadable since the key was opened.
   std::optional<ValorRegistro> Leer(std::u16string_view nombre) const;
   // A text value (Texto, or TextoExpandible unexpanded) up to its first zero character;
   // the empty text when missing. Any other type throws ErrorRegistro with the message
@@ -70,7 +73,8 @@ class AlmacenRegistro {
   const std::u16string& Raiz() const { return raiz_; }
 
   // Readers give `defecto` when the key or the value is missing or of another type.
-  int32_t LeerEntero(std::u16string_view subruta, std::u16string_view nombre, int32_t defecto) const;
+  int32_t LeerEntero(std::u16string_view subruta, std::u16string_view nombre,
+                     int32_t defecto) const;
   std::u16string LeerTexto(std::u16string_view subruta, std::u16string_view nombre,
                            std::u16string_view defecto) const;
   // Text values "TRUE", "YES", "Y" read as true and "FALSE", "NO", "N" as false,
