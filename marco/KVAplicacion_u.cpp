@@ -1,14 +1,160 @@
 #include "KVAplicacion_u.h"
 
-#include "KVDialogo.h"
+#include <QDir>
+#include <QHash>
+#include <algorithm>
+#include <string>
 
-TKVAplicacion::TKVAplicacion(QObject* owner) : QObject(owner) {
+#include "Defines_u.h"
+#include "Errores_u.h"
+#include "Funcion_u.h"
+#include "KVApp.h"
+#include "KVDialogo.h"
+#include "archivos.h"
+#include "texto.h"
+
+namespace {
+
+// What the module's own description holds; a derived module gives its own.
+const QString kNombreModulo = QStringLiteral("KVAplicacion");
+const QString kAppNameModulo = QStringLiteral("KVAplicacion");
+
+constexpr int kAnchoBandera = 65;
+constexpr int kAltoBandera = 55;
+constexpr int kUltimaBandera = 40;
+
+constexpr int64_t kUmbralRotacion = 10'000'000;
+constexpr int kGeneraciones = 5;
+constexpr int kUltimoLimpiado = 100;
+constexpr size_t kCorteBase = 4;
+
+std::u16string Generacion(const std::u16string& base, int n) {
+  return base + u"_" + plataforma::DesdeUtf8(std::to_string(n)) + u".log";
+}
+
+// Moves the full log aside as generation 1. Renames never replace, so a generation
+// that cannot be moved up keeps the ones below it, and the log itself, in place.
+void Rotar(const std::u16string& ruta) {
+  const std::u16string base = ruta.substr(0, ruta.size() - std::min(ruta.size(), kCorteBase));
+  for (int i = kGeneraciones; i <= kUltimoLimpiado; ++i) BorrarArchivo(Generacion(base, i));
+  for (int n = kGeneraciones - 1; n >= 1; --n)
+    plataforma::RenombrarSinReemplazar(Generacion(base, n), Generacion(base, n + 1));
+  plataforma::RenombrarSinReemplazar(ruta, Generacion(base, 1));
+}
+
+}  // namespace
+
+// ---- TListaImagenes ----
+
+TListaImagenes::TListaImagenes(int ancho, int alto, QObject* owner)
+    : QObject(owner), FAncho(ancho), FAlto(alto) {}
+
+int TListaImagenes::Add(const QImage& imagen) {
+  if (imagen.isNull() || imagen.width() != FAncho || imagen.height() != FAlto) return -1;
+  FImagenes.append(imagen.convertToFormat(QImage::Format_ARGB32));
+  return Count() - 1;
+}
+
+void TListaImagenes::Llenar(const QString& carpeta, const QString& nombreBase, int ultimo) {
+  Clear();
+  // Qt looks resources up by exact name; list the folder once and match by hand.
+  QHash<QString, QString> porNombre;
+  const QStringList entradas = QDir(carpeta).entryList(QDir::Files);
+  for (const QString& entrada : entradas) {
+    const QString clave = entrada.toLower();
+    if (!porNombre.contains(clave)) porNombre.insert(clave, entrada);
+  }
+  QImage imagen;
+  for (int i = 0; i <= ultimo; ++i) {
+    const auto it = porNombre.constFind((nombreBase + QString::number(i)).toLower());
+    if (it == porNombre.constEnd()) continue;
+    if (imagen.load(carpeta + QLatin1Char('/') + it.value(), "PNG")) Add(imagen);
+  }
+}
+
+// ---- TKVAplicacion ----
+
+TKVAplicacion::TKVAplicacion(QObject* owner)
+    : TKVAplicacion(kNombreModulo, kAppNameModulo, owner) {}
+
+TKVAplicacion::TKVAplicacion(const QString& nombreInstancia, const QString& sAppName,
+                             QObject* owner)
+    : QObject(owner), FReloj(plataforma::RelojSistema()) {
   dlgSiNo = new TKVDialogo(EstiloDialogo::DlgSiNo, this);
   dlgOk = new TKVDialogo(EstiloDialogo::DlgOk, this);
   dlgErrorOk = new TKVDialogo(EstiloDialogo::DlgErrorOk, this);
   dlgErrorSiNo = new TKVDialogo(EstiloDialogo::DlgErrorSiNo, this);
   dlg = new TKVDialogo(EstiloDialogo::Dlg, this);
+  appFrameController = new TControladorMarcos(this);
+  KVApp = new TKVApp(this);
+  imBanderas = new TListaImagenes(kAnchoBandera, kAltoBandera, this);
   dlgError = new TKVDialogo(EstiloDialogo::DlgError, this);
+
+  dlgSiNo->setObjectName(QStringLiteral("dlgSiNo"));
+  dlgOk->setObjectName(QStringLiteral("dlgOk"));
+  dlgErrorOk->setObjectName(QStringLiteral("dlgErrorOk"));
+  dlgErrorSiNo->setObjectName(QStringLiteral("dlgErrorSiNo"));
+  dlg->setObjectName(QStringLiteral("dlg"));
+  appFrameController->setObjectName(QStringLiteral("appFrameController"));
+  appFrameController->FrameVisible = true;
+  appFrameController->FrameHotTrack = true;
+  imBanderas->setObjectName(QStringLiteral("imBanderas"));
+  dlgError->setObjectName(QStringLiteral("dlgError"));
+
+  // The description in force: the module's own, or a derived module's over it.
+  setObjectName(nombreInstancia);
+  KVApp->setAppName(sAppName);
+
+  // A failure here is reported and the module is still made.
+  EjecutarReportando([this] { DataModuleCreate(); });
 }
 
-TKVAplicacion::~TKVAplicacion() = default;
+TKVAplicacion::~TKVAplicacion() {
+  EjecutarReportando([this] { DataModuleDestroy(); });
+}
+
+void TKVAplicacion::DataModuleCreate() {
+  Registry.FijarRaiz(u"Software\\korvex\\" + KVApp->AppName().toStdU16String());
+  const std::u16string programa = plataforma::RutaPrograma();
+  ActFilename = RutaConExtension(programa, u".act");
+  setIniFileName(QString::fromStdU16String(RutaConExtension(programa, u".ini")));
+  imBanderas->Llenar(QStringLiteral(":/recursos"), QStringLiteral("rptLogo"), kUltimaBandera);
+}
+
+void TKVAplicacion::DataModuleDestroy() {
+  BorrarArchivo(ActFilename);
+}
+
+QString TKVAplicacion::Nombre() const {
+  return KVApp->AppName();
+}
+
+void TKVAplicacion::FijarReloj(std::shared_ptr<plataforma::Reloj> reloj) {
+  FReloj = reloj ? std::move(reloj) : plataforma::RelojSistema();
+}
+
+std::u16string TKVAplicacion::MarcaDeTiempo() const {
+  return FormatearFechaHora(u"dd/mm/yy hh:mm:ss ", FReloj->Ahora());
+}
+
+void TKVAplicacion::EstoyActivo() {
+  try {
+    // Replaced whole, so a reader never sees an emptied heartbeat.
+    plataforma::ReemplazarArchivo(ActFilename, plataforma::AAnsi(MarcaDeTiempo() + u"\r\n"));
+  } catch (...) {
+    // A lost heartbeat must not disturb the caller.
+  }
+}
+
+void TKVAplicacion::Log(const QString& s, const QString& sFileName) {
+  try {
+    const std::u16string ruta = sFileName.isEmpty()
+                                    ? RutaConExtension(plataforma::RutaPrograma(), u".log")
+                                    : sFileName.toStdU16String();
+    if (TamanoArchivo(ruta) > kUmbralRotacion) Rotar(ruta);
+    plataforma::AgregarAArchivo(
+        ruta, plataforma::AAnsi(MarcaDeTiempo() + u" " + s.toStdU16String() + u"\r\n"));
+  } catch (...) {
+    // Logging must never disturb the work that calls it.
+  }
+}

@@ -1,0 +1,6 @@
+#include "Aplicacion_u.h"
+
+TAplicacion* Aplicacion = nullptr;
+
+TAplicacion::TAplicacion(QObject* owner)
+    : TKVAplicacion(QStringLiteral("Aplicacion"), QStringLiteral("Cambiolo"), owner) {}
