@@ -21,6 +21,10 @@ struct CasoExtraccion {
   const char* etiquetaVenta;
 };
 
+void PrintTo(const CasoExtraccion& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
 class Extraccion : public VentanaPrueba, public ::testing::WithParamInterface<CasoExtraccion> {};
 
 TEST_P(Extraccion, RegistraLoQueLeeYSeDetieneEnElPrimerFallo) {

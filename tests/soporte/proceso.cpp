@@ -37,7 +37,9 @@ ProcesoPrueba::ProcesoPrueba(const std::filesystem::path& programa,
     throw std::runtime_error("cannot start " + ruta);
 }
 
-ProcesoPrueba::~ProcesoPrueba() { Terminar(std::chrono::milliseconds(2000)); }
+ProcesoPrueba::~ProcesoPrueba() {
+  Terminar(std::chrono::milliseconds(2000));
+}
 
 std::optional<int> ProcesoPrueba::Esperar(std::chrono::milliseconds plazo) {
   if (codigo_ || pid_ <= 0) return codigo_;
@@ -50,7 +52,9 @@ std::optional<int> ProcesoPrueba::Esperar(std::chrono::milliseconds plazo) {
       return codigo_;
     }
     if (r < 0 || std::chrono::steady_clock::now() > fin) return std::nullopt;
-    struct timespec t{0, 20'000'000};
+    struct timespec t {
+      0, 20'000'000
+    };
     nanosleep(&t, nullptr);
   }
 }

@@ -41,7 +41,9 @@ bool EsperarQue(F&& condicion, std::chrono::milliseconds plazo) {
   const auto fin = std::chrono::steady_clock::now() + plazo;
   while (!condicion()) {
     if (std::chrono::steady_clock::now() > fin) return false;
-    struct timespec t{0, 50'000'000};
+    struct timespec t {
+      0, 50'000'000
+    };
     nanosleep(&t, nullptr);
   }
   return true;
