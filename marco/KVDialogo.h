@@ -1,15 +1,105 @@
 // The styled modal message dialog component of the application module: a caption
 // band with a picture, a rich-text message on a gradient body and a row of buttons.
+//
+// The component keeps its caption, message and buttons between calls; the window is
+// built anew by every Ejecutar and destroyed when it returns, so no dialog exists
+// outside a call.
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TKVVentanaDialogo;
 
 // The six looks the module's dialogs are stored with.
 enum class EstiloDialogo { Dlg, DlgError, DlgOk, DlgErrorOk, DlgSiNo, DlgErrorSiNo };
 
+// Results a button closes the dialog with; none of the stored buttons carries a
+// cancel result, which is why Escape closes nothing.
+inline constexpr int kResultadoOk = 1;
+inline constexpr int kResultadoSi = 6;
+inline constexpr int kResultadoNo = 7;
+
+struct AspectoBoton {
+  QColor color;
+  QColor colorEnfocado;
+  QColor colorSobre;  // under the mouse
+  int opacidad = 120;
+  int espaciado = 5;  // between picture and caption
+  QString imagen;     // resource path of a 24 x 24 picture; empty for none
+};
+
+struct BotonDialogo {
+  QString titulo;
+  int identificador = 0;  // reported by IdentificadorPulsado
+  int resultado = kResultadoOk;
+  AspectoBoton aspecto;
+};
+
+// Fonts, colours and picture of one look.
+struct AspectoDialogo {
+  QFont fuenteTitulo, fuenteMensaje, fuenteBoton;
+  QColor colorTitulo, colorMensaje, colorBoton;
+  QColor cuerpoDesde, cuerpoHasta;
+  QString imagenTitulo;  // resource path of the caption picture
+};
+
 class TKVDialogo : public QObject {
   Q_OBJECT
  public:
+  // Sets the look and the stored buttons of the style.
   TKVDialogo(EstiloDialogo estilo, QObject* owner);
+  ~TKVDialogo() override;
+
+  EstiloDialogo Estilo() const { return estilo_; }
+  const AspectoDialogo& Aspecto() const { return aspecto_; }
+
+  const QString& Titulo() const { return titulo_; }
+  void FijarTitulo(const QString& s) { titulo_ = s; }
+  // Qt rich text.
+  const QString& Mensaje() const { return mensaje_; }
+  void FijarMensaje(const QString& s) { mensaje_ = s; }
+
+  const std::vector<BotonDialogo>& Botones() const { return botones_; }
+  void LimpiarBotones();
+  // A new button at the end, with the component's default look (no picture), result 1
+  // and identifier 0.
+  BotonDialogo& AgregarBoton(const QString& titulo);
+  // Index of the button that holds the focus when the dialog opens; an index out of
+  // range means the first button.
+  int Predeterminado() const { return predeterminado_; }
+  void FijarPredeterminado(int indice) { predeterminado_ = indice; }
+
+  // The look of a button added by AgregarBoton.
+  static AspectoBoton AspectoPorDefecto();
+
+  // Shows the dialog modally, centred over the main window (on the screen when there
+  // is none), and waits for a button. Gives the pressed button's result and records
+  // its identifier; gives 0 (identifier 0) when the dialog ended without a button,
+  // e.g. because the application quit its loops.
+  int Ejecutar();
+  int IdentificadorPulsado() const { return identificadorPulsado_; }
+
+  // Builds the window without showing it, centred over `sobre` (its parent) or over
+  // the screen when null. A component without buttons gets one "Ok" button (default
+  // look, identifier 1, result 1) so that the dialog can always be answered.
+  std::unique_ptr<TKVVentanaDialogo> Construir(QWidget* sobre) const;
+
+  // The visible top-level window the dialogs centre on: a plain window (not a dialog
+  // or popup), the active one first; else the active window; else none.
+  static QWidget* VentanaPrincipal();
+
+ private:
+  EstiloDialogo estilo_;
+  AspectoDialogo aspecto_;
+  QString titulo_;
+  QString mensaje_;
+  std::vector<BotonDialogo> botones_;
+  int predeterminado_ = 0;
+  int identificadorPulsado_ = 0;
 };

@@ -1,0 +1,216 @@
+#include "KVVentanaDialogo.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLadoImagenBoton = 24;
+constexpr int kImagenTituloXY = 10, kLadoImagenTitulo = 70;
+// The caption is centred over the whole width and must clear the picture on both sides.
+constexpr int kReservaTitulo = 2 * (kImagenTituloXY + kLadoImagenTitulo + 10);
+constexpr int kAnchoMaximoMensaje = 480, kAnchoMinimoContenido = 240, kAnchoMaximo = 800;
+constexpr int kSeparacionBotones = 10, kSeparacionMensaje = 20;
+constexpr int kOpacidadCuerpo = 243, kOpacidadBorde = 184, kAnchoBorde = 3;
+constexpr int kOpacidadBandaArriba = 139;
+
+QColor ConOpacidad(QColor c, int alfa) {
+  c.setAlpha(alfa);
+  return c;
+}
+
+}  // namespace
+
+// ---- Button ----
+
+TKVBotonVentana::TKVBotonVentana(const BotonDialogo& datos, const QFont& fuente,
+                                 const QColor& colorTexto, QWidget* parent)
+    : QPushButton(datos.titulo, parent), datos_(datos), colorTexto_(colorTexto) {
+  setFont(fuente);
+  setAttribute(Qt::WA_Hover);  // repaint on entering and leaving
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoDefault(true);
+  if (!datos_.aspecto.imagen.isEmpty()) setIcon(QPixmap(datos_.aspecto.imagen));
+}
+
+QColor TKVBotonVentana::Relleno() const {
+  const AspectoBoton& a = datos_.aspecto;
+  QColor c = underMouse() ? a.colorSobre : hasFocus() ? a.colorEnfocado : a.color;
+  if (isDown()) c = c.darker(115);
+  return ConOpacidad(c, a.opacidad);
+}
+
+QSize TKVBotonVentana::sizeHint() const {
+  const QFontMetrics fm(font());
+  const int imagen = icon().isNull() ? 0 : kLadoImagenBoton + datos_.aspecto.espaciado;
+  const int ancho = std::max(80, fm.horizontalAdvance(text()) + imagen + 24);
+  const int alto = std::max(kLadoImagenBoton, fm.height()) + 12;
+  return {ancho, alto};
+}
+
+void TKVBotonVentana::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF caja = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(ConOpacidad(Qt::black, hasFocus() ? 200 : 90), hasFocus() ? 1.5 : 1.0));
+  p.setBrush(Relleno());
+  p.drawRoundedRect(caja, 3, 3);
+
+  const QFontMetrics fm(font());
+  const int anchoTexto = fm.horizontalAdvance(text());
+  const bool conImagen = !icon().isNull();
+  const int anchoTotal = anchoTexto + (conImagen ? kLadoImagenBoton + datos_.aspecto.espaciado : 0);
+  int x = (width() - anchoTotal) / 2;
+  if (conImagen) {
+    const QRect zona(x, (height() - kLadoImagenBoton) / 2, kLadoImagenBoton, kLadoImagenBoton);
+    icon().paint(&p, zona);
+    x += kLadoImagenBoton + datos_.aspecto.espaciado;
+  }
+  p.setPen(colorTexto_);
+  p.drawText(QRect(x, 0, anchoTexto, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- Window ----
+
+TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QString& titulo,
+                                     const QString& mensaje,
+                                     const std::vector<BotonDialogo>& botones, int predeterminado,
+                                     QWidget* sobre)
+    : QDialog(sobre ? sobre->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      aspecto_(aspecto),
+      titulo_(titulo),
+      predeterminado_(predeterminado) {
+  setAttribute(Qt::WA_TranslucentBackground);  // the rounded corners show what is behind
+  setWindowTitle(titulo);
+  setModal(true);
+
+  auto* etiqueta = new QLabel(this);
+  etiqueta->setTextFormat(Qt::RichText);
+  etiqueta->setAlignment(Qt::AlignCenter);
+  etiqueta->setWordWrap(true);
+  etiqueta->setFont(aspecto.fuenteMensaje);
+  QPalette paleta = etiqueta->palette();
+  paleta.setColor(QPalette::WindowText, aspecto.colorMensaje);
+  paleta.setColor(QPalette::Text, aspecto.colorMensaje);
+  etiqueta->setPalette(paleta);
+  // Qt resolves a link's colour when it reads the markup, not from the label's palette.
+  etiqueta->setText(QStringLiteral("<style>a { color: #ffffff; }</style>") + mensaje);
+
+  auto* fila = new QHBoxLayout;
+  fila->setSpacing(kSeparacionBotones);
+  fila->addStretch();
+  int anchoFila = -kSeparacionBotones;
+  for (const BotonDialogo& datos : botones) {
+    auto* boton = new TKVBotonVentana(datos, aspecto.fuenteBoton, aspecto.colorBoton, this);
+    connect(boton, &QPushButton::clicked, this, [this, boton] { Pulsar(boton); });
+    fila->addWidget(boton);
+    botones_.append(boton);
+    anchoFila += boton->sizeHint().width() + kSeparacionBotones;
+  }
+  fila->addStretch();
+
+  // The message wraps at a comfortable width; the content is as wide as the widest of
+  // message, button row and caption.
+  QTextDocument medida;
+  medida.setDefaultFont(aspecto.fuenteMensaje);
+  medida.setHtml(mensaje);
+  const int anchoMensaje =
+      std::min(kAnchoMaximoMensaje, static_cast<int>(std::ceil(medida.idealWidth())));
+  // A pixel or two to spare so that rounding never elides a caption that fits.
+  const int anchoTitulo =
+      static_cast<int>(std::ceil(QFontMetricsF(aspecto.fuenteTitulo).horizontalAdvance(titulo))) +
+      2 + kReservaTitulo - 2 * kMargen;
+  const int anchoContenido =
+      std::min(kAnchoMaximo - 2 * kMargen,
+               std::max({kAnchoMinimoContenido, anchoMensaje, anchoFila, anchoTitulo}));
+  etiqueta->setFixedSize(anchoContenido, etiqueta->heightForWidth(anchoContenido));
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(kMargen, kAltoBanda + kMargen, kMargen, kMargen);
+  raiz->setSpacing(kSeparacionMensaje);
+  raiz->setSizeConstraint(QLayout::SetFixedSize);
+  raiz->addWidget(etiqueta);
+  raiz->addLayout(fila);
+  raiz->activate();
+
+  if (TKVBotonVentana* b = BotonPredeterminado()) {
+    b->setDefault(true);
+    b->setFocus(Qt::OtherFocusReason);
+  }
+  Centrar(sobre);
+}
+
+void TKVVentanaDialogo::Pulsar(const TKVBotonVentana* boton) {
+  pulsado_ = true;
+  identificador_ = boton->Datos().identificador;
+  done(boton->Datos().resultado);
+}
+
+void TKVVentanaDialogo::Centrar(QWidget* sobre) {
+  QScreen* pantalla = sobre ? sobre->window()->screen() : QGuiApplication::primaryScreen();
+  const QRect disponible = pantalla ? pantalla->availableGeometry() : QRect();
+  const QRect zona = sobre ? sobre->window()->frameGeometry() : disponible;
+  QRect g(QPoint(), size());
+  g.moveCenter(zona.center());
+  // Keep the dialog on the screen when the window it centres on is partly off it.
+  if (disponible.isValid()) {
+    g.moveLeft(std::clamp(g.left(), disponible.left(),
+                          std::max(disponible.left(), disponible.right() - g.width() + 1)));
+    g.moveTop(std::clamp(g.top(), disponible.top(),
+                         std::max(disponible.top(), disponible.bottom() - g.height() + 1)));
+  }
+  move(g.topLeft());
+}
+
+void TKVVentanaDialogo::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (TKVBotonVentana* b = BotonPredeterminado()) b->setFocus(Qt::OtherFocusReason);
+}
+
+void TKVVentanaDialogo::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+
+  const qreal medio = kAnchoBorde / 2.0;
+  const QRectF cuerpo = QRectF(rect()).adjusted(medio, medio, -medio, -medio);
+  QPainterPath forma;
+  forma.addRoundedRect(cuerpo, kRadio, kRadio);
+
+  QLinearGradient fondo(cuerpo.topLeft(), cuerpo.bottomLeft());
+  fondo.setColorAt(0, ConOpacidad(aspecto_.cuerpoDesde, kOpacidadCuerpo));
+  fondo.setColorAt(1, ConOpacidad(aspecto_.cuerpoHasta, kOpacidadCuerpo));
+  p.fillPath(forma, fondo);
+
+  // The band takes the body's rounded top corners and fades out downwards.
+  QPainterPath franja;
+  franja.addRect(QRectF(0, 0, width(), kAltoBanda));
+  QLinearGradient brillo(0, 0, 0, kAltoBanda);
+  brillo.setColorAt(0, ConOpacidad(Qt::white, kOpacidadBandaArriba));
+  brillo.setColorAt(1, ConOpacidad(Qt::white, 0));
+  p.fillPath(forma.intersected(franja), brillo);
+
+  p.strokePath(forma, QPen(ConOpacidad(Qt::black, kOpacidadBorde), kAnchoBorde));
+
+  const QPixmap imagen(aspecto_.imagenTitulo);
+  if (!imagen.isNull())
+    p.drawPixmap(QRect(kImagenTituloXY, kImagenTituloXY, kLadoImagenTitulo, kLadoImagenTitulo),
+                 imagen);
+
+  const QFontMetrics fm(aspecto_.fuenteTitulo);
+  p.setFont(aspecto_.fuenteTitulo);
+  p.setPen(aspecto_.colorTitulo);
+  p.drawText(QRect(0, 0, width(), kAltoBanda), Qt::AlignCenter,
+             fm.elidedText(titulo_, Qt::ElideRight, width() - kReservaTitulo));
+}
