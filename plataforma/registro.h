@@ -30,6 +30,8 @@ struct ValorRegistro {
   uint64_t numero = 0;                // Dword (low 32 bits), Qword
   std::string binario;                // Binario
   std::vector<std::u16string> lista;  // ListaTextos
+
+  bool operator==(const ValorRegistro&) const = default;
 };
 
 // One key, named by its path below the hive's root ("Software\korvex"; a leading
@@ -42,7 +44,8 @@ class ClaveRegistro {
 
   const std::u16string& Ruta() const { return ruta_; }
 
-  // The value as stored at the moment of the call; nothing when missing.
+  // The value as stored at the moment of the call; nothing when missing. Throws
+  // ErrorRegistro when the hive has become unreadable since the key was opened.
   std::optional<ValorRegistro> Leer(std::u16string_view nombre) const;
   // A text value (Texto, or TextoExpandible unexpanded) up to its first zero character;
   // the empty text when missing. Any other type throws ErrorRegistro with the message
