@@ -4,7 +4,10 @@
 
 #include <cctype>
 #include <mutex>
+#include <optional>
 
+#include "Funcion_u.h"
+#include "regional.h"
 #include "texto.h"
 
 namespace {
@@ -27,16 +30,23 @@ char16_t SeparadorDePatron(const char* patron, char16_t defecto) {
   return defecto;
 }
 
+// The first character of a regional value, or nothing for a value that is missing.
+std::optional<char16_t> Primero(const std::optional<std::u16string>& valor) {
+  if (!valor || valor->empty()) return std::nullopt;
+  return (*valor)[0];
+}
+
 ValoresFormato LeerFormatoRegional() {
-  ValoresFormato f;
   auto primero = [](const char* s, char16_t defecto) {
     std::u16string t = plataforma::DesdeAnsi(s ? s : "");
     return t.empty() ? defecto : t[0];
   };
-  f.separadorDecimal = primero(nl_langinfo(RADIXCHAR), u'.');
-  f.separadorMiles = primero(nl_langinfo(THOUSEP), u',');
-  f.separadorFecha = SeparadorDePatron(nl_langinfo(D_FMT), u'/');
-  f.separadorHora = SeparadorDePatron(nl_langinfo(T_FMT), u':');
+  const plataforma::ValoresRegionales usuario = plataforma::LeerValoresRegionalesUsuario();
+  ValoresFormato f;
+  f.separadorDecimal = Primero(usuario.decimal).value_or(primero(nl_langinfo(RADIXCHAR), u'.'));
+  f.separadorMiles = Primero(usuario.miles).value_or(primero(nl_langinfo(THOUSEP), u','));
+  f.separadorFecha = Primero(usuario.fecha).value_or(SeparadorDePatron(nl_langinfo(D_FMT), u'/'));
+  f.separadorHora = Primero(usuario.hora).value_or(SeparadorDePatron(nl_langinfo(T_FMT), u':'));
   return f;
 }
 
@@ -71,6 +81,15 @@ void FijarSeparadorDecimal(char16_t separador) {
   std::lock_guard<std::mutex> l(g_mutex);
   AsegurarTomado();
   g_formato.separadorDecimal = separador;
+}
+
+void InicializarDefines() {
+  FijarSeparadorDecimal(u'.');
+}
+
+void ConfiguracionDeCarga() {
+  InicializarFuncion();
+  InicializarDefines();
 }
 
 std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::FechaHora& m) {

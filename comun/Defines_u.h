@@ -16,7 +16,11 @@ struct ValoresFormato {
 
 // The values in force.
 ValoresFormato FormatoPrograma();
-// Takes the values again from the current user's regional settings.
+// Takes the values from the current user's regional settings: sDecimal, sThousand,
+// sDate and sTime of the user's "Control Panel\International" where present, the C
+// library's locale for the others. The program's start takes them before the
+// regional settings are forced, and again whenever the user's settings change
+// (plataforma::ArchivosRegionalesUsuario names the files to watch).
 void TomarFormatoRegional();
 // Sets the program's own decimal separator.
 void FijarSeparadorDecimal(char16_t separador);
@@ -25,3 +29,13 @@ void FijarSeparadorDecimal(char16_t separador);
 // where "/" and ":" stand for the date and time separators in force and an "mm"
 // right after "hh" means minutes. Other characters are copied.
 std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::FechaHora& momento);
+
+// ---- Load-time set-up, second half ----
+
+// Sets the program's own decimal separator to ".", whatever the regional settings held.
+void InicializarDefines();
+
+// The whole load-time set-up, once per process before anything else of the program:
+// InicializarFuncion, then InicializarDefines. A failure of the first is raised and
+// the second is not run.
+void ConfiguracionDeCarga();

@@ -46,3 +46,18 @@ bool DiagnosticoActivo();
 int64_t TamanoArchivo(const std::u16string& ruta);
 // Deletes the file when one exists; failures are ignored.
 void BorrarArchivo(const std::u16string& ruta);
+
+// ---- Load-time set-up, first half ----
+
+// Runs once at process start. Fixes the application folder and the data folder (the
+// latter created when missing), then writes the forced regional settings: decimal
+// point ".", thousands separator ",", time format "HH:mm:ss" and list separator ";"
+// for the system default locale and for the current user, every start, whatever they
+// hold. Throws the error of CarpetaDatos, or plataforma::Error with the text of the
+// first setting that cannot be written; the settings after it are not attempted and
+// those before it stay written.
+void InicializarFuncion();
+
+// The folder values fixed by InicializarFuncion; empty before it has run.
+const std::u16string& CarpetaAplicacionFijada();
+const std::u16string& CarpetaDatosFijada();

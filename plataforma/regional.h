@@ -1,0 +1,62 @@
+// Locale identifiers and regional settings. On Windows these are the system calls of
+// the same names; here the settings live in the emulated registry, under
+// "Control Panel\International" with the value names Windows uses there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace plataforma {
+
+using LCID = uint32_t;
+using LCTYPE = uint32_t;
+
+// The pseudo-identifiers Windows accepts for "the current user's locale" and "the
+// system default locale". The stand-ins hand these out, so that SetLocaleInfoW can tell
+// which settings are meant even when both locales are the same language.
+inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+
+// Settings, with their Windows values.
+inline constexpr LCTYPE LOCALE_SLIST = 0x0000000C;
+inline constexpr LCTYPE LOCALE_SDECIMAL = 0x0000000E;
+inline constexpr LCTYPE LOCALE_STHOUSAND = 0x0000000F;
+inline constexpr LCTYPE LOCALE_SMONDECIMALSEP = 0x00000016;
+inline constexpr LCTYPE LOCALE_SMONTHOUSANDSEP = 0x00000017;
+inline constexpr LCTYPE LOCALE_SDATE = 0x0000001D;
+inline constexpr LCTYPE LOCALE_STIME = 0x0000001E;
+inline constexpr LCTYPE LOCALE_STIMEFORMAT = 0x00001003;
+
+// The current user's locale: the user hive (HKEY_CURRENT_USER).
+LCID GetUserDefaultLCID();
+// The system default locale: the hive of HKEY_USERS\.DEFAULT, since a user process
+// cannot change system-wide settings on this system.
+LCID GetSystemDefaultLCID();
+
+// Writes one setting of the locale. Non-zero on success; zero when the locale or the
+// setting is not one of the above, the value is missing, or the hive cannot be written
+// (its key cannot be opened or created, its file cannot be replaced). Writes only the
+// named value: the settings Windows derives from some of them are not recomputed.
+int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor);
+
+// The current user's regional values that the program's formatting takes, each as
+// stored; nothing when it is missing, empty, not text, or the hive cannot be read.
+struct ValoresRegionales {
+  std::optional<std::u16string> decimal;  // sDecimal
+  std::optional<std::u16string> miles;    // sThousand
+  std::optional<std::u16string> fecha;    // sDate
+  std::optional<std::u16string> hora;     // sTime
+};
+ValoresRegionales LeerValoresRegionalesUsuario();
+
+// The files that hold the regional settings of the current user, to watch for changes
+// made while the program runs. A hive is replaced as a whole on every write, so a
+// watcher must watch the folder as well and watch the file again after each change.
+struct ArchivosRegionales {
+  std::u16string carpeta;
+  std::u16string archivo;
+};
+ArchivosRegionales ArchivosRegionalesUsuario();
+
+}  // namespace plataforma

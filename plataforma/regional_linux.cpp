@@ -1,0 +1,94 @@
+#include "regional.h"
+
+#include <string_view>
+
+#include "errores.h"
+#include "registro.h"
+
+namespace plataforma {
+namespace {
+
+constexpr std::u16string_view kClaveInternacional = u"Control Panel\\International";
+
+std::optional<Colmena> ColmenaDe(LCID locale) {
+  if (locale == LOCALE_USER_DEFAULT) return Colmena::UsuarioActual;
+  if (locale == LOCALE_SYSTEM_DEFAULT) return Colmena::UsuariosPorDefecto;
+  return std::nullopt;
+}
+
+const char16_t* NombreValor(LCTYPE tipo) {
+  switch (tipo) {
+    case LOCALE_SLIST:
+      return u"sList";
+    case LOCALE_SDECIMAL:
+      return u"sDecimal";
+    case LOCALE_STHOUSAND:
+      return u"sThousand";
+    case LOCALE_SMONDECIMALSEP:
+      return u"sMonDecimalSep";
+    case LOCALE_SMONTHOUSANDSEP:
+      return u"sMonThousandSep";
+    case LOCALE_SDATE:
+      return u"sDate";
+    case LOCALE_STIME:
+      return u"sTime";
+    case LOCALE_STIMEFORMAT:
+      return u"sTimeFormat";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+LCID GetUserDefaultLCID() {
+  return LOCALE_USER_DEFAULT;
+}
+
+LCID GetSystemDefaultLCID() {
+  return LOCALE_SYSTEM_DEFAULT;
+}
+
+int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
+  const std::optional<Colmena> colmena = ColmenaDe(locale);
+  const char16_t* nombre = NombreValor(tipo);
+  if (!colmena || !nombre || !valor) return 0;
+  auto clave = ClaveRegistro::Abrir(*colmena, kClaveInternacional, true);
+  if (!clave) return 0;
+  try {
+    clave->EscribirTexto(nombre, valor);
+  } catch (const ErrorRegistro&) {
+    return 0;
+  }
+  return 1;
+}
+
+ValoresRegionales LeerValoresRegionalesUsuario() {
+  ValoresRegionales r;
+  auto clave = ClaveRegistro::Abrir(Colmena::UsuarioActual, kClaveInternacional, false);
+  if (!clave) return r;
+  auto leer = [&](std::u16string_view nombre) -> std::optional<std::u16string> {
+    try {
+      std::u16string t = clave->LeerTexto(nombre);
+      if (!t.empty()) return t;
+    } catch (const ErrorRegistro&) {
+      // Not text, or the hive became unreadable: the formatting falls back.
+    }
+    return std::nullopt;
+  };
+  r.decimal = leer(u"sDecimal");
+  r.miles = leer(u"sThousand");
+  r.fecha = leer(u"sDate");
+  r.hora = leer(u"sTime");
+  return r;
+}
+
+ArchivosRegionales ArchivosRegionalesUsuario() {
+  ArchivosRegionales r;
+  r.archivo = RutaColmena(Colmena::UsuarioActual);
+  const size_t pos = r.archivo.rfind(u'/');
+  if (pos != std::u16string::npos) r.carpeta = r.archivo.substr(0, pos);
+  return r;
+}
+
+}  // namespace plataforma

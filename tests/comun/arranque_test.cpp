@@ -1,0 +1,218 @@
+// The load-time set-up: working folders, forced regional settings and the program's
+// own formatting values.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "Defines_u.h"
+#include "Funcion_u.h"
+#include "archivos.h"
+#include "entorno.h"
+#include "errores.h"
+#include "registro.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+using plataforma::Colmena;
+
+namespace {
+
+const std::string kCabecera = "Windows Registry Editor Version 5.00\n\n";
+const std::string kSeccionSistema = "[HKEY_USERS\\.DEFAULT\\Control Panel\\International]\n";
+const std::string kSeccionUsuario = "[HKEY_CURRENT_USER\\Control Panel\\International]\n";
+
+using Filas = std::vector<std::pair<std::string, std::string>>;  // value name, text
+
+// What every start must leave, in the order the rows are written.
+const Filas kFilasSistema = {{"sDecimal", "."},           {"sThousand", ","},
+                             {"sMonDecimalSep", "."},     {"sMonThousandSep", ","},
+                             {"sTimeFormat", "HH:mm:ss"}, {"sList", ";"}};
+const Filas kFilasUsuario = {{"sDecimal", "."},
+                             {"sThousand", ","},
+                             {"sTime", "."},
+                             {"sTimeFormat", "HH:mm:ss"},
+                             {"sList", ";"}};
+
+std::string Citadas(const Filas& filas) {
+  std::string r;
+  for (const auto& [nombre, texto] : filas) r += "\"" + nombre + "\"=\"" + texto + "\"\n";
+  return r;
+}
+
+// The same texts in the hex(1) spelling, which a write turns into the quoted one.
+std::string EnHex(const Filas& filas) {
+  static const char kDigitos[] = "0123456789abcdef";
+  std::string r;
+  for (const auto& [nombre, texto] : filas) {
+    r += "\"" + nombre + "\"=hex(1):";
+    for (char c : texto + '\0') {
+      r += {kDigitos[(c >> 4) & 0xF], kDigitos[c & 0xF]};
+      r += ",00,";
+    }
+    r.pop_back();
+    r += "\n";
+  }
+  return r;
+}
+
+class Arranque : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::setlocale(LC_ALL, "C");
+    plataforma::EstablecerRutaPrograma(u"/opt/korvex/bin/cambiolo");
+    TomarFormatoRegional();
+  }
+  void TearDown() override {
+    plataforma::EstablecerRutaPrograma(u"");
+    // Later tests find the formatting values of the C locale, not this test's hive.
+    fs::remove_all(entorno.Config());
+    TomarFormatoRegional();
+  }
+
+  fs::path Registro() const { return entorno.Config() / "korvex/registry"; }
+  fs::path Usuario() const { return Registro() / "HKEY_CURRENT_USER.reg"; }
+  fs::path Sistema() const { return Registro() / "HKEY_USERS.DEFAULT.reg"; }
+  fs::path Datos() const { return entorno.Datos() / "korvex"; }
+  void EscribirUsuario(const std::string& valores) {
+    fs::create_directories(Registro());
+    EscribirTodo(Usuario(), kCabecera + kSeccionUsuario + valores);
+  }
+
+  // The set-up's error text, or "" when it went through.
+  static std::string ErrorDe(void (*paso)()) {
+    try {
+      paso();
+    } catch (const plataforma::Error& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  EntornoTemporal entorno;
+};
+
+TEST_F(Arranque, EscribeLasOnceFilasEnOrdenEnCadaArranque) {
+  ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
+  EXPECT_EQ(plataforma::Utf8(CarpetaAplicacionFijada()), "/opt/korvex/bin");
+  EXPECT_EQ(plataforma::Utf8(CarpetaDatosFijada()), Datos().string());
+  // On empty hives each value lands after the ones written before it.
+  EXPECT_EQ(LeerTodo(Sistema()), kCabecera + kSeccionSistema + Citadas(kFilasSistema) + "\n");
+  EXPECT_EQ(LeerTodo(Usuario()), kCabecera + kSeccionUsuario + Citadas(kFilasUsuario) + "\n");
+
+  // The next start finds the values already in place, and writes them again all the same;
+  // values of the key that are not forced stay, and so does one the user changed back.
+  EscribirTodo(Sistema(), kCabecera + kSeccionSistema + "\"sShortDate\"=\"dd/MM/yyyy\"\n" +
+                              EnHex(kFilasSistema));
+  Filas cambiadas = kFilasUsuario;
+  cambiadas[0].second = ",";
+  EscribirTodo(Usuario(), kCabecera + kSeccionUsuario + EnHex(cambiadas));
+  ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
+  EXPECT_EQ(LeerTodo(Sistema()), kCabecera + kSeccionSistema + "\"sShortDate\"=\"dd/MM/yyyy\"\n" +
+                                     Citadas(kFilasSistema) + "\n");
+  EXPECT_EQ(LeerTodo(Usuario()), kCabecera + kSeccionUsuario + Citadas(kFilasUsuario) + "\n");
+}
+
+TEST_F(Arranque, LaFila1FallidaDetieneTodoAntesDelSeparadorPropio) {
+  const std::string usuario = "\"sDecimal\"=\",\"\n";
+  EscribirUsuario(usuario);
+  TomarFormatoRegional();
+  ASSERT_EQ(FormatoPrograma().separadorDecimal, u',');
+  fs::create_directory(Sistema());  // the system default's hive cannot be written
+
+  EXPECT_EQ(ErrorDe(ConfiguracionDeCarga),
+            "No pudo establecerse el punto decimal del sistema = '.'");
+  EXPECT_EQ(LeerTodo(Usuario()), kCabecera + kSeccionUsuario + usuario)
+      << "rows 7 to 11 are not attempted";
+  EXPECT_EQ(FormatoPrograma().separadorDecimal, u',') << "the program's own separator is not set";
+  EXPECT_TRUE(fs::is_directory(Datos())) << "the data folder comes before the settings";
+}
+
+TEST_F(Arranque, LaFila7FallidaDejaLasSeisDelSistema) {
+  fs::create_directories(Usuario());  // the user's hive cannot be written
+  EXPECT_EQ(ErrorDe(InicializarFuncion),
+            "No pudo establecerse el separador decimal para el usuario actual = '.'");
+  EXPECT_EQ(LeerTodo(Sistema()), kCabecera + kSeccionSistema + Citadas(kFilasSistema) + "\n");
+  EXPECT_TRUE(fs::is_directory(Usuario()));
+}
+
+TEST_F(Arranque, LaCarpetaDeDatos) {
+  // Present: left as it is.
+  fs::create_directories(Datos());
+  EscribirTodo(Datos() / "memo.txt", "diario");
+  ASSERT_EQ(ErrorDe(InicializarFuncion), "");
+  EXPECT_EQ(LeerTodo(Datos() / "memo.txt"), "diario");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Datos()), fs::directory_iterator()), 1);
+
+  // A file in its place: the I/O error, before any setting is written.
+  fs::remove_all(entorno.Config());
+  fs::remove_all(Datos());
+  EscribirTodo(Datos(), "no soy una carpeta");
+  try {
+    InicializarFuncion();
+    FAIL() << "no error";
+  } catch (const plataforma::ErrorES& e) {
+    EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(EEXIST));
+  }
+  EXPECT_EQ(LeerTodo(Datos()), "no soy una carpeta");
+  EXPECT_FALSE(fs::exists(Registro()));
+}
+
+TEST_F(Arranque, LosValoresDeFormatoVienenDelUsuarioOPosix) {
+  struct Caso {
+    const char* que;
+    std::optional<std::string> valores;  // nothing: no hive at all
+    ValoresFormato esperado;
+  };
+  // The C locale: "." decimal, no thousands separator (so ","), "%m/%d/%y", "%H:%M:%S".
+  const Caso casos[] = {
+      {"no hive", std::nullopt, {u'.', u',', u'/', u':'}},
+      {"all four",
+       "\"sDecimal\"=\",\"\n\"sThousand\"=\".\"\n\"sDate\"=\"-\"\n\"sTime\"=\".\"\n",
+       {u',', u'.', u'-', u'.'}},
+      {"only the date",
+       "\"sDate\"=\".\"\n\"sShortDate\"=\"dd.MM.yyyy\"\n",
+       {u'.', u',', u'.', u':'}},
+      {"unreadable hive", "~~~", {u'.', u',', u'/', u':'}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    fs::remove_all(entorno.Config());
+    if (c.valores) EscribirUsuario(*c.valores);
+    TomarFormatoRegional();
+    const ValoresFormato f = FormatoPrograma();
+    EXPECT_EQ(f.separadorDecimal, c.esperado.separadorDecimal);
+    EXPECT_EQ(f.separadorMiles, c.esperado.separadorMiles);
+    EXPECT_EQ(f.separadorFecha, c.esperado.separadorFecha);
+    EXPECT_EQ(f.separadorHora, c.esperado.separadorHora);
+  }
+
+  // A changed hive shows only when the values are taken again.
+  EscribirUsuario("\"sDate\"=\"-\"\n");
+  TomarFormatoRegional();
+  EscribirUsuario("\"sDate\"=\".\"\n\"sTime\"=\"h\"\n");
+  EXPECT_EQ(FormatoPrograma().separadorFecha, u'-');
+  TomarFormatoRegional();
+  EXPECT_EQ(FormatoPrograma().separadorFecha, u'.');
+  EXPECT_EQ(FormatoPrograma().separadorHora, u'h');
+}
+
+TEST_F(Arranque, UnaCorridaUsaLosSeparadoresDeSuInicioYElPuntoDecimalPropio) {
+  const plataforma::FechaHora momento{2024, 3, 14, 10, 25, 7};
+  EscribirUsuario("\"sDecimal\"=\",\"\n\"sDate\"=\"-\"\n\"sTime\"=\":\"\n");
+  TomarFormatoRegional();  // as the program's start does, before the set-up
+  ASSERT_EQ(FormatoPrograma().separadorDecimal, u',');
+  ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
+
+  EXPECT_EQ(FormatoPrograma().separadorDecimal, u'.');
+  // Row 9 wrote "." as the user's time separator; the run keeps the one it started with.
+  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", momento), u"14-03 10:25");
+  // Until the settings are announced as changed.
+  TomarFormatoRegional();
+  EXPECT_EQ(FormatoPrograma().separadorDecimal, u'.');
+  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", momento), u"14-03 10.25");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The single-instance marker: an exclusive lock on a file in the runtime folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "entorno.h"
+#include "instancia.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+using plataforma::CrearMarcaInstancia;
+using plataforma::ResultadoMarca;
+
+namespace {
+
+// The descriptor this process holds on `ruta`, or -1.
+int DescriptorHacia(const fs::path& ruta) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code ec2;
+    if (fs::read_symlink(e.path(), ec2) == ruta) return std::stoi(e.path().filename().string());
+  }
+  return -1;
+}
+
+// A child process that takes the marker, reports the result and holds it until told to go.
+class OtroProceso {
+ public:
+  explicit OtroProceso(std::u16string nombre) {
+    int aviso[2], fin[2];
+    if (::pipe(aviso) != 0 || ::pipe(fin) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      ::alarm(30);  // never outlives a stuck test
+      ::close(aviso[0]);
+      ::close(fin[1]);
+      const char r = static_cast<char>(CrearMarcaInstancia(nombre));
+      if (::write(aviso[1], &r, 1) != 1) ::_exit(2);
+      char c;
+      while (::read(fin[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(aviso[1]);
+    ::close(fin[0]);
+    fin_ = fin[1];
+    char r = -1;
+    if (::read(aviso[0], &r, 1) != 1) r = -1;
+    ::close(aviso[0]);
+    resultado_ = static_cast<int>(r);
+  }
+  ~OtroProceso() { Terminar(); }
+
+  int Resultado() const { return resultado_; }
+  // Lets the child end and waits for it.
+  void Terminar() {
+    if (pid_ <= 0) return;
+    ::close(fin_);
+    int estado = 0;
+    ::waitpid(pid_, &estado, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fin_ = -1;
+  int resultado_ = -1;
+};
+
+class Instancia : public ::testing::Test {
+ protected:
+  EntornoTemporal entorno;
+};
+
+TEST_F(Instancia, RutaEnLaCarpetaDeEjecucionOEnTmp) {
+  EXPECT_EQ(plataforma::Utf8(plataforma::RutaMarcaInstancia(u"Cambiolo")),
+            (entorno.Runtime() / "Cambiolo.lock").string());
+  const std::string enTmp = "/tmp/Cambiolo-" + std::to_string(::getuid()) + ".lock";
+  entorno.Fijar("XDG_RUNTIME_DIR", std::nullopt);
+  EXPECT_EQ(plataforma::Utf8(plataforma::RutaMarcaInstancia(u"Cambiolo")), enTmp);
+  entorno.Fijar("XDG_RUNTIME_DIR", "relativa");
+  EXPECT_EQ(plataforma::Utf8(plataforma::RutaMarcaInstancia(u"Cambiolo")), enTmp);
+}
+
+TEST_F(Instancia, LaSegundaMarcaYaExisteHastaQueElPrimeroTermina) {
+  const fs::path archivo = entorno.Runtime() / "Marca1.lock";
+  {
+    OtroProceso primero(u"Marca1");
+    ASSERT_EQ(primero.Resultado(), static_cast<int>(ResultadoMarca::Creada));
+    EXPECT_EQ(CrearMarcaInstancia(u"Marca1"), ResultadoMarca::YaExiste);
+    EXPECT_EQ(DescriptorHacia(archivo), -1) << "a refused attempt keeps nothing open";
+    EXPECT_EQ(CrearMarcaInstancia(u"Marca2"), ResultadoMarca::Creada) << "names are apart";
+  }
+  // The holder is gone, and the lock file it left does not matter.
+  ASSERT_TRUE(fs::exists(archivo));
+  EXPECT_EQ(CrearMarcaInstancia(u"Marca1"), ResultadoMarca::Creada);
+
+  // Now this process holds it: another process and a second call here are refused.
+  OtroProceso segundo(u"Marca1");
+  EXPECT_EQ(segundo.Resultado(), static_cast<int>(ResultadoMarca::YaExiste));
+  EXPECT_EQ(CrearMarcaInstancia(u"Marca1"), ResultadoMarca::YaExiste);
+}
+
+TEST_F(Instancia, ElArchivoEsPrivadoYNoPasaAProgramasLanzados) {
+  ASSERT_EQ(CrearMarcaInstancia(u"Privada"), ResultadoMarca::Creada);
+  const fs::path archivo = entorno.Runtime() / "Privada.lock";
+  struct stat st {};
+  ASSERT_EQ(::stat(archivo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const int fd = DescriptorHacia(archivo);
+  ASSERT_GE(fd, 0) << "the marker stays held";
+  EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC)
+      << "a program started from this one must not keep the lock after it ends";
+}
+
+TEST_F(Instancia, SinArchivoPosibleNoHayManejador) {
+  // A missing runtime folder.
+  entorno.Fijar("XDG_RUNTIME_DIR", (entorno.Raiz() / "no-existe").string());
+  EXPECT_EQ(CrearMarcaInstancia(u"Cambiolo"), ResultadoMarca::SinManejador);
+  EXPECT_FALSE(fs::exists(entorno.Raiz() / "no-existe"));
+  entorno.Fijar("XDG_RUNTIME_DIR", entorno.Runtime().string());
+
+  // The lock path is a folder.
+  fs::create_directory(entorno.Runtime() / "Carpeta.lock");
+  EXPECT_EQ(CrearMarcaInstancia(u"Carpeta"), ResultadoMarca::SinManejador);
+
+  // A planted link is not followed: the file it names is neither created nor locked.
+  const fs::path objetivo = entorno.Raiz() / "objetivo";
+  fs::create_symlink(objetivo, entorno.Runtime() / "Enlace.lock");
+  EXPECT_EQ(CrearMarcaInstancia(u"Enlace"), ResultadoMarca::SinManejador);
+  EXPECT_FALSE(fs::exists(objetivo));
+  EscribirTodo(objetivo, "ajeno");
+  EXPECT_EQ(CrearMarcaInstancia(u"Enlace"), ResultadoMarca::SinManejador);
+  EXPECT_EQ(LeerTodo(objetivo), "ajeno");
+
+  // Names that would leave the folder or be cut short.
+  fs::create_directory(entorno.Runtime() / "sub");
+  for (const std::u16string& nombre :
+       {std::u16string(u""), std::u16string(u"sub/Cambiolo"), std::u16string(u"Cambiolo\0x", 10)}) {
+    SCOPED_TRACE(plataforma::Utf8(nombre));
+    EXPECT_EQ(CrearMarcaInstancia(nombre), ResultadoMarca::SinManejador);
+  }
+  EXPECT_TRUE(fs::is_empty(entorno.Runtime() / "sub"));
+  EXPECT_FALSE(fs::exists(entorno.Runtime() / "Cambiolo"));
+}
+
+}  // namespace

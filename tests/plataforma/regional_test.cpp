@@ -1,0 +1,176 @@
+// Regional settings over the emulated registry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "entorno.h"
+#include "regional.h"
+#include "registro.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+using namespace plataforma;
+
+namespace {
+
+const std::string kCabecera = "Windows Registry Editor Version 5.00\n\n";
+
+class Regional : public ::testing::Test {
+ protected:
+  fs::path Carpeta() const { return entorno.Config() / "korvex/registry"; }
+  fs::path Usuario() const { return Carpeta() / "HKEY_CURRENT_USER.reg"; }
+  fs::path Sistema() const { return Carpeta() / "HKEY_USERS.DEFAULT.reg"; }
+
+  // The text stored under the hive's "Control Panel\International"; nothing when missing.
+  static std::optional<std::u16string> Valor(Colmena colmena, std::u16string_view nombre) {
+    auto clave = ClaveRegistro::Abrir(colmena, u"Control Panel\\International", false);
+    if (!clave) return std::nullopt;
+    auto v = clave->Leer(nombre);
+    if (!v || v->tipo != TipoValor::Texto) return std::nullopt;
+    return v->texto;
+  }
+
+  EntornoTemporal entorno;
+};
+
+TEST_F(Regional, CadaAjusteVaASuValorYASuColmena) {
+  struct Caso {
+    LCTYPE tipo;
+    std::string nombre;
+  };
+  const Caso casos[] = {
+      {LOCALE_SDECIMAL, "sDecimal"},
+      {LOCALE_STHOUSAND, "sThousand"},
+      {LOCALE_SMONDECIMALSEP, "sMonDecimalSep"},
+      {LOCALE_SMONTHOUSANDSEP, "sMonThousandSep"},
+      {LOCALE_STIMEFORMAT, "sTimeFormat"},
+      {LOCALE_SLIST, "sList"},
+      {LOCALE_STIME, "sTime"},
+      {LOCALE_SDATE, "sDate"},
+  };
+  // The Windows numbers, which a Windows build passes straight to the system.
+  EXPECT_EQ(LOCALE_SLIST, 0x0Cu);
+  EXPECT_EQ(LOCALE_SDECIMAL, 0x0Eu);
+  EXPECT_EQ(LOCALE_STHOUSAND, 0x0Fu);
+  EXPECT_EQ(LOCALE_SMONDECIMALSEP, 0x16u);
+  EXPECT_EQ(LOCALE_SMONTHOUSANDSEP, 0x17u);
+  EXPECT_EQ(LOCALE_SDATE, 0x1Du);
+  EXPECT_EQ(LOCALE_STIME, 0x1Eu);
+  EXPECT_EQ(LOCALE_STIMEFORMAT, 0x1003u);
+
+  ASSERT_NE(GetUserDefaultLCID(), GetSystemDefaultLCID());
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::u16string nombre = DesdeUtf8(c.nombre);
+    const std::u16string deUsuario = u"u-" + nombre, deSistema = u"s-" + nombre;
+    EXPECT_NE(SetLocaleInfoW(GetUserDefaultLCID(), c.tipo, deUsuario.c_str()), 0);
+    EXPECT_EQ(Valor(Colmena::UsuarioActual, nombre), deUsuario);
+    EXPECT_EQ(Valor(Colmena::UsuariosPorDefecto, nombre), std::nullopt)
+        << "the other hive is left alone";
+    EXPECT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), c.tipo, deSistema.c_str()), 0);
+    EXPECT_EQ(Valor(Colmena::UsuariosPorDefecto, nombre), deSistema);
+    EXPECT_EQ(Valor(Colmena::UsuarioActual, nombre), deUsuario);
+    // Spelled as Windows spells the value, under the key Windows uses.
+    EXPECT_NE(LeerTodo(Usuario()).find("[HKEY_CURRENT_USER\\Control Panel\\International]\n"),
+              std::string::npos);
+    EXPECT_NE(LeerTodo(Usuario()).find("\n\"" + c.nombre + "\"=\"u-" + c.nombre + "\"\n"),
+              std::string::npos);
+    EXPECT_NE(LeerTodo(Sistema()).find("[HKEY_USERS\\.DEFAULT\\Control Panel\\International]\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(Regional, EscribirConservaLosDemasValores) {
+  fs::create_directories(Carpeta());
+  EscribirTodo(Usuario(), kCabecera +
+                              "[HKEY_CURRENT_USER\\Control Panel\\International]\n"
+                              "\"sShortDate\"=\"dd/MM/yyyy\"\n\"sDecimal\"=\",\"\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Status2\"=\"x\"\n");
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, u"."), 0);
+  EXPECT_EQ(LeerTodo(Usuario()),
+            kCabecera +
+                "[HKEY_CURRENT_USER\\Control Panel\\International]\n"
+                "\"sShortDate\"=\"dd/MM/yyyy\"\n\"sDecimal\"=\".\"\n\n"
+                "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Status2\"=\"x\"\n\n");
+}
+
+TEST_F(Regional, LasLlamadasInvalidasFallanSinEscribir) {
+  EXPECT_EQ(SetLocaleInfoW(0x0C0A, LOCALE_SDECIMAL, u"."), 0) << "only the two defaults";
+  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), 0x1004, u"x"), 0) << "unknown setting";
+  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, nullptr), 0);
+  EXPECT_FALSE(fs::exists(Carpeta()));
+}
+
+TEST_F(Regional, UnaColmenaQueNoSePuedeEscribirEsUnFallo) {
+  struct Caso {
+    const char* que;
+    std::function<void()> preparar;
+    Colmena fallida;
+  };
+  const Caso casos[] = {
+      {"user hive is a folder", [&] { fs::create_directories(Usuario()); }, Colmena::UsuarioActual},
+      {"default hive is a folder", [&] { fs::create_directories(Sistema()); },
+       Colmena::UsuariosPorDefecto},
+      {"registry folder is a file",
+       [&] {
+         fs::create_directories(Carpeta().parent_path());
+         EscribirTodo(Carpeta(), "");
+       },
+       Colmena::UsuarioActual},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    fs::remove_all(entorno.Config());
+    fs::create_directories(entorno.Config());
+    c.preparar();
+    const LCID fallido =
+        c.fallida == Colmena::UsuarioActual ? GetUserDefaultLCID() : GetSystemDefaultLCID();
+    EXPECT_EQ(SetLocaleInfoW(fallido, LOCALE_SLIST, u";"), 0);
+  }
+  // The other hive still works when only one is blocked.
+  fs::remove_all(entorno.Config());
+  fs::create_directories(Usuario());
+  EXPECT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), LOCALE_SLIST, u";"), 0);
+}
+
+TEST_F(Regional, UnaColmenaIlegibleNoSeReemplaza) {
+  fs::create_directories(Carpeta());
+  const std::string danada = "esto no es un registro\n";
+  EscribirTodo(Usuario(), danada);
+  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, u"."), 0);
+  EXPECT_EQ(LeerTodo(Usuario()), danada);
+}
+
+TEST_F(Regional, LecturaDeLosValoresDelUsuario) {
+  ValoresRegionales v = LeerValoresRegionalesUsuario();
+  EXPECT_FALSE(v.decimal || v.miles || v.fecha || v.hora) << "no hive yet";
+
+  fs::create_directories(Carpeta());
+  EscribirTodo(Usuario(), kCabecera +
+                              "[HKEY_CURRENT_USER\\Control Panel\\International]\n"
+                              "\"SDECIMAL\"=\",\"\n"        // names match without case
+                              "\"sThousand\"=\"\"\n"        // empty counts as missing
+                              "\"sDate\"=dword:0000002d\n"  // not text
+                              "\"sTime\"=\"h.\"\n");
+  EscribirTodo(Sistema(), kCabecera +
+                              "[HKEY_USERS\\.DEFAULT\\Control Panel\\International]\n"
+                              "\"sThousand\"=\"'\"\n\"sDate\"=\"-\"\n");
+  v = LeerValoresRegionalesUsuario();
+  EXPECT_EQ(v.decimal, u",");
+  EXPECT_EQ(v.miles, std::nullopt) << "the system default's values are not the user's";
+  EXPECT_EQ(v.fecha, std::nullopt);
+  EXPECT_EQ(v.hora, u"h.");
+
+  EscribirTodo(Usuario(), "no es un registro");
+  v = LeerValoresRegionalesUsuario();
+  EXPECT_FALSE(v.decimal || v.miles || v.fecha || v.hora);
+}
+
+TEST_F(Regional, ArchivosAVigilar) {
+  const ArchivosRegionales a = ArchivosRegionalesUsuario();
+  EXPECT_EQ(Utf8(a.archivo), Usuario().string());
+  EXPECT_EQ(Utf8(a.carpeta), Carpeta().string());
+}
+
+}  // namespace
