@@ -1,1 +1,359 @@
-// Filled in by the page-fetch work.
+#include "servidor_prueba.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace prueba {
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Bound on each wait for the client inside one connection.
+constexpr auto kEsperaCliente = 5s;
+
+template <class T, void (*F)(T*)>
+struct Liberar {
+  void operator()(T* p) const { F(p); }
+};
+using Clave = std::unique_ptr<EVP_PKEY, Liberar<EVP_PKEY, EVP_PKEY_free>>;
+using Certificado = std::unique_ptr<X509, Liberar<X509, X509_free>>;
+using ContextoTLS = std::unique_ptr<SSL_CTX, Liberar<SSL_CTX, SSL_CTX_free>>;
+
+void Exigir(bool bien, const std::string& que) {
+  if (!bien) throw std::runtime_error("test server: " + que);
+}
+
+Clave ClaveNueva() {
+  Clave k(EVP_EC_gen("P-256"));
+  Exigir(k != nullptr, "cannot make a key");
+  return k;
+}
+
+void AgregarExtension(X509* cert, X509* emisor, int nid, const std::string& valor) {
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, emisor, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor.c_str());
+  Exigir(ext != nullptr, "bad certificate extension " + valor);
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+// A certificate for `clave`, signed by `emisor` with `claveEmisor` (itself when null).
+// `nombres` (host names or IP addresses) makes a server certificate, none a CA.
+Certificado HacerCertificado(EVP_PKEY* clave, const std::string& nombreComun, X509* emisor,
+                             EVP_PKEY* claveEmisor, const std::vector<std::string>& nombres) {
+  static std::atomic<long> serie{1};
+  Certificado c(X509_new());
+  X509* x = c.get();
+  X509_set_version(x, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(x), serie++);
+  X509_gmtime_adj(X509_getm_notBefore(x), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(x), 7 * 24 * 3600);
+  X509_set_pubkey(x, clave);
+  X509_NAME* sujeto = X509_get_subject_name(x);
+  X509_NAME_add_entry_by_txt(sujeto, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(nombreComun.c_str()), -1, -1,
+                             0);
+  X509_set_issuer_name(x, emisor ? X509_get_subject_name(emisor) : sujeto);
+  X509* firmante = emisor ? emisor : x;
+  AgregarExtension(x, firmante, NID_subject_key_identifier, "hash");
+  if (nombres.empty()) {
+    AgregarExtension(x, firmante, NID_basic_constraints, "critical,CA:TRUE");
+    AgregarExtension(x, firmante, NID_key_usage, "critical,keyCertSign,cRLSign");
+  } else {
+    std::string alternativos;
+    for (const auto& n : nombres) {
+      in_addr ip{};
+      alternativos += (alternativos.empty() ? "" : ",");
+      alternativos += (inet_pton(AF_INET, n.c_str(), &ip) == 1 ? "IP:" : "DNS:") + n;
+    }
+    AgregarExtension(x, firmante, NID_authority_key_identifier, "keyid");
+    AgregarExtension(x, firmante, NID_basic_constraints, "critical,CA:FALSE");
+    AgregarExtension(x, firmante, NID_key_usage, "critical,digitalSignature");
+    AgregarExtension(x, firmante, NID_ext_key_usage, "serverAuth");
+    AgregarExtension(x, firmante, NID_subject_alt_name, alternativos);
+  }
+  Exigir(X509_sign(x, claveEmisor ? claveEmisor : clave, EVP_sha256()) > 0, "cannot sign");
+  return c;
+}
+
+bool IgualSinCaso(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+std::string RespuestaHttp(int estado, std::string_view razon,
+                          const std::vector<std::pair<std::string, std::string>>& cabeceras,
+                          std::string_view cuerpo) {
+  std::string r = "HTTP/1.1 " + std::to_string(estado) + " " + std::string(razon) + "\r\n";
+  bool delimitada = false;
+  for (const auto& [nombre, valor] : cabeceras) {
+    r += nombre + ": " + valor + "\r\n";
+    delimitada = delimitada || IgualSinCaso(nombre, "Content-Length") ||
+                 IgualSinCaso(nombre, "Transfer-Encoding");
+  }
+  if (!delimitada) r += "Content-Length: " + std::to_string(cuerpo.size()) + "\r\n";
+  r += "\r\n";
+  r += cuerpo;
+  return r;
+}
+
+struct ServidorPrueba::Estado {
+  OpcionesServidor opciones;
+  int escucha = -1;
+  uint16_t puerto = 0;
+  std::filesystem::path carpeta;  // holds the CA file
+  ContextoTLS tls;
+  std::atomic<bool> parar{false};
+
+  mutable std::mutex m;
+  std::deque<Respuesta> cola;
+  std::optional<Respuesta> fija;
+  std::vector<Conexion> conexiones;
+
+  std::thread hilo;
+
+  // One accepted connection: plain socket or TLS over it.
+  struct Canal {
+    int fd;
+    SSL* ssl = nullptr;
+  };
+  std::vector<Canal> retenidas;  // answered with silence; closed when the server stops
+
+  ~Estado() {
+    std::error_code ec;
+    if (!carpeta.empty()) std::filesystem::remove_all(carpeta, ec);
+  }
+
+  void PrepararTLS();
+  void Bucle();
+  void Atender(int fd);
+  long Recibir(Canal& c, char* b, size_t n, Reloj::time_point hasta);
+  bool Enviar(Canal& c, std::string_view bytes);
+  void Dormir(std::chrono::milliseconds t);
+  void CerrarOrdenado(Canal& c);
+  static void Soltar(Canal& c);
+};
+
+void ServidorPrueba::Estado::PrepararTLS() {
+  Clave claveCA = ClaveNueva();
+  Certificado ca = HacerCertificado(claveCA.get(), "Cambiolo test CA", nullptr, nullptr, {});
+  Clave claveServidor = ClaveNueva();
+  Certificado servidor = HacerCertificado(claveServidor.get(), opciones.nombresCertificado.at(0),
+                                          ca.get(), claveCA.get(), opciones.nombresCertificado);
+
+  std::string plantilla = (std::filesystem::temp_directory_path() / "cambiolo-ca-XXXXXX").string();
+  Exigir(::mkdtemp(plantilla.data()) != nullptr, "mkdtemp failed");
+  carpeta = plantilla;
+  FILE* f = std::fopen((carpeta / "ca.pem").c_str(), "w");
+  Exigir(f != nullptr, "cannot write the CA file");
+  const bool escrito = PEM_write_X509(f, ca.get()) == 1;
+  Exigir(std::fclose(f) == 0 && escrito, "cannot write the CA file");
+
+  tls.reset(SSL_CTX_new(TLS_server_method()));
+  SSL_CTX* c = tls.get();
+  Exigir(c && SSL_CTX_use_certificate(c, servidor.get()) == 1 &&
+             SSL_CTX_use_PrivateKey(c, claveServidor.get()) == 1 &&
+             SSL_CTX_set_min_proto_version(c, opciones.soloTLS13 ? TLS1_3_VERSION : TLS1_2_VERSION),
+         "cannot set up TLS");
+}
+
+long ServidorPrueba::Estado::Recibir(Canal& c, char* b, size_t n, Reloj::time_point hasta) {
+  while (!(c.ssl && SSL_pending(c.ssl) > 0)) {
+    if (parar || Reloj::now() >= hasta) return -1;
+    pollfd p{c.fd, POLLIN, 0};
+    const int r = ::poll(&p, 1, 50);
+    if (r > 0) break;
+    if (r < 0 && errno != EINTR) return -1;
+  }
+  return c.ssl ? SSL_read(c.ssl, b, static_cast<int>(n)) : ::recv(c.fd, b, n, 0);
+}
+
+bool ServidorPrueba::Estado::Enviar(Canal& c, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long k = c.ssl ? SSL_write(c.ssl, bytes.data(), static_cast<int>(bytes.size()))
+                         : ::send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (k <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(k));
+  }
+  return true;
+}
+
+void ServidorPrueba::Estado::Dormir(std::chrono::milliseconds t) {
+  const auto hasta = Reloj::now() + t;
+  while (!parar && Reloj::now() < hasta) std::this_thread::sleep_for(5ms);
+}
+
+void ServidorPrueba::Estado::Soltar(Canal& c) {
+  if (c.ssl) SSL_free(c.ssl);
+  ::close(c.fd);
+}
+
+// Ends our side and waits (bounded) for the client to close, so that bytes the client
+// sent and we did not read never turn the close into a reset that loses the answer.
+void ServidorPrueba::Estado::CerrarOrdenado(Canal& c) {
+  if (c.ssl) SSL_shutdown(c.ssl);
+  ::shutdown(c.fd, SHUT_WR);
+  const auto hasta = Reloj::now() + 2s;
+  char b[4096];
+  while (!parar && Reloj::now() < hasta) {
+    pollfd p{c.fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0 && ::recv(c.fd, b, sizeof b, 0) <= 0) break;
+  }
+  Soltar(c);
+}
+
+void ServidorPrueba::Estado::Atender(int fd) {
+  timeval limite{static_cast<time_t>(kEsperaCliente.count()), 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+  size_t indice;
+  {
+    std::lock_guard l(m);
+    conexiones.emplace_back();
+    indice = conexiones.size() - 1;
+  }
+  Canal c{fd};
+  if (tls) {
+    c.ssl = SSL_new(tls.get());
+    SSL_set_fd(c.ssl, fd);
+    if (SSL_accept(c.ssl) != 1) {
+      Soltar(c);
+      return;
+    }
+    const char* sni = SSL_get_servername(c.ssl, TLSEXT_NAMETYPE_host_name);
+    std::lock_guard l(m);
+    conexiones[indice].versionTLS = SSL_get_version(c.ssl);
+    conexiones[indice].nombreSNI = sni ? sni : "";
+  }
+
+  std::string peticion;
+  const auto hasta = Reloj::now() + kEsperaCliente;
+  char b[4096];
+  while (peticion.find("\r\n\r\n") == std::string::npos && peticion.size() < 64 * 1024) {
+    const long n = Recibir(c, b, sizeof b, hasta);
+    if (n <= 0) break;
+    peticion.append(b, static_cast<size_t>(n));
+  }
+  std::optional<Respuesta> respuesta;
+  {
+    std::lock_guard l(m);
+    conexiones[indice].peticion = peticion;
+    if (peticion.find("\r\n\r\n") != std::string::npos) {
+      if (!cola.empty()) {
+        respuesta = std::move(cola.front());
+        cola.pop_front();
+      } else {
+        respuesta = fija;
+      }
+    }
+  }
+  if (respuesta) {
+    for (size_t i = 0; i < respuesta->trozos.size() && !parar; ++i) {
+      if (i > 0) Dormir(respuesta->pausa);
+      if (!Enviar(c, respuesta->trozos[i])) break;
+    }
+    if (respuesta->mantenerAbierta) {
+      retenidas.push_back(c);
+      return;
+    }
+  }
+  CerrarOrdenado(c);
+}
+
+void ServidorPrueba::Estado::Bucle() {
+  const auto fin = Reloj::now() + opciones.vidaMaxima;
+  while (!parar && Reloj::now() < fin) {
+    pollfd p{escucha, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const int fd = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) Atender(fd);
+  }
+  ::close(escucha);
+  for (auto& c : retenidas) Soltar(c);
+  retenidas.clear();
+}
+
+ServidorPrueba::ServidorPrueba(OpcionesServidor opciones) : e_(std::make_unique<Estado>()) {
+  static std::once_flag sinSigpipe;
+  std::call_once(sinSigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+  e_->opciones = std::move(opciones);
+  if (e_->opciones.tls) e_->PrepararTLS();
+
+  e_->escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  Exigir(e_->escucha >= 0, "socket failed");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t largo = sizeof a;
+  if (::bind(e_->escucha, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(e_->escucha, 16) != 0 ||
+      ::getsockname(e_->escucha, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
+    ::close(e_->escucha);
+    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+  }
+  e_->puerto = ntohs(a.sin_port);
+  e_->hilo = std::thread([this] { e_->Bucle(); });
+}
+
+ServidorPrueba::~ServidorPrueba() {
+  e_->parar = true;
+  e_->hilo.join();
+}
+
+uint16_t ServidorPrueba::Puerto() const {
+  return e_->puerto;
+}
+
+std::string ServidorPrueba::Direccion(std::string_view ruta, std::string_view host) const {
+  return std::string(e_->opciones.tls ? "https://" : "http://") + std::string(host) + ":" +
+         std::to_string(e_->puerto) + std::string(ruta);
+}
+
+std::filesystem::path ServidorPrueba::ArchivoCA() const {
+  return e_->carpeta.empty() ? std::filesystem::path() : e_->carpeta / "ca.pem";
+}
+
+void ServidorPrueba::Encolar(Respuesta respuesta) {
+  std::lock_guard l(e_->m);
+  e_->cola.push_back(std::move(respuesta));
+}
+
+void ServidorPrueba::Encolar(std::string bytes) {
+  Encolar(Respuesta{{std::move(bytes)}});
+}
+
+void ServidorPrueba::ServirSiempre(std::string cuerpo, std::string tipo) {
+  std::lock_guard l(e_->m);
+  e_->fija = Respuesta{{RespuestaHttp(200, "OK", {{"Content-Type", tipo}}, cuerpo)}};
+}
+
+std::vector<Conexion> ServidorPrueba::Conexiones() const {
+  std::lock_guard l(e_->m);
+  return e_->conexiones;
+}
+
+}  // namespace prueba

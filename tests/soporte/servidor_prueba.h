@@ -1,0 +1,88 @@
+// A scripted HTTP and HTTPS server on 127.0.0.1 for tests.
+//
+// It listens on an ephemeral port and serves one request per connection, one
+// connection at a time: it reads the request up to its blank line, records its raw
+// bytes, sends the next scripted answer (or the fixed answer when none is queued)
+// and closes. With neither, it closes without a byte. With TLS it makes its own
+// throwaway test CA, whose certificate it writes to ArchivoCA() for a test to name
+// in SSL_CERT_FILE. It stops when destroyed (the destructor joins the thread) or
+// after OpcionesServidor::vidaMaxima; every wait inside is bounded. Creating one
+// makes the process ignore SIGPIPE, so a peer that hangs up early cannot kill it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace prueba {
+
+// One scripted answer. The pieces go out as they are, with `pausa` before each piece
+// after the first; then the connection closes, or with `mantenerAbierta` stays open,
+// silent, until the server stops. No pieces and mantenerAbierta: a server that takes
+// the request and never answers.
+struct Respuesta {
+  std::vector<std::string> trozos{};
+  std::chrono::milliseconds pausa{0};
+  bool mantenerAbierta = false;
+};
+
+// Takes the request and never answers.
+inline Respuesta Silencio() {
+  return Respuesta{{}, {}, true};
+}
+
+// "HTTP/1.1 <estado> <razon>", the headers, a Content-Length for the body unless the
+// headers give Content-Length or Transfer-Encoding, the blank line and the body.
+std::string RespuestaHttp(int estado, std::string_view razon,
+                          const std::vector<std::pair<std::string, std::string>>& cabeceras = {},
+                          std::string_view cuerpo = "");
+
+// What the server saw of one accepted connection.
+struct Conexion {
+  std::string peticion;    // raw request bytes up to and including the blank line
+  std::string versionTLS;  // "TLSv1.2"...; empty for plain TCP or a failed handshake
+  std::string nombreSNI;   // the server name the client sent, if any
+};
+
+struct OpcionesServidor {
+  bool tls = false;
+  bool soloTLS13 = false;  // refuse every version but TLS 1.3
+  // What the certificate is valid for: host names, and addresses written as such.
+  std::vector<std::string> nombresCertificado = {"localhost", "127.0.0.1"};
+  std::chrono::seconds vidaMaxima{300};
+};
+
+class ServidorPrueba {
+ public:
+  explicit ServidorPrueba(OpcionesServidor opciones = {});
+  ~ServidorPrueba();
+  ServidorPrueba(const ServidorPrueba&) = delete;
+  ServidorPrueba& operator=(const ServidorPrueba&) = delete;
+
+  uint16_t Puerto() const;
+  // "http://<host>:<port><ruta>", "https://" with TLS.
+  std::string Direccion(std::string_view ruta = "/", std::string_view host = "127.0.0.1") const;
+  // PEM file of the test CA that signed the server's certificate; empty without TLS.
+  std::filesystem::path ArchivoCA() const;
+
+  // Queues an answer for the next connection that brings a request.
+  void Encolar(Respuesta respuesta);
+  void Encolar(std::string bytes);
+  // Answers every request without a queued answer with 200, this body and content
+  // type; calling it again changes the answer from the next request on.
+  void ServirSiempre(std::string cuerpo, std::string tipo = "text/html; charset=utf-8");
+
+  // Every accepted connection so far, in order.
+  std::vector<Conexion> Conexiones() const;
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> e_;
+};
+
+}  // namespace prueba
