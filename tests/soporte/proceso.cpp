@@ -69,6 +69,5 @@ void ProcesoPrueba::Terminar(std::chrono::milliseconds plazo) {
 }
 
 std::filesystem::path CarpetaBinarios() {
-  const char* dir = std::getenv("CAMBIOLO_BIN_DIR");
-  return std::filesystem::path(dir ? dir : ".") / "bin";
+  return CAMBIOLO_CARPETA_BINARIOS;
 }

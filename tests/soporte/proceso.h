@@ -32,7 +32,7 @@ class ProcesoPrueba {
   std::optional<int> codigo_;
 };
 
-// The folder of the built program, as CTest passes it.
+// The folder of the built program.
 std::filesystem::path CarpetaBinarios();
 
 // Waits up to `plazo` for `condicion` to hold, checking every 50 ms.
