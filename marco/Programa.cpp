@@ -1,7 +1,6 @@
 #include "Programa.h"
 
 #include <QApplication>
-#include <QFileSystemWatcher>
 #include <QIcon>
 #include <QMessageBox>
 #include <clocale>
@@ -14,6 +13,7 @@
 #include "Errores_u.h"
 #include "Funcion_u.h"
 #include "Main_u.h"
+#include "VigilanteRegional.h"
 #include "instancia.h"
 #include "recursos.h"
 #include "regional.h"
@@ -34,34 +34,6 @@ class TAplicacionQt : public QApplication {
     EjecutarReportando([&] { resultado = QApplication::notify(receptor, evento); });
     return resultado;
   }
-};
-
-// Takes the formatting values again whenever the user's regional settings change on
-// disk. The hive is replaced whole on every write, so the file must be watched anew
-// after each change, and its folder too for the moment it is missing.
-class VigilanteRegional : public QObject {
- public:
-  VigilanteRegional() {
-    const auto archivos = plataforma::ArchivosRegionalesUsuario();
-    archivo_ = QString::fromStdU16String(archivos.archivo);
-    carpeta_ = QString::fromStdU16String(archivos.carpeta);
-    connect(&vigilante_, &QFileSystemWatcher::fileChanged, this, [this] { Cambio(); });
-    connect(&vigilante_, &QFileSystemWatcher::directoryChanged, this, [this] { Cambio(); });
-    Vigilar();
-  }
-
- private:
-  void Vigilar() {
-    for (const QString& ruta : {carpeta_, archivo_})
-      if (!vigilante_.files().contains(ruta) && !vigilante_.directories().contains(ruta))
-        vigilante_.addPath(ruta);
-  }
-  void Cambio() {
-    TomarFormatoRegional();
-    Vigilar();
-  }
-  QFileSystemWatcher vigilante_;
-  QString archivo_, carpeta_;
 };
 
 void MostrarFalloDeArranque(int& argc, char** argv, const QString& mensaje) {
@@ -121,7 +93,7 @@ int EjecutarPrograma(int argc, char** argv) {
     return 1;
   }
 
-  VigilanteRegional vigilante;
+  TVigilanteRegional vigilante;
   TCierreOrdenado cierre([&ventana] { ventana->close(); });
   ventana->show();
   app.exec();
