@@ -1,5 +1,7 @@
 #include <canberra.h>
 
+#include <mutex>
+
 #include "sonido.h"
 #include "texto.h"
 
@@ -8,30 +10,32 @@ namespace {
 
 constexpr size_t kLargoMaximo = 250;
 
+// One context for the whole process, never destroyed: destroying it unloads the
+// sound driver module while the driver's playback thread may still be running in it,
+// which crashes the process (seen with the ALSA driver). The process's end releases it.
+ca_context* ContextoProceso() {
+  static ca_context* contexto = [] {
+    ca_context* c = nullptr;
+    return ca_context_create(&c) == CA_SUCCESS ? c : nullptr;
+  }();
+  return contexto;
+}
+
 class ReproductorCanberra : public ReproductorSonido {
  public:
-  ReproductorCanberra() {
-    if (ca_context_create(&ctx_) != CA_SUCCESS) ctx_ = nullptr;
-  }
-  ~ReproductorCanberra() override {
-    // Destroying the context waits for sounds still playing to be cut off cleanly.
-    if (ctx_) ca_context_destroy(ctx_);
-  }
-  ReproductorCanberra(const ReproductorCanberra&) = delete;
-  ReproductorCanberra& operator=(const ReproductorCanberra&) = delete;
-
   void Reproducir(const std::u16string& archivo) override {
-    if (!ctx_ || archivo.empty() || archivo.size() > kLargoMaximo) return;
+    if (archivo.empty() || archivo.size() > kLargoMaximo) return;
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> l(mutex);
+    ca_context* ctx = ContextoProceso();
+    if (!ctx) return;
     const std::string ruta = Utf8(archivo);
-    // A new id per sound would let overlapping changes play together; one id keeps
-    // a later change from stacking on an earlier one still sounding.
-    ca_context_cancel(ctx_, 1);
-    ca_context_play(ctx_, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
+    // One id for every change sound: a new change cuts off the previous one instead of
+    // piling up on it.
+    ca_context_cancel(ctx, 1);
+    ca_context_play(ctx, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
                     "Cambio de precio", CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
   }
-
- private:
-  ca_context* ctx_ = nullptr;
 };
 
 }  // namespace
