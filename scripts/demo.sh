@@ -29,4 +29,9 @@ echo "Servidor de demostración en https://127.0.0.1:$puerto/ (precios cambian c
 mkdir -p "$dir/data" "$dir/config" "$dir/runtime"
 chmod 700 "$dir/runtime"
 XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
-  CAMBIOLO_URL="https://127.0.0.1:$puerto/" SSL_CERT_FILE="$dir/ca.pem" "$programa"
+  CAMBIOLO_URL="https://127.0.0.1:$puerto/" SSL_CERT_FILE="$dir/ca.pem" "$programa" &
+programa_pid=$!
+# Ending the demo ends the program too (it closes its window in an orderly way).
+trap 'kill "$programa_pid" 2>/dev/null || true' TERM INT
+wait "$programa_pid" || true
+wait "$programa_pid" 2>/dev/null || true
