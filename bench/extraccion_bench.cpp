@@ -1,5 +1,6 @@
 // Extraction of both prices from a 1 MiB page whose markers sit at the end, beside a
-// plain memmem scan for the same two markers: the limit to approach.
+// plain memmem scan for the same two markers (the limit to approach) and the standard
+// library's find of them (what the extraction used before its own marker search).
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -45,6 +46,19 @@ void BM_MemmemReferencia(benchmark::State& state) {
                           static_cast<int64_t>(pagina.size() * sizeof(char16_t)));
 }
 BENCHMARK(BM_MemmemReferencia);
+
+void BM_FindReferencia(benchmark::State& state) {
+  const std::u16string pagina = PaginaGrande();
+  for (auto _ : state) {
+    for (auto marcador : {kMarcadorCompra, kMarcadorVenta}) {
+      auto p = std::u16string_view(pagina).find(marcador);
+      benchmark::DoNotOptimize(p);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 *
+                          static_cast<int64_t>(pagina.size() * sizeof(char16_t)));
+}
+BENCHMARK(BM_FindReferencia);
 
 }  // namespace
 

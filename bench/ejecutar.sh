@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the benchmarks on the release preset and runs them all: price extraction,
+# one page fetch beside curl, and the running program (start-up, memory, descriptors).
+# Usage: bench/ejecutar.sh   (from anywhere; installs what is missing first, as ./run does)
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+cd "$raiz"
+scripts/dependencias.sh
+cmake --preset release >/dev/null
+cmake --build build/release --target cambiolo bench
+b=build/release/bench
+
+echo
+echo "######## Extracción de precios (página de 1 MiB) ########"
+"$b/bench_extraccion" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+echo
+echo "######## Una obtención de página: bench_obtener frente a curl ########"
+bench/medir_obtencion.sh "$b/bench_obtener" 30
+
+echo
+echo "######## El programa en marcha ########"
+bench/medir_programa.sh build/release/bin/cambiolo "$b/bench_refrescos" 5 1000
