@@ -44,23 +44,6 @@ std::u16string Numero(int32_t v) {
   return plataforma::DesdeUtf8(std::to_string(v));
 }
 
-// Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
-std::u16string NormalizarSaltos(std::u16string_view t) {
-  std::u16string r;
-  r.reserve(t.size() + t.size() / 32);
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == u'\r') {
-      if (i + 1 < t.size() && t[i + 1] == u'\n') ++i;
-      r += u"\r\n";
-    } else if (t[i] == u'\n') {
-      r += u"\r\n";
-    } else {
-      r += t[i];
-    }
-  }
-  return r;
-}
-
 // What a new journal line adds at the end of the journal text: after a text that is
 // empty or ends with a break, the line and CR LF; otherwise CR LF and the line.
 std::u16string Agregado(const std::u16string& texto, const std::u16string& linea) {
@@ -86,39 +69,6 @@ struct TMain::Precio {
   QLabel* TMain::*etiqueta;
   bool suena;
 };
-
-namespace {
-
-// The first place of `marcador` in `pagina`, as std::u16string_view::find gives it.
-// That one looks for the first character and compares from each: in HTML the markers'
-// "<" starts a compare every few characters. Their last character, the "$", is rare
-// in page text, so the scan goes for that one and compares only there.
-size_t BuscarMarcador(std::u16string_view pagina, std::u16string_view marcador) {
-  if (marcador.empty() || marcador.size() > pagina.size()) return pagina.find(marcador);
-  const size_t largo = marcador.size();
-  const char16_t ultimo = marcador.back();
-  for (size_t i = largo - 1; i < pagina.size();) {
-    const char16_t* hallado =
-        std::char_traits<char16_t>::find(pagina.data() + i, pagina.size() - i, ultimo);
-    if (!hallado) break;
-    const size_t fin = static_cast<size_t>(hallado - pagina.data()) + 1;
-    if (pagina.compare(fin - largo, largo, marcador) == 0) return fin - largo;
-    i = fin;
-  }
-  return std::u16string_view::npos;
-}
-
-}  // namespace
-
-std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
-                                            std::u16string_view marcador) {
-  const auto p = BuscarMarcador(pagina, marcador);
-  if (p == std::u16string_view::npos) return std::nullopt;
-  const auto resto = pagina.substr(p + marcador.size());
-  const auto q = resto.find(kMarcadorFin);
-  if (q == std::u16string_view::npos || q == 0) return std::nullopt;
-  return std::u16string(resto.substr(0, q));
-}
 
 std::u16string DireccionCotizacion() {
   if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
@@ -205,7 +155,7 @@ void TMain::FormCreate() {
   const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
   if (plataforma::ExisteArchivo(memo)) {
     try {
-      diario_ = NormalizarSaltos(plataforma::DesdeAnsi(LeerArchivo(memo)));
+      diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo));
     } catch (...) {
       diarioIlegible_ = true;
       throw;
@@ -244,7 +194,7 @@ void TMain::AgregarMemo(const std::u16string& linea) {
         if (plataforma::AgregarAArchivo(memo, cola)) lineasSinArchivo_.clear();
         return;
       }
-      std::u16string texto = NormalizarSaltos(plataforma::DesdeAnsi(bytes));
+      std::u16string texto = TextoDiarioDesdeBytes(bytes);
       for (const auto& l : lineasSinArchivo_) texto += Agregado(texto, l);
       diario_ = std::move(texto);
       MostrarDiario();

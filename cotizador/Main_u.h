@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Diario.h"
 #include "reloj.h"
 #include "sonido.h"
 
@@ -25,19 +26,6 @@ class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class TPanelProgreso;
-
-// Markers around the prices in the quote page. Each ends with the "$" the page
-// prints before the amount; the amount runs up to the next kMarcadorFin.
-inline constexpr std::u16string_view kMarcadorCompra =
-    u"<div class=\"compra\"><div class=\"label\">Compra</div><div class=\"val\">$";
-inline constexpr std::u16string_view kMarcadorVenta =
-    u"<div class=\"venta\"><div class=\"label\">Venta</div><div class=\"val\">$";
-inline constexpr std::u16string_view kMarcadorFin = u"</div>";
-
-// The text between the first `marcador` and the next kMarcadorFin; nothing when
-// either is missing or the text is empty. Never fails.
-std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
-                                            std::u16string_view marcador);
 
 // The quote page address: $CAMBIOLO_URL when set, else the build setting.
 std::u16string DireccionCotizacion();

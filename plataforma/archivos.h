@@ -36,6 +36,8 @@ std::string LeerBytes(const std::u16string& ruta);
 // Replaces the file with `bytes` all at once: a temporary file in the same folder is
 // written, flushed and renamed over the path, so readers and a crash see either the
 // old content or the new, whole. Returns false on any failure, leaving the old file.
+// After a good replace, temporary files of the same target left by a writer that was
+// killed, untouched for a minute, are removed.
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes);
 
 // Appends `bytes` to the file, creating it when missing; flushed before closing.

@@ -1,5 +1,6 @@
 #include "archivos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <random>
 
@@ -54,6 +56,33 @@ void SincronizarCarpeta(const std::string& carpeta) {
     ::fsync(fd);
     ::close(fd);
   }
+}
+
+// The suffix mkostemp fills in: ".tmp-" and six characters.
+constexpr char kSufijoTemporal[] = ".tmp-XXXXXX";
+
+// A writer killed between creating its temporary file and renaming it leaves the file
+// behind, and every such kill would add one. After a good replace, the temporary
+// siblings of the same target that have not been touched for a minute are removed:
+// only a writer stuck that long could still own one, and its rename then fails
+// without harm to the target.
+void BorrarTemporalesViejos(const std::string& carpeta, const std::string& destino) {
+  const std::string nombre = destino.substr(destino.rfind('/') + 1);
+  const std::string prefijo = nombre + ".tmp-";
+  DIR* d = ::opendir(carpeta.c_str());
+  if (!d) return;
+  const time_t limite = ::time(nullptr) - 60;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.size() != nombre.size() + sizeof kSufijoTemporal - 1 ||
+        n.substr(0, prefijo.size()) != prefijo)
+      continue;
+    struct stat st;
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_mtime < limite)
+      ::unlinkat(::dirfd(d), e->d_name, 0);
+  }
+  ::closedir(d);
 }
 
 }  // namespace
@@ -127,7 +156,7 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
   const std::string carpeta = CarpetaDe(destino);
   struct stat st;
   if (::stat(destino.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-  std::string tmp = destino + ".tmp-XXXXXX";
+  std::string tmp = destino + kSufijoTemporal;
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
@@ -148,6 +177,7 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
     return false;
   }
   SincronizarCarpeta(carpeta);
+  BorrarTemporalesViejos(carpeta, destino);
   return true;
 }
 

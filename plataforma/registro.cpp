@@ -125,6 +125,10 @@ class Analizador {
     if (ruta.empty() || ruta.front() == u'\\' || ruta.back() == u'\\' ||
         ruta.find(u"\\\\") != std::u16string_view::npos)
       Fallar("malformed key path");
+    // Lines end at LF only, so a lone CR can sit inside one; no written line can hold
+    // it, and a hive that could not be written back would block every later write.
+    if (ruta.find(u'\r') != std::u16string_view::npos)
+      Fallar("a key path cannot hold a line break");
     return std::u16string(ruta);
   }
 
@@ -151,6 +155,7 @@ class Analizador {
       linea.remove_prefix(1);
     else
       nombre = TextoEntreComillas(linea);
+    if (nombre.find(u'\r') != std::u16string::npos) Fallar("a value name cannot hold a line break");
     linea = Recortar(linea);
     if (linea.empty() || linea.front() != u'=') Fallar("'=' expected after the value name");
     linea = Recortar(linea.substr(1));

@@ -7,6 +7,7 @@ paquetes=(
   libboost-dev libssl-dev openssl
   libcanberra-dev libasound2-plugins alsa-utils
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-dejavu-core
   python3 curl
 )

@@ -1,14 +1,23 @@
 // The refresh cycle against a real HTTPS server on loopback.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "Funcion_u.h"
 #include "PanelProgreso.h"
+#include "espacio_privado.h"
 #include "registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -52,8 +61,31 @@ class Actualizacion : public VentanaPrueba {
     clave->EscribirTexto(u"Status2", activa ? CodigoDiagnostico() : u"");
   }
 
+  // Ticks until a refresh has run (at most a full count).
+  void Refrescar(TMain& w) {
+    for (int i = 0; i < 60; ++i)
+      if (Tic(w)) return;
+    ADD_FAILURE() << "no refresh within 60 ticks";
+  }
+
   prueba::ServidorPrueba servidor;
 };
+
+// The peak of this process's resident memory since the last reset, in KiB.
+long PicoMemoriaKB() {
+  std::ifstream estado("/proc/self/status");
+  std::string linea;
+  while (std::getline(estado, linea))
+    if (linea.rfind("VmHWM:", 0) == 0) return std::stol(linea.substr(6));
+  return -1;
+}
+
+// Starts a new peak from the current resident memory.
+bool ReiniciarPicoMemoria() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  std::ifstream estado("/proc/self/status");
+  return estado.good();
+}
 
 TEST_F(Actualizacion, PrimeraAlPrimerTicYLuegoCadaSesenta) {
   servidor.ServirSiempre(PaginaUtf8("1020", "1060"));
@@ -144,6 +176,136 @@ TEST_F(Actualizacion, CapturaConValorNoTextoHaceFallarLaActualizacion) {
   Tic(*w);
   EXPECT_EQ(w->lbStatus->text(), "Error");
   EXPECT_TRUE(w->lbCompra->text().isEmpty());
+}
+
+// Servers that misbehave: every such refresh ends with "Error", the prices stay, and
+// the next good refresh records and clears the status as usual.
+TEST_F(Actualizacion, RespuestasRotasDanErrorYLaVentanaSigue) {
+  const std::string pagina = PaginaUtf8("1020", "1060");
+  std::string binario;
+  for (int i = 0; i < 1024; ++i) binario += static_cast<char>(i * 37);
+  const struct {
+    const char* caso;
+    std::string bytes;
+  } casos[] = {
+      {"basura binaria", binario},
+      {"línea de estado rota", "HTTP/1.1 2OO OK\r\nContent-Length: 0\r\n\r\n"},
+      {"cuerpo cortado antes de su Content-Length",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pagina.size() + 100) + "\r\n\r\n" +
+           pagina},
+      {"trozos cortados", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" + pagina},
+      {"cabecera sin fin", "HTTP/1.1 200 OK\r\nX-Relleno: " + std::string(100 * 1024, 'x')},
+      {"Content-Length de 50 MB",
+       "HTTP/1.1 200 OK\r\nContent-Length: 52428800\r\n\r\n" + std::string(1024 * 1024, 'x')},
+  };
+  auto w = Crear();
+  int compra = 1000;
+  servidor.ServirSiempre(PaginaUtf8(std::to_string(compra).c_str(), "1060"));
+  Refrescar(*w);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    servidor.Encolar(c.bytes);
+    Refrescar(*w);
+    EXPECT_EQ(w->lbStatus->text(), "Error");
+    EXPECT_EQ(w->compra(), compra);
+    EXPECT_EQ(w->lbCompra->text().toStdString(), "$" + std::to_string(compra));
+
+    compra += 10;
+    servidor.ServirSiempre(PaginaUtf8(std::to_string(compra).c_str(), "1060"));
+    Refrescar(*w);
+    EXPECT_EQ(w->lbStatus->text(), "");
+    EXPECT_EQ(w->compra(), compra);
+  }
+  EXPECT_EQ(sonido->reproducidos.size(), 1u) << "the selling price changed only once";
+}
+
+TEST_F(Actualizacion, ServidorQueNoContestaTerminaEnErrorALosCincoSegundos) {
+  // The server holds this connection until it stops, so one refresh is all there is.
+  servidor.Encolar(prueba::Silencio());
+  auto w = Crear();
+  const auto inicio = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Tic(*w));
+  const auto tardo = std::chrono::steady_clock::now() - inicio;
+  EXPECT_EQ(w->lbStatus->text(), "Error");
+  EXPECT_GE(tardo, 4900ms);
+  EXPECT_LT(tardo, 15s);
+  EXPECT_TRUE(w->lbCompra->text().isEmpty());
+  EXPECT_EQ(w->pb->PartsComplete(), 0);
+  EXPECT_EQ(w->pb->TotalParts(), 60);
+}
+
+// A body of 50 MB with no length given: the fetch stops at its 16 MiB limit, so the
+// memory it takes stays far below the body's size.
+TEST_F(Actualizacion, CuerpoDeCincuentaMegasFallaSinLlenarLaMemoria) {
+  if (!espacio::Dentro()) {
+    // AddressSanitizer keeps freed blocks resident in its quarantine, which would count
+    // as memory the fetch holds; the child runs without it (other builds ignore this).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string opciones = (asan && *asan ? std::string(asan) + ":" : "") +
+                                 "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    EXPECT_EQ(espacio::RepetirEnHijo({{"ASAN_OPTIONS", opciones}}, 120s), 0)
+        << "the run in a child process failed";
+    return;
+  }
+  prueba::Respuesta enorme;
+  enorme.trozos.push_back("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n");
+  for (int i = 0; i < 50; ++i) enorme.trozos.push_back(std::string(1024 * 1024, 'x'));
+  servidor.Encolar(std::move(enorme));
+  servidor.ServirSiempre(PaginaUtf8("1020", "1060"));
+  auto w = Crear();
+
+  ASSERT_TRUE(ReiniciarPicoMemoria());
+  const long antes = PicoMemoriaKB();
+  ASSERT_GT(antes, 0);
+  ASSERT_TRUE(Tic(*w));
+  const long crecio = PicoMemoriaKB() - antes;
+  std::cout << "peak resident memory grew by " << crecio / 1024 << " MiB during the refresh\n";
+  EXPECT_EQ(w->lbStatus->text(), "Error");
+  EXPECT_TRUE(w->lbCompra->text().isEmpty());
+  // The limit and what reading up to it takes; a body read whole would be 50 MB.
+  EXPECT_LT(crecio, 32 * 1024) << "KiB";
+
+  Refrescar(*w);
+  EXPECT_EQ(w->lbStatus->text(), "");
+  EXPECT_EQ(w->lbCompra->text(), "$1020");
+}
+
+// The raw copy cannot be written to a read-only application folder: no copy, no
+// failure, the prices recorded. Root writes through permissions, so there the folder
+// is made read-only by a bind mount in a private mount namespace.
+TEST_F(Actualizacion, CarpetaDeAplicacionDeSoloLectura) {
+  aplicacion = entorno.Raiz() / "programa";
+  fs::create_directories(aplicacion);
+  std::optional<espacio::Montaje> montaje;
+  if (::geteuid() == 0) {
+    if (!espacio::Dentro()) {
+      if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
+      EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
+      return;
+    }
+    ASSERT_EQ(::mount(aplicacion.c_str(), aplicacion.c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    montaje.emplace(aplicacion);
+    ASSERT_EQ(
+        ::mount(nullptr, aplicacion.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+  } else {
+    fs::permissions(aplicacion, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  ASSERT_NE(::access(aplicacion.c_str(), W_OK), 0) << "the folder is still writable";
+
+  CapturaDiagnostica(true);
+  servidor.ServirSiempre(PaginaUtf8("1020", "1060"));
+  auto w = Crear();
+  Tic(*w);
+  EXPECT_EQ(w->lbStatus->text(), "");
+  EXPECT_EQ(w->lbCompra->text(), "$1020");
+  EXPECT_EQ(w->lbVenta->text(), "$1060");
+  EXPECT_EQ(Diario(), "14/03 10:25 COMPRA 0 -> 1020\r\n14/03 10:25 VENTA 0 -> 1060\r\n");
+  EXPECT_FALSE(fs::exists(aplicacion / "rta.raw"));
+  EXPECT_TRUE(fs::is_empty(aplicacion));
+  EXPECT_TRUE(errores.empty());
+  if (::geteuid() != 0) fs::permissions(aplicacion, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -250,6 +250,9 @@ TEST_F(Registro, UnaColmenaIlegibleNuncaSeSobrescribe) {
       kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Abierto\"=\"no end\n",
       kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Latin1\"=\"d\xF3lar\"\n",
       kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex\n",
+      // A lone CR stays inside a line, but no name the file writes can hold one.
+      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex\\a\rb]\n",
+      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"a\rb\"=\"1\"\n",
   };
   for (const auto& contenido : ilegibles) {
     SCOPED_TRACE(contenido);

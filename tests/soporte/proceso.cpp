@@ -14,7 +14,8 @@
 extern char** environ;
 
 ProcesoPrueba::ProcesoPrueba(const std::filesystem::path& programa,
-                             const std::map<std::string, std::optional<std::string>>& entorno) {
+                             const std::map<std::string, std::optional<std::string>>& entorno,
+                             const std::vector<std::string>& argumentos) {
   std::map<std::string, std::string> variables;
   for (char** e = environ; *e; ++e) {
     const char* igual = std::strchr(*e, '=');
@@ -32,8 +33,11 @@ ProcesoPrueba::ProcesoPrueba(const std::filesystem::path& programa,
   for (auto& t : textos) env.push_back(t.data());
   env.push_back(nullptr);
   std::string ruta = programa.string();
-  char* argv[] = {ruta.data(), nullptr};
-  if (posix_spawn(&pid_, ruta.c_str(), nullptr, nullptr, argv, env.data()) != 0)
+  std::vector<std::string> copia = argumentos;
+  std::vector<char*> argv{ruta.data()};
+  for (auto& a : copia) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, ruta.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0)
     throw std::runtime_error("cannot start " + ruta);
 }
 

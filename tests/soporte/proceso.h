@@ -9,13 +9,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ProcesoPrueba {
  public:
-  // Starts `programa` with the current environment plus `entorno` (a value of
-  // std::nullopt removes the variable).
+  // Starts `programa` with `argumentos` and the current environment plus `entorno` (a
+  // value of std::nullopt removes the variable).
   ProcesoPrueba(const std::filesystem::path& programa,
-                const std::map<std::string, std::optional<std::string>>& entorno);
+                const std::map<std::string, std::optional<std::string>>& entorno,
+                const std::vector<std::string>& argumentos = {});
   ~ProcesoPrueba();
   ProcesoPrueba(const ProcesoPrueba&) = delete;
   ProcesoPrueba& operator=(const ProcesoPrueba&) = delete;

@@ -1,0 +1,47 @@
+// The emulated registry's hive text: whatever the reader accepts, the writer turns
+// into text that the reader takes back to the same keys and values, and writing that
+// again gives the same text.
+#include <string>
+
+#include "comprobar.h"
+#include "errores.h"
+#include "registro_formato.h"
+
+namespace {
+
+bool Iguales(const plataforma::ContenidoColmena& a, const plataforma::ContenidoColmena& b) {
+  if (a.secciones.size() != b.secciones.size()) return false;
+  for (size_t i = 0; i < a.secciones.size(); ++i) {
+    const auto& x = a.secciones[i];
+    const auto& y = b.secciones[i];
+    if (x.ruta != y.ruta || x.valores.size() != y.valores.size()) return false;
+    for (size_t j = 0; j < x.valores.size(); ++j)
+      if (x.valores[j].nombre != y.valores[j].nombre || !(x.valores[j].valor == y.valores[j].valor))
+        return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
+  plataforma::ContenidoColmena leido;
+  try {
+    leido =
+        plataforma::AnalizarColmena(std::string_view(reinterpret_cast<const char*>(datos), largo));
+  } catch (const plataforma::ErrorRegistro&) {
+    return 0;  // not a hive: refused with a message, which is all that is asked
+  }
+  // Names read from lines hold no line breaks, so the writer must take them all.
+  const std::string texto = plataforma::SerializarColmena(leido);
+  plataforma::ContenidoColmena releido;
+  try {
+    releido = plataforma::AnalizarColmena(texto);
+  } catch (const plataforma::ErrorRegistro& e) {
+    std::fprintf(stderr, "the writer's own text was refused: %s\n", e.what());
+    std::abort();
+  }
+  COMPROBAR(Iguales(leido, releido));
+  COMPROBAR(plataforma::SerializarColmena(releido) == texto);
+  return 0;
+}

@@ -1,0 +1,156 @@
+// A writer killed at any moment while it rewrites the journal and the settings file:
+// each file is left as its old or its new version, whole, and the temporary files
+// of killed writes do not pile up.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "Funcion_u.h"
+#include "entorno.h"
+#include "perfil.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Version n of the journal holds n lines; version n of the settings file holds n
+// under [CONFIG] COMPRA, after a section that must never change.
+std::string DiarioVersion(int n) {
+  std::string r;
+  for (int i = 1; i <= n; ++i)
+    r += "14/03 10:25 COMPRA " + std::to_string(i - 1) + " -> " + std::to_string(i) + "\r\n";
+  return r;
+}
+
+std::string IniVersion(int n) {
+  return "[OTRA]\r\nX=1\r\n[CONFIG]\r\nCOMPRA=" + std::to_string(n) + "\r\n";
+}
+
+// The version a file holds when it is one of the versions, whole; -1 otherwise.
+int VersionDiario(const std::string& bytes) {
+  int n = 0;
+  for (size_t p = bytes.find("\r\n"); p != std::string::npos; p = bytes.find("\r\n", p + 2)) ++n;
+  return DiarioVersion(n) == bytes ? n : -1;
+}
+
+int VersionIni(const std::string& bytes) {
+  const auto valor = plataforma::BuscarEnPerfil(bytes, "CONFIG", "COMPRA");
+  if (!valor) return -1;
+  const int n = std::atoi(valor->c_str());
+  return IniVersion(n) == bytes ? n : -1;
+}
+
+// As the window records a change: the journal first, then the settings file.
+void Escribir(const fs::path& carpeta, int n) {
+  GrabarArchivo(plataforma::DesdeUtf8((carpeta / "memo.txt").string()),
+                plataforma::DesdeUtf8(DiarioVersion(n)));
+  plataforma::EscribirCadenaPerfil(plataforma::DesdeUtf8((carpeta / "Cambiolo.ini").string()),
+                                   "CONFIG", "COMPRA", std::to_string(n));
+}
+
+// A child process that writes version after version from `desde` on until it is
+// killed (or after a minute). Returns once the child is about to write, so that the
+// time to the kill does not depend on how long the fork took.
+pid_t EscritorEnHijo(const fs::path& carpeta, int desde) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid != 0) {
+    ::close(tubo[1]);
+    char listo;
+    if (pid > 0 && ::read(tubo[0], &listo, 1) != 1) ADD_FAILURE() << "the writer did not start";
+    ::close(tubo[0]);
+    return pid;
+  }
+  ::close(tubo[0]);
+  if (::write(tubo[1], "1", 1) != 1) ::_exit(4);
+  const auto fin = std::chrono::steady_clock::now() + 60s;
+  try {
+    for (int n = desde; std::chrono::steady_clock::now() < fin; ++n) Escribir(carpeta, n);
+  } catch (...) {
+    ::_exit(3);
+  }
+  ::_exit(0);
+}
+
+std::vector<std::string> Temporales(const fs::path& carpeta) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::directory_iterator(carpeta))
+    if (e.path().filename().string().find(".tmp-") != std::string::npos)
+      r.push_back(e.path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+void Envejecer(const fs::path& ruta) {
+  fs::last_write_time(ruta, fs::file_time_type::clock::now() - 2min);
+}
+
+TEST(Interrupcion, CadaArchivoQuedaViejoONuevoYLosTemporalesNoSeAcumulan) {
+  EntornoTemporal e;
+  const fs::path carpeta = e.Raiz() / "datos";
+  fs::create_directories(carpeta);
+  EscribirTodo(carpeta / "Cambiolo.ini", IniVersion(0));
+
+  for (int n = 1; n <= 5; ++n) Escribir(carpeta, n);
+  // Kills land from before the first write to after several, whatever a write takes
+  // on this disk: the time to the kill spreads evenly in its logarithm from 50 us to
+  // 200 ms.
+  const unsigned semilla = std::random_device{}();
+  std::cout << "seed " << semilla << "\n";
+  std::mt19937 azar(semilla);
+  std::uniform_real_distribution<double> exponente(std::log(50.0), std::log(200'000.0));
+
+  int vueltas = 0, diario = 5, ini = 5, conCambio = 0;
+  const auto limite = std::chrono::steady_clock::now() + 45s;
+  while (vueltas < 300 && std::chrono::steady_clock::now() < limite) {
+    const pid_t hijo = EscritorEnHijo(carpeta, ini + 1);
+    ASSERT_GT(hijo, 0);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(static_cast<long>(std::exp(exponente(azar)))));
+    ::kill(hijo, SIGKILL);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the writer ended before it was killed: " << estado;
+    ++vueltas;
+    const int d = VersionDiario(LeerTodo(carpeta / "memo.txt"));
+    const int i = VersionIni(LeerTodo(carpeta / "Cambiolo.ini"));
+    ASSERT_GE(i, ini) << "round " << vueltas << ": Cambiolo.ini is not a whole version";
+    ASSERT_GE(d, diario) << "round " << vueltas << ": memo.txt is not a whole version";
+    // memo.txt is written first: it is at most one version ahead.
+    ASSERT_TRUE(d == i || d == i + 1) << "round " << vueltas << ": memo " << d << ", ini " << i;
+    if (d != diario || i != ini) ++conCambio;
+    diario = d;
+    ini = i;
+  }
+  const auto temporales = Temporales(carpeta);
+  std::cout << vueltas << " rounds, " << conCambio << " with writes, version " << ini << ", "
+            << temporales.size() << " temporary files left by kills\n";
+  EXPECT_GE(vueltas, 100) << "the machine is too slow for this test to mean much";
+  EXPECT_GE(conCambio, vueltas / 20) << "too few kills came after a write to mean much";
+
+  // Left-overs of killed writes go at the next good write once a minute old; a young
+  // one may belong to a writer at work and stays, and so do other files' ones.
+  for (const auto& t : temporales) Envejecer(carpeta / t);
+  EscribirTodo(carpeta / "memo.txt.tmp-joven1", "");
+  EscribirTodo(carpeta / "otro.txt.tmp-viejo1", "");
+  Envejecer(carpeta / "otro.txt.tmp-viejo1");
+  Escribir(carpeta, ini + 1);
+  EXPECT_EQ(Temporales(carpeta),
+            (std::vector<std::string>{"memo.txt.tmp-joven1", "otro.txt.tmp-viejo1"}));
+  EXPECT_EQ(VersionDiario(LeerTodo(carpeta / "memo.txt")), ini + 1);
+  EXPECT_EQ(VersionIni(LeerTodo(carpeta / "Cambiolo.ini")), ini + 1);
+}
+
+}  // namespace
