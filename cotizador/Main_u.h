@@ -64,7 +64,6 @@ class TMain : public QWidget {
 
   // The journal as it is kept in memo.txt (CR LF line breaks).
   const std::u16string& TextoDiario() const { return diario_; }
-  const std::u16string& IniFileName() const { return sIniFileName; }
 
   // Controls, by their designer names.
   QLabel* Image1 = nullptr;
