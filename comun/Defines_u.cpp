@@ -30,21 +30,23 @@ char16_t SeparadorDePatron(const char* patron, char16_t defecto) {
   return defecto;
 }
 
-// The first character of a regional value, or nothing for a value that is missing.
+// The first character of a value, or nothing for a value that is missing or empty.
 std::optional<char16_t> Primero(const std::optional<std::u16string>& valor) {
   if (!valor || valor->empty()) return std::nullopt;
   return (*valor)[0];
 }
 
+// The first character of a C library locale value, or `defecto`.
+char16_t PrimeroPosix(const char* valor, char16_t defecto) {
+  return Primero(plataforma::DesdeAnsi(valor ? valor : "")).value_or(defecto);
+}
+
 ValoresFormato LeerFormatoRegional() {
-  auto primero = [](const char* s, char16_t defecto) {
-    std::u16string t = plataforma::DesdeAnsi(s ? s : "");
-    return t.empty() ? defecto : t[0];
-  };
   const plataforma::ValoresRegionales usuario = plataforma::LeerValoresRegionalesUsuario();
   ValoresFormato f;
-  f.separadorDecimal = Primero(usuario.decimal).value_or(primero(nl_langinfo(RADIXCHAR), u'.'));
-  f.separadorMiles = Primero(usuario.miles).value_or(primero(nl_langinfo(THOUSEP), u','));
+  f.separadorDecimal =
+      Primero(usuario.decimal).value_or(PrimeroPosix(nl_langinfo(RADIXCHAR), u'.'));
+  f.separadorMiles = Primero(usuario.miles).value_or(PrimeroPosix(nl_langinfo(THOUSEP), u','));
   f.separadorFecha = Primero(usuario.fecha).value_or(SeparadorDePatron(nl_langinfo(D_FMT), u'/'));
   f.separadorHora = Primero(usuario.hora).value_or(SeparadorDePatron(nl_langinfo(T_FMT), u':'));
   return f;
@@ -101,7 +103,7 @@ std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::
       return i + 1 < patron.size() && patron[i] == c && patron[i + 1] == c;
     };
     if (patron.substr(i, 4) == u"yyyy") {
-      r += std::u16string(plataforma::DesdeUtf8(std::to_string(m.anio)));
+      r += plataforma::DesdeUtf8(std::to_string(m.anio));
       i += 4;
     } else if (par(u'y')) {
       r += DosDigitos(m.anio), i += 2;

@@ -36,10 +36,6 @@ constexpr int kTicsEntreActualizaciones = 60;
 constexpr char kSeccion[] = "CONFIG";
 constexpr char16_t kSubrutaPosicion[] = u"Main";
 
-QString Q(const std::u16string& s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 std::u16string Numero(int32_t v) {
   return plataforma::DesdeUtf8(std::to_string(v));
 }
@@ -57,7 +53,7 @@ QString ParaCaja(std::u16string_view t) {
   r.reserve(t.size());
   for (size_t i = 0; i < t.size(); ++i)
     if (!(t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')) r += t[i];
-  return Q(r);
+  return QString::fromStdU16String(r);
 }
 
 }  // namespace

@@ -36,12 +36,9 @@ class TAplicacionQt : public QApplication {
   }
 };
 
+// The set-up runs before the toolkit exists; a toolkit is made just to show its failure.
 void MostrarFalloDeArranque(int& argc, char** argv, const QString& mensaje) {
-  if (!QApplication::instance()) {
-    QApplication app(argc, argv);
-    QMessageBox::critical(nullptr, kTitulo, mensaje);
-    return;
-  }
+  QApplication app(argc, argv);
   QMessageBox::critical(nullptr, kTitulo, mensaje);
 }
 

@@ -155,13 +155,14 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
   const std::string destino = N(ruta);
   const std::string carpeta = CarpetaDe(destino);
   struct stat st;
-  if (::stat(destino.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  const bool existe = ::stat(destino.c_str(), &st) == 0;
+  if (existe && S_ISDIR(st.st_mode)) return false;
   std::string tmp = destino + kSufijoTemporal;
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
   mode_t modo;
-  if (::stat(destino.c_str(), &st) == 0) {
+  if (existe) {
     modo = st.st_mode & 07777;
   } else {
     mode_t um = ::umask(0);
