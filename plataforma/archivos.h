@@ -17,11 +17,12 @@ void EstablecerRutaPrograma(std::u16string ruta);
 // The folder separator of this system.
 inline constexpr char16_t kSeparador = u'/';
 
-// Special-folder identifier of the local application-data folder.
-inline constexpr int32_t CSIDL_LOCAL_APPDATA = 0x1C;
+// Special-folder identifier of the local application-data folder (the value of the
+// Windows macro CSIDL_LOCAL_APPDATA, named apart from it).
+inline constexpr int32_t kCsidlLocalAppData = 0x1C;
 
 // Path of a special folder, never created here: $XDG_DATA_HOME, else
-// $HOME/.local/share, for CSIDL_LOCAL_APPDATA; the empty text for every other id.
+// $HOME/.local/share, for kCsidlLocalAppData; the empty text for every other id.
 std::u16string CarpetaEspecialSO(int32_t csidl);
 
 bool ExisteArchivo(const std::u16string& ruta);  // a file, not a folder

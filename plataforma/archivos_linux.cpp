@@ -104,7 +104,7 @@ void EstablecerRutaPrograma(std::u16string ruta) {
 }
 
 std::u16string CarpetaEspecialSO(int32_t csidl) {
-  if (csidl != CSIDL_LOCAL_APPDATA) return u"";
+  if (csidl != kCsidlLocalAppData) return u"";
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // The XDG rules ignore a relative XDG_DATA_HOME.
   if (xdg && xdg[0] == '/') return DesdeUtf8(xdg);

@@ -25,15 +25,15 @@ bool EsperarSeparadorHora(char16_t esperado) {
 TEST(VigilanteRegional, TomaLosValoresNuevosCuandoCambiaLaColmena) {
   EntornoTemporal e;
   using namespace plataforma;
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u":"), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u":"), 0);
   TomarFormatoRegional();
   ASSERT_EQ(FormatoPrograma().separadorHora, u':');
 
   TVigilanteRegional vigilante;
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u"."), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"."), 0);
   EXPECT_TRUE(EsperarSeparadorHora(u'.'));
   // Still watched after the hive file was replaced.
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u"-"), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"-"), 0);
   EXPECT_TRUE(EsperarSeparadorHora(u'-'));
 }
 
