@@ -1,12 +1,10 @@
 #include "Defines_u.h"
 
-#include <langinfo.h>
-
-#include <cctype>
 #include <mutex>
 #include <optional>
 
 #include "Funcion_u.h"
+#include "formato_local.h"
 #include "regional.h"
 #include "texto.h"
 
@@ -16,39 +14,20 @@ std::mutex g_mutex;
 ValoresFormato g_formato;
 bool g_tomado = false;
 
-// The first separator of a strftime pattern such as "%d/%m/%y" or "%H:%M:%S".
-char16_t SeparadorDePatron(const char* patron, char16_t defecto) {
-  if (!patron) return defecto;
-  for (const char* p = patron; *p; ++p) {
-    if (*p == '%') {
-      if (p[1]) ++p;
-      continue;
-    }
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80 && !std::isalnum(c) && c != ' ') return static_cast<char16_t>(c);
-  }
-  return defecto;
-}
-
 // The first character of a value, or nothing for a value that is missing or empty.
 std::optional<char16_t> Primero(const std::optional<std::u16string>& valor) {
   if (!valor || valor->empty()) return std::nullopt;
   return (*valor)[0];
 }
 
-// The first character of a C library locale value, or `defecto`.
-char16_t PrimeroPosix(const char* valor, char16_t defecto) {
-  return Primero(plataforma::DesdeAnsi(valor ? valor : "")).value_or(defecto);
-}
-
 ValoresFormato LeerFormatoRegional() {
   const plataforma::ValoresRegionales usuario = plataforma::LeerValoresRegionalesUsuario();
+  const plataforma::ValoresRegionales local = plataforma::ValoresFormatoLocale();
   ValoresFormato f;
-  f.separadorDecimal =
-      Primero(usuario.decimal).value_or(PrimeroPosix(nl_langinfo(RADIXCHAR), u'.'));
-  f.separadorMiles = Primero(usuario.miles).value_or(PrimeroPosix(nl_langinfo(THOUSEP), u','));
-  f.separadorFecha = Primero(usuario.fecha).value_or(SeparadorDePatron(nl_langinfo(D_FMT), u'/'));
-  f.separadorHora = Primero(usuario.hora).value_or(SeparadorDePatron(nl_langinfo(T_FMT), u':'));
+  f.separadorDecimal = Primero(usuario.decimal).value_or(Primero(local.decimal).value_or(u'.'));
+  f.separadorMiles = Primero(usuario.miles).value_or(Primero(local.miles).value_or(u','));
+  f.separadorFecha = Primero(usuario.fecha).value_or(Primero(local.fecha).value_or(u'/'));
+  f.separadorHora = Primero(usuario.hora).value_or(Primero(local.hora).value_or(u':'));
   return f;
 }
 

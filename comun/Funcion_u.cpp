@@ -1,6 +1,5 @@
 #include "Funcion_u.h"
 
-#include <cerrno>
 #include <exception>
 
 #include "archivos.h"
@@ -34,11 +33,12 @@ std::u16string CarpetaEspecial(int32_t identificador) {
 }
 
 std::u16string CarpetaDatos() {
-  std::u16string ruta = CarpetaEspecial(plataforma::kCsidlLocalAppData) + u"/korvex";
+  std::u16string ruta =
+      CarpetaEspecial(plataforma::kCsidlLocalAppData) + plataforma::kSeparador + u"korvex";
   if (!plataforma::ExisteCarpeta(ruta)) {
     int e = plataforma::CrearCarpeta(ruta);
     if (e != 0) {
-      if (e == EACCES || e == EPERM) throw plataforma::ErrorES("File access denied", e);
+      if (plataforma::AccesoDenegado(e)) throw plataforma::ErrorES("File access denied", e);
       throw plataforma::ErrorES("I/O error " + std::to_string(e), e);
     }
   }

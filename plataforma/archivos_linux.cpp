@@ -87,6 +87,8 @@ void BorrarTemporalesViejos(const std::string& carpeta, const std::string& desti
 
 }  // namespace
 
+const char16_t kSeparador = u'/';
+
 std::u16string RutaPrograma() {
   {
     std::lock_guard<std::mutex> l(g_ruta_mutex);
@@ -113,6 +115,10 @@ std::u16string CarpetaEspecialSO(int32_t csidl) {
   std::string r = home;
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   return DesdeUtf8(r + "/.local/share");
+}
+
+bool AccesoDenegado(int codigo) {
+  return codigo == EACCES || codigo == EPERM;
 }
 
 bool ExisteArchivo(const std::u16string& ruta) {

@@ -8,6 +8,7 @@
 // with a byte-order mark.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ struct ContenidoColmena {
   // The key's section, appended empty when missing.
   SeccionColmena& Crear(std::u16string_view ruta);
 };
+
+// A key path as ClaveRegistro takes it, "Software\korvex" or "\Software\korvex", without
+// its leading "\"; nothing when a part is empty ("a\\b", "a\"), which no [key] line
+// can hold either.
+std::optional<std::u16string> NormalizarRutaClave(std::u16string_view ruta);
 
 // Names and paths match without regard to case (a-z and the Latin-1 letters).
 bool IgualSinCaso(std::u16string_view a, std::u16string_view b);
