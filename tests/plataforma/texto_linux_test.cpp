@@ -1,4 +1,4 @@
-// Conversions between the core's UTF-16 text and bytes in the system's code page.
+// The system code page on Linux: the character set of the C library's locale.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -30,22 +30,13 @@ std::string TodosLosBytes() {
   return b;
 }
 
-TEST(Texto, Utf8IdaYVuelta) {
-  const std::u16string t = u"dólar € \U0001F4B5";
-  EXPECT_EQ(Utf8(t), "d\xC3\xB3lar \xE2\x82\xAC \xF0\x9F\x92\xB5");
-  EXPECT_EQ(DesdeUtf8(Utf8(t)), t);
-  EXPECT_EQ(DesdeUtf8("a\xFF"
-                      "b"),
-            u"a\uFFFDb");
-}
-
-TEST(Texto, CaracterQueElJuegoNoTieneSeEscribeComoInterrogacion) {
+TEST(TextoLinux, CaracterQueElJuegoNoTieneSeEscribeComoInterrogacion) {
   ConLocale c("C");
   ASSERT_TRUE(c.ok());
   EXPECT_EQ(AAnsi(u"año 1020 €"), "a?o 1020 ?");
 }
 
-TEST(Texto, JuegoUtf8) {
+TEST(TextoLinux, JuegoUtf8) {
   ConLocale c("C.UTF-8");
   if (!c.ok()) GTEST_SKIP() << "C.UTF-8 locale not available";
   EXPECT_EQ(AAnsi(u"año"), "a\xC3\xB1o");
@@ -54,22 +45,13 @@ TEST(Texto, JuegoUtf8) {
 
 // A file read and written back must keep every byte, even bytes that do not decode
 // in the current code page.
-TEST(Texto, LeerYEscribirConservaCadaByte) {
+TEST(TextoLinux, LeerYEscribirConservaCadaByte) {
   for (const char* nombre : {"C", "C.UTF-8"}) {
     ConLocale c(nombre);
     if (!c.ok()) continue;
     const std::string bytes = TodosLosBytes() + "\xC3\xB1\xE2\x82";
     EXPECT_EQ(AAnsi(DesdeAnsi(bytes)), bytes) << nombre;
   }
-}
-
-TEST(Texto, CharsetDeclarado) {
-  std::u16string r;
-  ASSERT_TRUE(DecodificarCharset("a\xF1o", "ISO-8859-1", r));
-  EXPECT_EQ(r, u"año");
-  EXPECT_FALSE(DecodificarCharset("x", "no-such-charset", r));
-  EXPECT_EQ(DesdeLatin1("\xA0\xFF"), u"\u00A0\u00FF");
-  EXPECT_EQ(MayusculasAscii(u"abz-ñ"), u"ABZ-ñ");
 }
 
 }  // namespace

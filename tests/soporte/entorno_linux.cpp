@@ -1,8 +1,6 @@
 #include "entorno.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -43,16 +41,4 @@ void EntornoTemporal::Fijar(const std::string& nombre, const std::optional<std::
     ::setenv(nombre.c_str(), valor->c_str(), 1);
   else
     ::unsetenv(nombre.c_str());
-}
-
-std::string LeerTodo(const fs::path& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  std::ostringstream o;
-  o << f.rdbuf();
-  return o.str();
-}
-
-void EscribirTodo(const fs::path& ruta, const std::string& bytes) {
-  std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
-  f << bytes;
 }
