@@ -21,6 +21,9 @@ constexpr wchar_t kKorvex[] = L"Software\\korvex";
 constexpr wchar_t kInternacional[] = L"Control Panel\\International";
 constexpr wchar_t kCarpetasShell[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+// The older key, which the system fills in with each folder it has looked up.
+constexpr wchar_t kCarpetasShellResueltas[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr wchar_t kLocalAppData[] = L"Local AppData";
 constexpr wchar_t kRespaldos[] = L"Software\\CambioloPruebas";
 
@@ -129,6 +132,7 @@ EntornoTemporal::EntornoTemporal() {
   Copiar(kKorvex, respaldo + L"\\korvex");
   Copiar(kInternacional, respaldo + L"\\International");
   Copiar(kCarpetasShell, respaldo + L"\\Shell");
+  Copiar(kCarpetasShellResueltas, respaldo + L"\\ShellResueltas");
   HKEY ajustes = Crear(respaldo + L"\\Ajustes");
   for (LCTYPE t : kAjustes) {
     const std::wstring valor = Ajuste(t);
@@ -175,12 +179,13 @@ EntornoTemporal::~EntornoTemporal() {
     Copiar(copia, kInternacional);
   }
 
-  // The shell folder's value as it was, or none.
-  {
-    const std::wstring copia = respaldo + L"\\Shell";
+  // The shell folder's values as they were, or none.
+  for (const auto& [clave, copia] :
+       {std::pair{kCarpetasShell, respaldo + L"\\Shell"},
+        std::pair{kCarpetasShellResueltas, respaldo + L"\\ShellResueltas"}}) {
     std::vector<BYTE> dato(65536);
     DWORD tipo = 0, largo = static_cast<DWORD>(dato.size());
-    HKEY shell = Crear(kCarpetasShell);
+    HKEY shell = Crear(clave);
     if (::RegGetValueW(HKEY_CURRENT_USER, copia.c_str(), kLocalAppData, RRF_RT_ANY | RRF_NOEXPAND,
                        &tipo, dato.data(), &largo) == ERROR_SUCCESS)
       ::RegSetValueExW(shell, kLocalAppData, 0, tipo, dato.data(), largo);
