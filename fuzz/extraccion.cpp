@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Diario.h"
+#include "Extraccion.h"
 #include "comprobar.h"
 #include "perfil.h"
 
