@@ -100,8 +100,9 @@ bool OtraInstanciaActiva() {
   if (sesion != ResultadoMarca::Creada && sesion != ResultadoMarca::Ajena) return true;
   // Two sessions of one user (another runtime folder, or none: a cron job, an ssh
   // login) share the data folder, and two instances there would rewrite the same
-  // journal, each from its own copy. A folder where no marker can be made refuses
-  // nothing: nothing can be written there to be lost either.
+  // journal, each from its own copy. A folder where no marker can be made (a read-only
+  // one) refuses nothing: its files are replaced through the folder, so neither
+  // instance can rewrite them there.
   return plataforma::CrearMarcaCarpeta(CarpetaDatosFijada(), titulo) == ResultadoMarca::YaExiste;
 }
 
