@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::u16string_view kClaveInternacional = u"Control Panel\\International";
 
+thread_local std::optional<FalloColmena> t_ultimoFallo;
+
 std::optional<Colmena> ColmenaDe(LCID locale) {
   if (locale == LOCALE_USER_DEFAULT) return Colmena::UsuarioActual;
   if (locale == LOCALE_SYSTEM_DEFAULT) return Colmena::UsuariosPorDefecto;
@@ -50,17 +52,26 @@ LCID GetSystemDefaultLCID() {
 }
 
 int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
+  t_ultimoFallo.reset();
   const std::optional<Colmena> colmena = ColmenaDe(locale);
   const char16_t* nombre = NombreValor(tipo);
   if (!colmena || !nombre || !valor) return 0;
-  auto clave = ClaveRegistro::Abrir(*colmena, kClaveInternacional, true);
-  if (!clave) return 0;
   try {
-    clave->EscribirTexto(nombre, valor);
+    ClaveRegistro::Crear(*colmena, kClaveInternacional).EscribirTexto(nombre, valor);
+  } catch (const ErrorColmena& e) {
+    t_ultimoFallo = FalloColmena{e.Archivo(), true, e.Linea(), e.TextoLinea()};
+    return 0;
   } catch (const ErrorRegistro&) {
+    // The folder or the file could not be written.
+    const std::u16string archivo = RutaColmena(*colmena);
+    if (!archivo.empty()) t_ultimoFallo = FalloColmena{archivo, false, 0, u""};
     return 0;
   }
   return 1;
+}
+
+std::optional<FalloColmena> UltimoFalloColmena() {
+  return t_ultimoFallo;
 }
 
 ValoresRegionales LeerValoresRegionalesUsuario() {
@@ -81,6 +92,14 @@ ValoresRegionales LeerValoresRegionalesUsuario() {
   r.fecha = leer(u"sDate");
   r.hora = leer(u"sTime");
   return r;
+}
+
+std::optional<AjustesInternacionales> AjustesInternacionalesUsuario() {
+  try {
+    return ValoresDeClave(Colmena::UsuarioActual, kClaveInternacional);
+  } catch (const ErrorRegistro&) {
+    return std::nullopt;
+  }
 }
 
 ArchivosRegionales ArchivosRegionalesUsuario() {

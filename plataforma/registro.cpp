@@ -4,6 +4,7 @@
 
 #include "archivos.h"
 #include "errores.h"
+#include "registro_cerrojo.h"
 #include "registro_formato.h"
 #include "texto.h"
 
@@ -83,6 +84,9 @@ class Analizador {
     bool cabecera = false;
     std::u16string_view linea;
     while (SiguienteLinea(linea)) {
+      // A value continued over several lines is reported at its first line.
+      lineaEnFalta_ = numero_;
+      textoEnFalta_ = linea;
       linea = Recortar(linea);
       if (linea.empty() || linea.front() == u';') continue;
       if (!cabecera) {
@@ -114,7 +118,7 @@ class Analizador {
   }
 
   [[noreturn]] void Fallar(const std::string& motivo) const {
-    throw ErrorRegistro("Registry file line " + std::to_string(numero_) + ": " + motivo);
+    throw ErrorColmena(u"", lineaEnFalta_, std::u16string(textoEnFalta_), motivo);
   }
 
   std::u16string RutaSeccion(std::u16string_view linea) const {
@@ -274,23 +278,41 @@ class Analizador {
   std::u16string texto_;
   size_t pos_ = 0;
   size_t numero_ = 0;
+  size_t lineaEnFalta_ = 0;
+  std::u16string_view textoEnFalta_;
 };
+
+// The first line of UTF-8 bytes that does not decode, as ErrorColmena names it.
+[[noreturn]] void FallarUtf8(std::string_view bytes) {
+  size_t numero = 0;
+  for (size_t pos = 0; pos <= bytes.size();) {
+    size_t fin = bytes.find('\n', pos);
+    if (fin == std::string_view::npos) fin = bytes.size();
+    std::string_view linea = bytes.substr(pos, fin - pos);
+    ++numero;
+    if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
+    const std::u16string texto = DesdeUtf8(linea);
+    if (Utf8(texto) != linea) throw ErrorColmena(u"", numero, texto, "invalid UTF-8");
+    pos = fin + 1;
+  }
+  throw ErrorColmena(u"", 0, u"", "invalid UTF-8");
+}
 
 std::u16string Decodificar(std::string_view bytes) {
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
     bytes.remove_prefix(2);
-    if (bytes.size() % 2 != 0) throw ErrorRegistro("Registry file: UTF-16 with an odd length");
+    if (bytes.size() % 2 != 0) throw ErrorColmena(u"", 0, u"", "UTF-16 with an odd length");
     std::u16string r;
     for (size_t i = 0; i < bytes.size(); i += 2)
       r += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                  (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    if (!SurrogadosBienFormados(r)) throw ErrorRegistro("Registry file: invalid UTF-16");
+    if (!SurrogadosBienFormados(r)) throw ErrorColmena(u"", 0, u"", "invalid UTF-16");
     return r;
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::u16string r = DesdeUtf8(bytes);
   // Bytes that are not UTF-8 would come back as U+FFFD and be lost at the next write.
-  if (Utf8(r) != bytes) throw ErrorRegistro("Registry file: invalid UTF-8");
+  if (Utf8(r) != bytes) FallarUtf8(bytes);
   return r;
 }
 
@@ -381,7 +403,21 @@ void EscribirValor(std::string& salida, const ValorConNombre& v) {
   }
 }
 
+std::string MensajeColmena(const std::u16string& archivo, size_t linea, const std::string& motivo) {
+  std::string r = archivo.empty() ? "Registry file" : "Registry file \"" + Utf8(archivo) + "\"";
+  if (linea > 0) r += " line " + std::to_string(linea);
+  return r + ": " + motivo;
+}
+
 }  // namespace
+
+ErrorColmena::ErrorColmena(std::u16string archivo, size_t linea, std::u16string textoLinea,
+                           std::string motivo)
+    : ErrorRegistro(MensajeColmena(archivo, linea, motivo)),
+      archivo_(std::move(archivo)),
+      linea_(linea),
+      textoLinea_(std::move(textoLinea)),
+      motivo_(std::move(motivo)) {}
 
 bool IgualSinCaso(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -476,26 +512,25 @@ std::u16string RutaEnColmena(Colmena colmena, const std::u16string& ruta) {
   return ruta.empty() ? NombreRaiz(colmena) : NombreRaiz(colmena) + u"\\" + ruta;
 }
 
-// The hive as stored; nothing when there is no file yet. Throws ErrorRegistro when a
+// The hive as stored; nothing when there is no file yet. Throws ErrorColmena when a
 // file is there but cannot be read or understood: such a hive must never be replaced.
 std::optional<ContenidoColmena> LeerColmena(Colmena colmena) {
   const std::u16string archivo = RutaColmena(colmena);
   if (archivo.empty()) throw ErrorRegistro("No folder for the registry (HOME is not set)");
   if (!ExisteArchivo(archivo)) {
-    if (ExisteCarpeta(archivo))
-      throw ErrorRegistro("The registry file \"" + Utf8(archivo) + "\" is a folder");
+    if (ExisteCarpeta(archivo)) throw ErrorColmena(archivo, 0, u"", "a folder, not a file");
     return std::nullopt;
   }
   std::string bytes;
   try {
     bytes = LeerBytes(archivo);
   } catch (const Error& e) {
-    throw ErrorRegistro(e.what());
+    throw ErrorColmena(archivo, 0, u"", e.what());
   }
   try {
     return AnalizarColmena(bytes);
-  } catch (const ErrorRegistro& e) {
-    throw ErrorRegistro("\"" + Utf8(archivo) + "\": " + e.what());
+  } catch (const ErrorColmena& e) {
+    throw ErrorColmena(archivo, e.Linea(), e.TextoLinea(), e.Motivo());
   }
 }
 
@@ -510,12 +545,18 @@ bool CrearCarpetas(const std::u16string& carpeta) {
   return e == 0 || (e == EEXIST && ExisteCarpeta(carpeta));
 }
 
+// The hive's folder, created when missing.
+void AsegurarCarpeta(const std::u16string& archivo) {
+  const size_t pos = archivo.rfind(kSeparador);
+  if (pos == std::u16string::npos || !CrearCarpetas(archivo.substr(0, pos)))
+    throw ErrorRegistro("Cannot write the registry file \"" + Utf8(archivo) + "\"");
+}
+
 void GuardarColmena(Colmena colmena, const ContenidoColmena& contenido) {
   const std::u16string archivo = RutaColmena(colmena);
   const std::string texto = SerializarColmena(contenido);
-  const size_t pos = archivo.rfind(kSeparador);
-  if (pos == std::u16string::npos || !CrearCarpetas(archivo.substr(0, pos)) ||
-      !ReemplazarArchivo(archivo, texto))
+  AsegurarCarpeta(archivo);
+  if (!ReemplazarArchivo(archivo, texto))
     throw ErrorRegistro("Cannot write the registry file \"" + Utf8(archivo) + "\"");
 }
 
@@ -525,9 +566,14 @@ std::u16string HastaCero(const std::u16string& texto) {
 }
 
 // One change made on the hive as it is now, so that changes made since this key was
-// opened (by hand, by another process or another key object) are kept.
+// opened (by hand, by another process or another key object) are kept; the hive's
+// lock keeps other processes' changes out until the change is written.
 template <typename F>
 auto Modificar(Colmena colmena, F&& cambio) {
+  const std::u16string archivo = RutaColmena(colmena);
+  if (archivo.empty()) throw ErrorRegistro("No folder for the registry (HOME is not set)");
+  AsegurarCarpeta(archivo);
+  CerrojoColmena cerrojo(archivo);
   ContenidoColmena contenido = LeerColmena(colmena).value_or(ContenidoColmena{});
   return cambio(contenido);
 }
@@ -536,22 +582,46 @@ auto Modificar(Colmena colmena, F&& cambio) {
 
 std::optional<ClaveRegistro> ClaveRegistro::Abrir(Colmena colmena, std::u16string_view ruta,
                                                   bool crear) {
-  std::optional<std::u16string> relativa = NormalizarRuta(ruta);
-  if (!relativa) return std::nullopt;
-  const std::u16string completa = RutaEnColmena(colmena, *relativa);
   try {
+    std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+    if (!relativa) return std::nullopt;
+    if (crear) return Crear(colmena, *relativa);
     std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
     // The hive's root key always exists, as it does on Windows.
-    if (relativa->empty() || (contenido && contenido->Existe(completa)))
+    if (relativa->empty() || (contenido && contenido->Existe(RutaEnColmena(colmena, *relativa))))
       return ClaveRegistro(colmena, *relativa);
-    if (!crear) return std::nullopt;
-    ContenidoColmena nuevo = contenido.value_or(ContenidoColmena{});
-    nuevo.Crear(completa);
-    GuardarColmena(colmena, nuevo);
-    return ClaveRegistro(colmena, *relativa);
+    return std::nullopt;
   } catch (const ErrorRegistro&) {
     return std::nullopt;
   }
+}
+
+ClaveRegistro ClaveRegistro::Crear(Colmena colmena, std::u16string_view ruta) {
+  std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+  if (!relativa) throw ErrorRegistro("Malformed key path '" + Utf8(ruta) + "'");
+  const std::u16string completa = RutaEnColmena(colmena, *relativa);
+  // Most opens find the key there already; those neither write nor wait for the lock.
+  std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+  if (relativa->empty() || (contenido && contenido->Existe(completa)))
+    return ClaveRegistro(colmena, *relativa);
+  Modificar(colmena, [&](ContenidoColmena& c) {
+    if (c.Existe(completa)) return;
+    c.Crear(completa);
+    GuardarColmena(colmena, c);
+  });
+  return ClaveRegistro(colmena, *relativa);
+}
+
+std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena colmena,
+                                                                     std::u16string_view ruta) {
+  std::vector<std::pair<std::u16string, ValorRegistro>> r;
+  std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+  if (!relativa) return r;
+  std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+  if (!contenido) return r;
+  if (const SeccionColmena* s = contenido->Buscar(RutaEnColmena(colmena, *relativa)))
+    for (const auto& v : s->valores) r.emplace_back(v.nombre, v.valor);
+  return r;
 }
 
 std::optional<ValorRegistro> ClaveRegistro::Leer(std::u16string_view nombre) const {

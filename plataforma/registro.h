@@ -1,15 +1,19 @@
 // The user's registry, kept in hive files in the text format of registry exports
 // ("Windows Registry Editor Version 5.00", [key] sections, typed "name"=value lines),
 // so that it can be read and edited by hand. Every open reads the hive afresh and
-// every write re-reads it and replaces it atomically, so changes made by another
-// process or by hand in the meantime are kept.
+// every write re-reads it and replaces it atomically, holding the hive's lock from the
+// read to the replace, so changes made by another process or by hand in the meantime
+// are kept.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "errores.h"
 
 namespace plataforma {
 
@@ -34,6 +38,30 @@ struct ValorRegistro {
   bool operator==(const ValorRegistro&) const = default;
 };
 
+// A hive file that is there but cannot be read or understood. It is never replaced,
+// since that would lose what it holds (often a hand edit gone wrong), so the user has
+// to mend it: the error names the file and, when one line is at fault, that line.
+class ErrorColmena : public ErrorRegistro {
+ public:
+  // `archivo` is empty while the text is read apart from any file.
+  ErrorColmena(std::u16string archivo, size_t linea, std::u16string textoLinea, std::string motivo);
+
+  const std::u16string& Archivo() const { return archivo_; }
+  // From 1; 0 when no one line is at fault (the file cannot be opened, its encoding
+  // is broken as a whole).
+  size_t Linea() const { return linea_; }
+  // The line as it stands in the file, without its line break.
+  const std::u16string& TextoLinea() const { return textoLinea_; }
+  const std::string& Motivo() const { return motivo_; }
+  const char* Clase() const noexcept override { return "ErrorColmena"; }
+
+ private:
+  std::u16string archivo_;
+  size_t linea_;
+  std::u16string textoLinea_;
+  std::string motivo_;
+};
+
 // One key, named by its path below the hive's root ("Software\korvex"; a leading
 // "\" is allowed). Key and value names match without regard to case.
 class ClaveRegistro {
@@ -41,6 +69,10 @@ class ClaveRegistro {
   // Nothing when the key is missing and `crear` is false, or when it can be neither
   // read nor created (for example the hive's folder cannot be written).
   static std::optional<ClaveRegistro> Abrir(Colmena colmena, std::u16string_view ruta, bool crear);
+  // The key, created when missing. Throws ErrorColmena when the hive file cannot be
+  // read (it is left as it is), ErrorRegistro when the path is malformed or the hive
+  // cannot be written.
+  static ClaveRegistro Crear(Colmena colmena, std::u16string_view ruta);
 
   const std::u16string& Ruta() const { return ruta_; }
 
@@ -63,6 +95,12 @@ class ClaveRegistro {
   Colmena colmena_;
   std::u16string ruta_;
 };
+
+// Every value of the key as stored at the moment of the call, in the file's order;
+// none when the key or the hive file is missing. Throws ErrorColmena when the hive
+// cannot be read.
+std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena colmena,
+                                                                     std::u16string_view ruta);
 
 // The application store of the settings module: values under a root key of the
 // current user's hive, reached by a sub-path below that root (the position of the

@@ -46,7 +46,7 @@ struct ContenidoColmena {
 // Names and paths match without regard to case (a-z and the Latin-1 letters).
 bool IgualSinCaso(std::u16string_view a, std::u16string_view b);
 
-// Throws ErrorRegistro, naming the line, when the bytes are not a hive: wrong header,
+// Throws ErrorColmena, naming the line, when the bytes are not a hive: wrong header,
 // a line that is neither a section nor a value, a value outside any section, an
 // unknown or malformed type, bad hex data, invalid UTF-8. Empty input is an empty hive.
 ContenidoColmena AnalizarColmena(std::string_view bytes);

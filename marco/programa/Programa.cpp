@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <clocale>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -36,18 +37,73 @@ class TAplicacionQt : public QApplication {
   }
 };
 
-// The set-up runs before the toolkit exists; a toolkit is made just to show its failure.
-void MostrarFalloDeArranque(int& argc, char** argv, const QString& mensaje) {
-  QApplication app(argc, argv);
-  QMessageBox::critical(nullptr, kTitulo, mensaje);
+// A line of the user's own file, fit to be shown: control characters (a lone CR can
+// sit inside a hive line) would break the message's lines, and a line can be as long
+// as a whole value.
+QString LineaVisible(const std::u16string& linea) {
+  constexpr qsizetype kMaximo = 160;
+  QString r = QString::fromStdU16String(linea);
+  for (QChar& c : r) {
+    if (c == QLatin1Char('\t'))
+      c = QLatin1Char(' ');
+    else if (c.category() == QChar::Other_Control)
+      c = QChar::ReplacementCharacter;
+  }
+  if (r.size() > kMaximo) r = r.left(kMaximo) + QStringLiteral("…");
+  return r;
+}
+
+// The set-up's error, and when a hive file is at fault, which one and where, so that
+// the user can mend it: a hive that cannot be read is never written over.
+QString MensajeFalloDeCarga(const std::exception& e) {
+  QString m = QString::fromUtf8(e.what());
+  const auto fallo = plataforma::UltimoFalloColmena();
+  if (!fallo) return m;
+  const QString archivo = QString::fromStdU16String(fallo->archivo);
+  if (!fallo->lectura)
+    m += QStringLiteral("\nNo se puede escribir %1").arg(archivo);
+  else if (fallo->linea == 0)
+    m += QStringLiteral("\nNo se puede leer %1").arg(archivo);
+  else  // one arg() for all, so that a "%2" in the path stays as it is
+    m += QStringLiteral("\nNo se puede leer %1, línea %2: %3")
+             .arg(archivo, QString::number(fallo->linea), LineaVisible(fallo->textoLinea));
+  return m;
+}
+
+// A failure that ends the start goes to standard error first, as one line: a start
+// from a launcher's log, a terminal or a session without a display may never show the
+// box, and the toolkit cannot even be started without one.
+void EscribirFalloDeArranque(const QString& mensaje) {
+  QString linea = kTitulo + QStringLiteral(": ") + mensaje;
+  linea.replace(QLatin1Char('\n'), QStringLiteral(" — "));
+  for (QChar& c : linea)
+    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+  std::fputs((linea + QLatin1Char('\n')).toUtf8().constData(), stderr);
+  std::fflush(stderr);
+}
+
+void MostrarFalloDeArranque(const QString& mensaje) {
+  // Plain text: the message may quote a line of the user's file, which is not markup.
+  QMessageBox caja(QMessageBox::Critical, kTitulo, mensaje);
+  caja.setTextFormat(Qt::PlainText);
+  caja.exec();
 }
 
 }  // namespace
 
 bool OtraInstanciaActiva() {
-  const QString titulo = QCoreApplication::applicationName();
-  return plataforma::CrearMarcaInstancia(titulo.toStdU16String()) !=
-         plataforma::ResultadoMarca::Creada;
+  using plataforma::ResultadoMarca;
+  const std::u16string titulo = QCoreApplication::applicationName().toStdU16String();
+  // A marker file of another user (anyone can create names in /tmp) marks nothing of
+  // ours; the data folder's marker below still keeps this user to one instance.
+  const ResultadoMarca sesion = plataforma::CrearMarcaInstancia(titulo);
+  if (sesion != ResultadoMarca::Creada && sesion != ResultadoMarca::Ajena) return true;
+  // Two sessions of one user (another runtime folder, or none: a cron job, an ssh
+  // login) share the data folder, and two instances there would rewrite the same
+  // journal, each from its own copy. A folder where no marker can be made (a read-only
+  // one) refuses nothing: its files are replaced through the folder, so neither
+  // instance can rewrite them there.
+  return plataforma::CrearMarcaCarpeta(CarpetaDatosFijada(), titulo) == ResultadoMarca::YaExiste;
 }
 
 int EjecutarPrograma(int argc, char** argv) {
@@ -58,7 +114,11 @@ int EjecutarPrograma(int argc, char** argv) {
   try {
     ConfiguracionDeCarga();
   } catch (const std::exception& e) {
-    MostrarFalloDeArranque(argc, argv, QString::fromUtf8(e.what()));
+    const QString mensaje = MensajeFalloDeCarga(e);
+    EscribirFalloDeArranque(mensaje);
+    // The set-up runs before the toolkit exists; a toolkit is made just to show it.
+    QApplication app(argc, argv);
+    MostrarFalloDeArranque(mensaje);
     return 2;
   }
 
@@ -86,7 +146,9 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, kTitulo, QString::fromUtf8(e.what()));
+    const QString mensaje = QString::fromUtf8(e.what());
+    EscribirFalloDeArranque(mensaje);
+    MostrarFalloDeArranque(mensaje);
     return 1;
   }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -13,6 +15,7 @@ namespace fs = std::filesystem;
 using plataforma::AlmacenRegistro;
 using plataforma::ClaveRegistro;
 using plataforma::Colmena;
+using plataforma::ErrorColmena;
 using plataforma::ErrorRegistro;
 using plataforma::TipoValor;
 using plataforma::ValorRegistro;
@@ -238,37 +241,113 @@ TEST_F(Registro, SinCarpetaPosibleNoHayClave) {
   EXPECT_EQ(almacen.LeerEntero(u"Main", u"Left", -1), -1);
 }
 
-TEST_F(Registro, UnaColmenaIlegibleNuncaSeSobrescribe) {
+TEST_F(Registro, UnaColmenaIlegibleNuncaSeSobrescribeYNombraSuLinea) {
   auto previa = Crear(u"Software\\korvex");
-  const std::vector<std::string> ilegibles = {
-      "just some notes\n",
-      "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\korvex]\n",
-      kCabecera + "\"Suelto\"=\"before any key\"\n",
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Raro\"=hex(5):01,00,00,00\n",
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Corto\"=hex:01,\\\n",
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Mal\"=dword:123456789\n",
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Abierto\"=\"no end\n",
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Latin1\"=\"d\xF3lar\"\n",
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex\n",
-      // A lone CR stays inside a line, but no name the file writes can hold one.
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex\\a\rb]\n",
-      kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\"a\rb\"=\"1\"\n",
+  const std::string clave = "[HKEY_CURRENT_USER\\Software\\korvex]\n";
+  struct Caso {
+    std::string contenido;
+    size_t linea;          // the line named, 0 for none
+    std::u16string texto;  // that line as it stands in the file
   };
-  for (const auto& contenido : ilegibles) {
-    SCOPED_TRACE(contenido);
-    EscribirTodo(Archivo(), contenido);
+  const std::vector<Caso> ilegibles = {
+      {"just some notes\n", 1, u"just some notes"},
+      {"\n; a comment\nREGEDIT4\n\n" + clave, 3, u"REGEDIT4"},
+      {kCabecera + "\"Suelto\"=\"before any key\"\n", 3, u"\"Suelto\"=\"before any key\""},
+      {kCabecera + clave + "\"Raro\"=hex(5):01,00,00,00\n", 4, u"\"Raro\"=hex(5):01,00,00,00"},
+      {kCabecera + clave + "\"Mal\"=dword:123456789\n", 4, u"\"Mal\"=dword:123456789"},
+      {kCabecera + clave + "  \"Abierto\"=\"no end\n\"Otro\"=\"1\"\n", 4,
+       u"  \"Abierto\"=\"no end"},
+      {kCabecera + clave + "[HKEY_CURRENT_USER\\Software\\korvex\n", 4,
+       u"[HKEY_CURRENT_USER\\Software\\korvex"},
+      // A value continued over lines is named by its first line, with or without CRs.
+      {kCabecera + clave + "\"Corto\"=hex:01,\\\n", 4, u"\"Corto\"=hex:01,\\"},
+      {"Windows Registry Editor Version 5.00\r\n\r\n" + clave + "\"Largo\"=hex:01,\\\r\n  zz\r\n",
+       4, u"\"Largo\"=hex:01,\\"},
+      // Bytes that are not UTF-8 show as replacement characters.
+      {kCabecera + clave + "\"Latin1\"=\"d\xF3lar\"\n", 4, u"\"Latin1\"=\"d\uFFFDlar\""},
+      // A lone CR stays inside a line, but no name the file writes can hold one.
+      {kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex\\a\rb]\n", 3,
+       u"[HKEY_CURRENT_USER\\Software\\korvex\\a\rb]"},
+      {kCabecera + clave + "\"a\rb\"=\"1\"\n", 4, u"\"a\rb\"=\"1\""},
+      {"\xFF\xFE\x41", 0, u""},
+  };
+  for (const auto& c : ilegibles) {
+    SCOPED_TRACE(c.contenido);
+    EscribirTodo(Archivo(), c.contenido);
     EXPECT_FALSE(ClaveRegistro::Abrir(Colmena::UsuarioActual, u"Software\\korvex", true));
     EXPECT_FALSE(ClaveRegistro::Abrir(Colmena::UsuarioActual, u"Software\\Nueva", true));
     EXPECT_THROW(previa.EscribirTexto(u"x", u"y"), ErrorRegistro);
     EXPECT_FALSE(previa.Borrar(u"Raro"));
     EXPECT_THROW(previa.Leer(u"x"), ErrorRegistro);
-    EXPECT_EQ(LeerTodo(Archivo()), contenido);
+    try {
+      ClaveRegistro::Crear(Colmena::UsuarioActual, u"Software\\Nueva");
+      ADD_FAILURE() << "no error";
+    } catch (const ErrorColmena& e) {
+      EXPECT_EQ(plataforma::Utf8(e.Archivo()), Archivo().string());
+      EXPECT_EQ(e.Linea(), c.linea);
+      EXPECT_EQ(plataforma::Utf8(e.TextoLinea()), plataforma::Utf8(c.texto));
+    }
+    EXPECT_EQ(LeerTodo(Archivo()), c.contenido);
   }
 
   fs::remove(Archivo());
   fs::create_directory(Archivo());
   EXPECT_FALSE(ClaveRegistro::Abrir(Colmena::UsuarioActual, u"Software\\korvex", true));
+  EXPECT_THROW(ClaveRegistro::Crear(Colmena::UsuarioActual, u"Software"), ErrorColmena);
   EXPECT_TRUE(fs::is_directory(Archivo()));
+}
+
+TEST_F(Registro, DosProcesosQueEscribenALaVezNoPierdenNingunValor) {
+  // Every write reads the hive, changes one value and replaces the file whole; two
+  // processes doing that at once undo each other's values unless each change holds the
+  // hive for itself from the read to the replace.
+  constexpr int kPorProceso = 150;
+  const std::vector<std::string> prefijos = {"A", "B"};
+  int salida[2];
+  ASSERT_EQ(::pipe(salida), 0);
+  std::vector<pid_t> hijos;
+  for (const std::string& prefijo : prefijos) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(120);  // never outlives a stuck test
+      ::close(salida[1]);
+      char c;
+      if (::read(salida[0], &c, 1) != 1) ::_exit(3);  // both start together
+      try {
+        for (int i = 0; i < kPorProceso; ++i) {
+          auto clave = ClaveRegistro::Abrir(Colmena::UsuarioActual, u"Software\\korvex", true);
+          if (!clave) ::_exit(2);
+          const std::u16string n = plataforma::DesdeUtf8(prefijo + std::to_string(i));
+          clave->EscribirTexto(n, n);
+        }
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    hijos.push_back(pid);
+  }
+  ::close(salida[0]);
+  ASSERT_EQ(::write(salida[1], "go", 2), 2);
+  ::close(salida[1]);
+  for (pid_t pid : hijos) {
+    int estado = 0;
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "writer " << pid << " failed";
+  }
+
+  auto clave = AbrirExistente(u"Software\\korvex");
+  ASSERT_TRUE(clave);
+  std::vector<std::string> perdidos;
+  for (const std::string& prefijo : prefijos) {
+    for (int i = 0; i < kPorProceso; ++i) {
+      const std::u16string n = plataforma::DesdeUtf8(prefijo + std::to_string(i));
+      if (clave->LeerTexto(n) != n) perdidos.push_back(plataforma::Utf8(n));
+    }
+  }
+  EXPECT_TRUE(perdidos.empty()) << perdidos.size() << " of " << 2 * kPorProceso
+                                << " values lost, the first " << perdidos.front();
 }
 
 TEST(FormatoColmena, LeeLasTresCodificacionesDelMismoModo) {
