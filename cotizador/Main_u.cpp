@@ -51,7 +51,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMain>()),
       dep_(std::move(dependencias)),
-      FRegistro({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this) {
+      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this) {
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -126,7 +126,7 @@ void TMain::Reportar(const QString& mensaje) {
 }
 
 void TMain::FormCreate() {
-  FRegistro.Cargar();
+  registro_.Cargar();
 }
 
 void TMain::MostrarPrecio(Precio precio, int32_t valor) {

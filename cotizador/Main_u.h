@@ -54,17 +54,17 @@ class TMain : public QWidget, private VistaPrecios {
   ~TMain() override;
 
   // The prices and their recording live in RegistroPrecios; these are its window names.
-  int32_t compra() const { return FRegistro.Compra(); }
-  void setCompra(int32_t v) { FRegistro.Fijar(Precio::Compra, v); }
-  int32_t venta() const { return FRegistro.Venta(); }
-  void setVenta(int32_t v) { FRegistro.Fijar(Precio::Venta, v); }
+  int32_t compra() const { return registro_.Compra(); }
+  void setCompra(int32_t v) { registro_.Fijar(Precio::Compra, v); }
+  int32_t venta() const { return registro_.Venta(); }
+  void setVenta(int32_t v) { registro_.Fijar(Precio::Venta, v); }
 
   // Reads the buying and then the selling price out of the page and records each.
   // A price that fails the conversion, or a failed recording, ends it at once.
-  void LeerPrecios(std::u16string_view pagina) { FRegistro.LeerPrecios(pagina); }
+  void LeerPrecios(std::u16string_view pagina) { registro_.LeerPrecios(pagina); }
 
   // The journal as it is kept in memo.txt (CR LF line breaks).
-  const std::u16string& TextoDiario() const { return FRegistro.TextoDiario(); }
+  const std::u16string& TextoDiario() const { return registro_.TextoDiario(); }
 
   // Controls, by their designer names.
   QLabel* Image1 = nullptr;
@@ -87,7 +87,7 @@ class TMain : public QWidget, private VistaPrecios {
  private:
   void FormCreate();
   void Actualizar();
-  void AgregarMemo(const std::u16string& linea) { FRegistro.AgregarMemo(linea); }
+  void AgregarMemo(const std::u16string& linea) { registro_.AgregarMemo(linea); }
   // What the recording shows.
   void MostrarPrecio(Precio precio, int32_t valor) override;
   void MostrarDiario(std::u16string_view texto) override;
@@ -98,7 +98,7 @@ class TMain : public QWidget, private VistaPrecios {
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;
-  RegistroPrecios FRegistro;
+  RegistroPrecios registro_;
 
   bool actualizando_ = false;
   bool posicionRestaurada_ = false;
