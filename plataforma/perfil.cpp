@@ -113,11 +113,10 @@ std::optional<std::string> BuscarEnPerfil(std::string_view s, std::string_view s
   return std::nullopt;
 }
 
-std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
-                         std::string_view valor) {
-  if (s.starts_with(kMarcaOrden))
-    return std::string(kMarcaOrden) +
-           EditarPerfil(s.substr(kMarcaOrden.size()), seccion, clave, valor);
+namespace {
+
+std::string EditarSinMarca(std::string_view s, std::string_view seccion, std::string_view clave,
+                           std::string_view valor) {
   // New lines follow the file's own breaks; a new file gets CR LF, as on Windows.
   const bool soloLf =
       s.find('\n') != std::string_view::npos && s.find("\r\n") == std::string_view::npos;
@@ -153,6 +152,15 @@ std::string EditarPerfil(std::string_view s, std::string_view seccion, std::stri
   if (!r.empty() && r.back() != '\n' && r.back() != '\r') r += salto;
   r += "[" + std::string(seccion) + "]" + salto + nueva + salto;
   return r;
+}
+
+}  // namespace
+
+std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
+                         std::string_view valor) {
+  if (!s.starts_with(kMarcaOrden)) return EditarSinMarca(s, seccion, clave, valor);
+  return std::string(kMarcaOrden) +
+         EditarSinMarca(s.substr(kMarcaOrden.size()), seccion, clave, valor);
 }
 
 std::optional<std::string> LeerCadenaPerfil(const std::u16string& archivo, std::string_view seccion,

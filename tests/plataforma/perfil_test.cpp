@@ -43,6 +43,9 @@ const CasoEdicion kEdiciones[] = {
     {"marcaDeOrdenYSeccionNueva", "\xEF\xBB\xBF[A]\nX=1\n",
      "\xEF\xBB\xBF[A]\nX=1\n[CONFIG]\nCOMPRA=7\n"},
     {"soloLaMarcaDeOrden", "\xEF\xBB\xBF", "\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=7\r\n"},
+    // One mark only, as the reader sees it: a second one belongs to the first line.
+    {"marcaDeOrdenRepetida", "\xEF\xBB\xBF\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=1\r\n",
+     "\xEF\xBB\xBF\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=1\r\n[CONFIG]\r\nCOMPRA=7\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, EdicionPerfil, ::testing::ValuesIn(kEdiciones),
