@@ -149,14 +149,26 @@ void TMain::Reportar(const QString& mensaje) {
 void TMain::FormCreate() {
   sIniFileName = dep_.carpetaDatos + u"/Cambiolo.ini";
   const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
-  if (plataforma::ExisteArchivo(memo)) {
-    try {
-      diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo));
-    } catch (...) {
+  switch (plataforma::TipoDeEntrada(memo)) {
+    case plataforma::TipoEntrada::Ninguna:
+      break;
+    case plataforma::TipoEntrada::Archivo:
+      try {
+        diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo));
+      } catch (...) {
+        diarioIlegible_ = true;
+        throw;
+      }
+      MostrarDiario();
+      break;
+    case plataforma::TipoEntrada::Carpeta:
+    case plataforma::TipoEntrada::Otra:
+      // A folder, a pipe or a device where the journal goes is no journal that can be
+      // read, and a rewrite must not replace it: new lines stay in the box.
       diarioIlegible_ = true;
-      throw;
-    }
-    MostrarDiario();
+      throw plataforma::Error("El diario \"" + plataforma::Utf8(memo) +
+                              "\" no es un archivo común: no se lee ni se escribe, y las "
+                              "líneas nuevas quedan solo en esta ventana.");
   }
   FCompra = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "COMPRA", 0);
   FVenta = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "VENTA", 0);
