@@ -36,7 +36,8 @@ std::u16string CarpetaEspecial(int32_t identificador) {
 std::u16string CarpetaDatos() {
   std::u16string ruta = CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA) + u"/korvex";
   if (!plataforma::ExisteCarpeta(ruta)) {
-    int e = plataforma::CrearCarpeta(ruta);
+    // On Windows the parent always exists; a new Linux account may lack it.
+    int e = plataforma::CrearCarpetaYPadres(ruta);
     if (e != 0) {
       if (e == EACCES || e == EPERM) throw plataforma::ErrorES("File access denied", e);
       throw plataforma::ErrorES("I/O error " + std::to_string(e), e);

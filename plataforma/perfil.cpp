@@ -71,6 +71,10 @@ std::optional<std::string_view> Clave(std::string_view linea, size_t* valor = nu
   return Recortar(linea.substr(0, igual));
 }
 
+// Editors that save UTF-8 often put a byte-order mark first. It belongs to no line: it
+// is read past, and kept in front when the file is rewritten.
+constexpr std::string_view kMarcaOrden = "\xEF\xBB\xBF";
+
 }  // namespace
 
 std::optional<int32_t> EnteroEstricto(std::u16string_view t) {
@@ -93,6 +97,7 @@ std::optional<int32_t> EnteroEstricto(std::u16string_view t) {
 
 std::optional<std::string> BuscarEnPerfil(std::string_view s, std::string_view seccion,
                                           std::string_view clave) {
+  if (s.starts_with(kMarcaOrden)) s.remove_prefix(kMarcaOrden.size());
   bool dentro = false;
   for (const auto& l : Lineas(s)) {
     std::string_view linea = s.substr(l.inicio, l.fin - l.inicio);
@@ -108,8 +113,10 @@ std::optional<std::string> BuscarEnPerfil(std::string_view s, std::string_view s
   return std::nullopt;
 }
 
-std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
-                         std::string_view valor) {
+namespace {
+
+std::string EditarSinMarca(std::string_view s, std::string_view seccion, std::string_view clave,
+                           std::string_view valor) {
   // New lines follow the file's own breaks; a new file gets CR LF, as on Windows.
   const bool soloLf =
       s.find('\n') != std::string_view::npos && s.find("\r\n") == std::string_view::npos;
@@ -145,6 +152,15 @@ std::string EditarPerfil(std::string_view s, std::string_view seccion, std::stri
   if (!r.empty() && r.back() != '\n' && r.back() != '\r') r += salto;
   r += "[" + std::string(seccion) + "]" + salto + nueva + salto;
   return r;
+}
+
+}  // namespace
+
+std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
+                         std::string_view valor) {
+  if (!s.starts_with(kMarcaOrden)) return EditarSinMarca(s, seccion, clave, valor);
+  return std::string(kMarcaOrden) +
+         EditarSinMarca(s.substr(kMarcaOrden.size()), seccion, clave, valor);
 }
 
 std::optional<std::string> LeerCadenaPerfil(const std::u16string& archivo, std::string_view seccion,

@@ -1,5 +1,6 @@
 // Profile (INI) files: "[section]" headers and "key=value" lines, names matched
-// without regard to case, as the Windows profile service reads them.
+// without regard to case, as the Windows profile service reads them. A UTF-8
+// byte-order mark at the start is read past and kept.
 #pragma once
 
 #include <cstdint>

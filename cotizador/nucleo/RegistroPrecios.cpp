@@ -36,14 +36,26 @@ RegistroPrecios::RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios
       memo_(dep_.carpetaDatos + u"/memo.txt") {}
 
 void RegistroPrecios::Cargar() {
-  if (plataforma::ExisteArchivo(memo_)) {
-    try {
-      diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo_));
-    } catch (...) {
+  switch (plataforma::TipoDeEntrada(memo_)) {
+    case plataforma::TipoEntrada::Ninguna:
+      break;
+    case plataforma::TipoEntrada::Archivo:
+      try {
+        diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo_));
+      } catch (...) {
+        diarioIlegible_ = true;
+        throw;
+      }
+      vista_.MostrarDiario(diario_);
+      break;
+    case plataforma::TipoEntrada::Carpeta:
+    case plataforma::TipoEntrada::Otra:
+      // A folder, a pipe or a device where the journal goes is no journal that can be
+      // read, and a rewrite must not replace it: new lines stay in the box.
       diarioIlegible_ = true;
-      throw;
-    }
-    vista_.MostrarDiario(diario_);
+      throw plataforma::Error("El diario \"" + plataforma::Utf8(memo_) +
+                              "\" no es un archivo común: no se lee ni se escribe, y las "
+                              "líneas nuevas quedan solo en esta ventana.");
   }
   compra_ = plataforma::LeerEnteroPerfil(ini_, kSeccion, "COMPRA", 0);
   venta_ = plataforma::LeerEnteroPerfil(ini_, kSeccion, "VENTA", 0);
