@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Extraccion.h"
+#include "cadenas.h"
 #include "comprobar.h"
-#include "perfil.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "Extraccion.h"
 #include "Funcion_u.h"
 #include "archivos.h"
+#include "cadenas.h"
 #include "errores.h"
 #include "perfil.h"
 #include "texto.h"

@@ -63,9 +63,10 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
   EXPECT_EQ(r.Compra(), 1010);
   EXPECT_EQ(r.Venta(), 1050);
 
-  r.LeerPrecios(u"<div class=\"compra\"><div class=\"label\">Compra</div><div class=\"val\">$1010"
-                u"</div><div class=\"venta\"><div class=\"label\">Venta</div><div "
-                u"class=\"val\">$1060</div>");
+  r.LeerPrecios(
+      u"<div class=\"compra\"><div class=\"label\">Compra</div><div class=\"val\">$1010"
+      u"</div><div class=\"venta\"><div class=\"label\">Venta</div><div "
+      u"class=\"val\">$1060</div>");
   const std::vector<std::string> esperado = {
       "diario 01/03 09:00 COMPRA 1 -> 1010\r\n",
       "compra 1010",
