@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
@@ -264,12 +263,17 @@ void TMain::Actualizar() {
   }
 }
 
-void TMain::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!posicionRestaurada_) {
+void TMain::setVisible(bool visible) {
+  // The kept place is the frame's. Before the window exists, move() takes it as the
+  // frame's and the window asks the manager for north-west gravity, so the frame lands
+  // there. Once it exists (as it does in showEvent) but is not yet framed, the frame's
+  // widths are still unknown and move() puts the client area there: the window would
+  // creep by the title bar's height at every start.
+  if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
     RestaurarPosicion();
   }
+  QWidget::setVisible(visible);
 }
 
 void TMain::closeEvent(QCloseEvent* e) {

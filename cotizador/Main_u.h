@@ -79,8 +79,11 @@ class TMain : public QWidget {
  public slots:
   void Timer1Timer();
 
+ public:
+  // The first show puts the window back where it was last closed.
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
