@@ -84,6 +84,7 @@ class TMain : public QWidget {
   void setVisible(bool visible) override;
 
  protected:
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -96,6 +97,7 @@ class TMain : public QWidget {
   void RestaurarPosicion();
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
+  void FijarColores();
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;
