@@ -79,8 +79,12 @@ class TMain : public QWidget {
  public slots:
   void Timer1Timer();
 
+ public:
+  // The first show puts the window back where it was last closed.
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -93,6 +97,7 @@ class TMain : public QWidget {
   void RestaurarPosicion();
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
+  void FijarColores();
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;

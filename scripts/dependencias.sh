@@ -10,6 +10,8 @@ paquetes=(
   clang libclang-rt-14-dev
   fonts-dejavu-core
   python3 curl
+  # a private X display with a window manager for the window tests, and its tools
+  xvfb openbox xdotool x11-utils imagemagick
 )
 faltan=()
 for p in "${paquetes[@]}"; do
