@@ -6,11 +6,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
@@ -40,6 +40,27 @@ QString ParaCaja(std::u16string_view t) {
   return QString::fromStdU16String(r);
 }
 
+// Black on white with the light greys of the classic look for bevels, scroll bars and
+// the progress bar's trough, in every state of the window.
+QPalette PaletaFija() {
+  QPalette p(/*windowText*/ Qt::black, /*button*/ QColor(239, 239, 239), /*light*/ Qt::white,
+             /*dark*/ QColor(159, 159, 159), /*mid*/ QColor(184, 184, 184), /*text*/ Qt::black,
+             /*brightText*/ Qt::white, /*base*/ Qt::white, /*window*/ Qt::white);
+  p.setColor(QPalette::Midlight, QColor(202, 202, 202));
+  p.setColor(QPalette::Shadow, QColor(118, 118, 118));
+  p.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+  p.setColor(QPalette::Highlight, QColor(48, 140, 198));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, QColor(0, 0, 255));
+  p.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
+  p.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+  p.setColor(QPalette::ToolTipText, Qt::black);
+  p.setColor(QPalette::PlaceholderText, QColor(120, 120, 120));
+  for (auto rol : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, rol, QColor(120, 120, 120));
+  return p;
+}
+
 }  // namespace
 
 std::u16string DireccionCotizacion() {
@@ -64,11 +85,6 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(352, 357);
-  QPalette blanco = palette();
-  blanco.setColor(QPalette::Window, Qt::white);
-  setPalette(blanco);
-  ui_->Panel1->setPalette(blanco);
-  ui_->Panel2->setPalette(blanco);
   QFont fuente(QStringLiteral("Tahoma"));
   fuente.setPixelSize(11);
   setFont(fuente);
@@ -101,6 +117,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   BarraEstado->addWidget(pb);
   BarraEstado->addWidget(lbStatus);
 
+  FijarColores();
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
@@ -116,6 +134,24 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
 
 TMain::~TMain() {
   if (!posicionGuardada_) GuardarPosicion();
+}
+
+void TMain::FijarColores() {
+  // The window's look is fixed, white with dark texts, on any desktop: a dark theme
+  // would otherwise give its light text colours to the controls that do not set their
+  // own, on the white fill. Each control gets the palette itself, because the theme's
+  // palettes for single widget classes, and a parent with a style sheet (the status
+  // bar), stop a parent's palette from reaching its children.
+  const QPalette fija = PaletaFija();
+  setPalette(fija);
+  for (QWidget* hijo : findChildren<QWidget*>()) hijo->setPalette(fija);
+}
+
+void TMain::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // A new style repolishes the status bar's controls through its style sheet, which
+  // gives them the theme's palette again.
+  if (e->type() == QEvent::StyleChange) FijarColores();
 }
 
 void TMain::Reportar(const QString& mensaje) {
@@ -173,12 +209,17 @@ void TMain::Actualizar() {
   }
 }
 
-void TMain::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!posicionRestaurada_) {
+void TMain::setVisible(bool visible) {
+  // The kept place is the frame's. Before the window exists, move() takes it as the
+  // frame's and the window asks the manager for north-west gravity, so the frame lands
+  // there. Once it exists (as it does in showEvent) but is not yet framed, the frame's
+  // widths are still unknown and move() puts the client area there: the window would
+  // creep by the title bar's height at every start.
+  if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
     RestaurarPosicion();
   }
+  QWidget::setVisible(visible);
 }
 
 void TMain::closeEvent(QCloseEvent* e) {

@@ -80,8 +80,12 @@ class TMain : public QWidget, private VistaPrecios {
  public slots:
   void Timer1Timer();
 
+ public:
+  // The first show puts the window back where it was last closed.
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -95,6 +99,7 @@ class TMain : public QWidget, private VistaPrecios {
   void RestaurarPosicion();
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
+  void FijarColores();
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;

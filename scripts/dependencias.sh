@@ -17,6 +17,8 @@ if [ "${1:-}" = "pruebas" ]; then
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     curl
+    # a private X display with a window manager for the window tests, and its tools
+    xvfb openbox xdotool x11-utils imagemagick
   )
 fi
 faltan=()
