@@ -1,8 +1,5 @@
 #include "Defines_u.h"
 
-#include <langinfo.h>
-
-#include <cctype>
 #include <mutex>
 #include <optional>
 
@@ -16,39 +13,20 @@ std::mutex g_mutex;
 ValoresFormato g_formato;
 bool g_tomado = false;
 
-// The first separator of a strftime pattern such as "%d/%m/%y" or "%H:%M:%S".
-char16_t SeparadorDePatron(const char* patron, char16_t defecto) {
-  if (!patron) return defecto;
-  for (const char* p = patron; *p; ++p) {
-    if (*p == '%') {
-      if (p[1]) ++p;
-      continue;
-    }
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80 && !std::isalnum(c) && c != ' ') return static_cast<char16_t>(c);
-  }
-  return defecto;
-}
-
 // The first character of a value, or nothing for a value that is missing or empty.
 std::optional<char16_t> Primero(const std::optional<std::u16string>& valor) {
   if (!valor || valor->empty()) return std::nullopt;
   return (*valor)[0];
 }
 
-// The first character of a C library locale value, or `defecto`.
-char16_t PrimeroPosix(const char* valor, char16_t defecto) {
-  return Primero(plataforma::DesdeAnsi(valor ? valor : "")).value_or(defecto);
-}
-
 ValoresFormato LeerFormatoRegional() {
   const plataforma::ValoresRegionales usuario = plataforma::LeerValoresRegionalesUsuario();
+  const plataforma::SeparadoresSistema sistema = plataforma::LeerSeparadoresSistema();
   ValoresFormato f;
-  f.separadorDecimal =
-      Primero(usuario.decimal).value_or(PrimeroPosix(nl_langinfo(RADIXCHAR), u'.'));
-  f.separadorMiles = Primero(usuario.miles).value_or(PrimeroPosix(nl_langinfo(THOUSEP), u','));
-  f.separadorFecha = Primero(usuario.fecha).value_or(SeparadorDePatron(nl_langinfo(D_FMT), u'/'));
-  f.separadorHora = Primero(usuario.hora).value_or(SeparadorDePatron(nl_langinfo(T_FMT), u':'));
+  f.separadorDecimal = Primero(usuario.decimal).value_or(sistema.decimal);
+  f.separadorMiles = Primero(usuario.miles).value_or(sistema.miles);
+  f.separadorFecha = Primero(usuario.fecha).value_or(sistema.fecha);
+  f.separadorHora = Primero(usuario.hora).value_or(sistema.hora);
   return f;
 }
 

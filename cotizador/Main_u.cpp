@@ -17,13 +17,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "Defines_u.h"
 #include "Funcion_u.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"
-#include "archivos.h"
-#include "errores.h"
-#include "perfil.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
@@ -33,19 +29,7 @@ namespace {
 
 constexpr int32_t kSegundosLectura = 5;
 constexpr int kTicsEntreActualizaciones = 60;
-constexpr char kSeccion[] = "CONFIG";
 constexpr char16_t kSubrutaPosicion[] = u"Main";
-
-std::u16string Numero(int32_t v) {
-  return plataforma::DesdeUtf8(std::to_string(v));
-}
-
-// What a new journal line adds at the end of the journal text: after a text that is
-// empty or ends with a break, the line and CR LF; otherwise CR LF and the line.
-std::u16string Agregado(const std::u16string& texto, const std::u16string& linea) {
-  if (texto.empty() || texto.back() == u'\n' || texto.back() == u'\r') return linea + u"\r\n";
-  return u"\r\n" + linea;
-}
 
 // The journal box shows the text with plain line feeds.
 QString ParaCaja(std::u16string_view t) {
@@ -79,21 +63,16 @@ QPalette PaletaFija() {
 
 }  // namespace
 
-struct TMain::Precio {
-  const char* clave;
-  const char16_t* nombre;
-  int32_t TMain::*campo;
-  QLabel* TMain::*etiqueta;
-  bool suena;
-};
-
 std::u16string DireccionCotizacion() {
   if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
   return plataforma::DesdeUtf8(CAMBIOLO_URL_COTIZACION);
 }
 
 TMain::TMain(DependenciasMain dependencias, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TMain>()), dep_(std::move(dependencias)) {
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TMain>()),
+      dep_(std::move(dependencias)),
+      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this) {
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -183,106 +162,24 @@ void TMain::Reportar(const QString& mensaje) {
 }
 
 void TMain::FormCreate() {
-  sIniFileName = dep_.carpetaDatos + u"/Cambiolo.ini";
-  const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
-  switch (plataforma::TipoDeEntrada(memo)) {
-    case plataforma::TipoEntrada::Ninguna:
-      break;
-    case plataforma::TipoEntrada::Archivo:
-      try {
-        diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo));
-      } catch (...) {
-        diarioIlegible_ = true;
-        throw;
-      }
-      MostrarDiario();
-      break;
-    case plataforma::TipoEntrada::Carpeta:
-    case plataforma::TipoEntrada::Otra:
-      // A folder, a pipe or a device where the journal goes is no journal that can be
-      // read, and a rewrite must not replace it: new lines stay in the box.
-      diarioIlegible_ = true;
-      throw plataforma::Error("El diario \"" + plataforma::Utf8(memo) +
-                              "\" no es un archivo común: no se lee ni se escribe, y las "
-                              "líneas nuevas quedan solo en esta ventana.");
-  }
-  FCompra = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "COMPRA", 0);
-  FVenta = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "VENTA", 0);
+  registro_.Cargar();
 }
 
-void TMain::MostrarDiario() {
-  Memo1->setPlainText(ParaCaja(diario_));
+void TMain::MostrarPrecio(Precio precio, int32_t valor) {
+  QLabel* etiqueta = precio == Precio::Compra ? lbCompra : lbVenta;
+  etiqueta->setText(QStringLiteral("$") + QString::number(valor));
+}
+
+void TMain::MostrarDiario(std::u16string_view texto) {
+  Memo1->setPlainText(ParaCaja(texto));
   Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
-void TMain::AgregarMemo(const std::u16string& linea) {
-  const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
-  const std::u16string agregado = Agregado(diario_, linea);
-  diario_ += agregado;
+void TMain::AgregarAlDiario(std::u16string_view agregado) {
   QTextCursor cursor(Memo1->document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(ParaCaja(agregado));
   Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
-
-  if (diarioIlegible_) {
-    // The file holds lines this run never saw: rewriting it from the box would lose
-    // them. Read it again; until that works, only ever add to it.
-    lineasSinArchivo_.push_back(linea);
-    if (plataforma::ExisteArchivo(memo)) {
-      std::string bytes;
-      try {
-        bytes = LeerArchivo(memo);
-      } catch (...) {
-        std::string cola;
-        for (const auto& l : lineasSinArchivo_) cola += plataforma::AAnsi(l + u"\r\n");
-        if (plataforma::AgregarAArchivo(memo, cola)) lineasSinArchivo_.clear();
-        return;
-      }
-      std::u16string texto = TextoDiarioDesdeBytes(bytes);
-      for (const auto& l : lineasSinArchivo_) texto += Agregado(texto, l);
-      diario_ = std::move(texto);
-      MostrarDiario();
-    }
-    lineasSinArchivo_.clear();
-    diarioIlegible_ = false;
-  }
-  GrabarArchivo(memo, diario_);
-}
-
-void TMain::Registrar(const Precio& precio, int32_t v) {
-  int32_t& campo = this->*precio.campo;
-  if (v != campo) {
-    plataforma::EscribirCadenaPerfil(sIniFileName, kSeccion, precio.clave, std::to_string(v));
-    AgregarMemo(FormatearFechaHora(u"dd/mm hh:mm", dep_.reloj->Ahora()) + u" " + precio.nombre +
-                u" " + Numero(campo) + u" -> " + Numero(v));
-    if (precio.suena && dep_.sonido) dep_.sonido->Reproducir(dep_.carpetaDatos + u"/Cambiolo.wav");
-  }
-  campo = v;
-  (this->*precio.etiqueta)->setText(QStringLiteral("$") + QString::number(v));
-}
-
-void TMain::setCompra(int32_t v) {
-  static const Precio compra{"COMPRA", u"COMPRA", &TMain::FCompra, &TMain::lbCompra, false};
-  Registrar(compra, v);
-}
-
-void TMain::setVenta(int32_t v) {
-  static const Precio venta{"VENTA", u"VENTA", &TMain::FVenta, &TMain::lbVenta, true};
-  Registrar(venta, v);
-}
-
-void TMain::LeerPrecios(std::u16string_view pagina) {
-  const std::pair<std::u16string_view, void (TMain::*)(int32_t)> precios[] = {
-      {kMarcadorCompra, &TMain::setCompra}, {kMarcadorVenta, &TMain::setVenta}};
-  for (const auto& [marcador, asignar] : precios) {
-    const auto texto = ExtraerPrecio(pagina, marcador);
-    if (!texto) continue;
-    const auto valor = plataforma::EnteroEstricto(*texto);
-    if (!valor)
-      throw plataforma::ErrorConversion("'" + plataforma::Utf8(*texto) +
-                                        "' is not a valid integer value");
-    (this->*asignar)(*valor);
-  }
 }
 
 void TMain::Timer1Timer() {

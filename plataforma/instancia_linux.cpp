@@ -1,3 +1,8 @@
+// The session's marker is an exclusive, non-blocking flock on
+// $XDG_RUNTIME_DIR/<nombre>.lock (else /tmp/<nombre>-<uid>.lock); the folder's marker a
+// flock on <carpeta>/<nombre>.lock, since two sessions of one user (a cron job, an ssh
+// login without a runtime folder) can share the data folder on Linux. In /tmp anyone
+// can create the name first: a file owned by another user marks nothing of ours.
 #include "instancia.h"
 
 #include <fcntl.h>

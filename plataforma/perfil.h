@@ -10,11 +10,6 @@
 
 namespace plataforma {
 
-// Strict whole-number conversion: leading blanks, an optional sign, decimal digits
-// within the signed 32-bit range, and nothing after them. Hexadecimal forms are not
-// accepted. Returns nothing for any other text.
-std::optional<int32_t> EnteroEstricto(std::u16string_view texto);
-
 // The value of `clave` in `seccion`, blanks around it removed; nothing when the file,
 // section or key is missing or unreadable.
 std::optional<std::string> LeerCadenaPerfil(const std::u16string& archivo, std::string_view seccion,

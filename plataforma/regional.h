@@ -67,6 +67,15 @@ struct ValoresRegionales {
 };
 ValoresRegionales LeerValoresRegionalesUsuario();
 
+// The separators of the system's own locale, for a setting the user has not stored.
+struct SeparadoresSistema {
+  char16_t decimal = u'.';
+  char16_t miles = u',';
+  char16_t fecha = u'/';
+  char16_t hora = u':';
+};
+SeparadoresSistema LeerSeparadoresSistema();
+
 // Every value of the current user's "Control Panel\International" key as stored, in
 // the file's order: the regional settings have changed only when these have. Nothing
 // when the hive cannot be read, for instance half-way through a hand edit.

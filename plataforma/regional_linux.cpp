@@ -1,9 +1,13 @@
 #include "regional.h"
 
+#include <langinfo.h>
+
+#include <cctype>
 #include <string_view>
 
 #include "errores.h"
 #include "registro.h"
+#include "texto.h"
 
 namespace plataforma {
 namespace {
@@ -41,7 +45,38 @@ const char16_t* NombreValor(LCTYPE tipo) {
   }
 }
 
+// The first separator of a strftime pattern such as "%d/%m/%y" or "%H:%M:%S".
+char16_t SeparadorDePatron(const char* patron, char16_t defecto) {
+  if (!patron) return defecto;
+  for (const char* p = patron; *p; ++p) {
+    if (*p == '%') {
+      if (p[1]) ++p;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x80 && !std::isalnum(c) && c != ' ') return static_cast<char16_t>(c);
+  }
+  return defecto;
+}
+
+// The first character of a C library locale value (in the locale's code set), or
+// `defecto` when it is empty.
+char16_t PrimeroPosix(const char* valor, char16_t defecto) {
+  const std::u16string t = DesdeAnsi(valor ? valor : "");
+  return t.empty() ? defecto : t[0];
+}
+
 }  // namespace
+
+// The C library's locale (LC_NUMERIC, LC_TIME) as set by setlocale(LC_ALL, "").
+SeparadoresSistema LeerSeparadoresSistema() {
+  SeparadoresSistema s;
+  s.decimal = PrimeroPosix(nl_langinfo(RADIXCHAR), s.decimal);
+  s.miles = PrimeroPosix(nl_langinfo(THOUSEP), s.miles);
+  s.fecha = SeparadorDePatron(nl_langinfo(D_FMT), s.fecha);
+  s.hora = SeparadorDePatron(nl_langinfo(T_FMT), s.hora);
+  return s;
+}
 
 LCID GetUserDefaultLCID() {
   return LOCALE_USER_DEFAULT;

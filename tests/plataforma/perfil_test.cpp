@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "cadenas.h"
 #include "entorno.h"
 #include "errores.h"
 #include "perfil.h"
