@@ -10,13 +10,14 @@
 namespace {
 
 bool Iguales(const plataforma::ContenidoColmena& a, const plataforma::ContenidoColmena& b) {
-  if (a.secciones.size() != b.secciones.size()) return false;
-  for (size_t i = 0; i < a.secciones.size(); ++i) {
-    const auto& x = a.secciones[i];
-    const auto& y = b.secciones[i];
-    if (x.ruta != y.ruta || x.valores.size() != y.valores.size()) return false;
-    for (size_t j = 0; j < x.valores.size(); ++j)
-      if (x.valores[j].nombre != y.valores[j].nombre || !(x.valores[j].valor == y.valores[j].valor))
+  if (a.Secciones().size() != b.Secciones().size()) return false;
+  for (size_t i = 0; i < a.Secciones().size(); ++i) {
+    const auto& x = a.Secciones()[i];
+    const auto& y = b.Secciones()[i];
+    if (x.Ruta() != y.Ruta() || x.Valores().size() != y.Valores().size()) return false;
+    for (size_t j = 0; j < x.Valores().size(); ++j)
+      if (x.Valores()[j].nombre != y.Valores()[j].nombre ||
+          !(x.Valores()[j].valor == y.Valores()[j].valor))
         return false;
   }
   return true;
