@@ -1,6 +1,6 @@
 // The emulated registry's hive text: whatever the reader accepts, the writer turns
 // into text that the reader takes back to the same keys and values, and writing that
-// again gives the same text.
+// again gives the same text; every key and value read is found by its own name.
 #include <string>
 
 #include "comprobar.h"
@@ -32,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
         plataforma::AnalizarColmena(std::string_view(reinterpret_cast<const char*>(datos), largo));
   } catch (const plataforma::ErrorRegistro&) {
     return 0;  // not a hive: refused with a message, which is all that is asked
+  }
+  // Every key and value read is found again by its name, and a key's parent exists.
+  for (const auto& s : leido.Secciones()) {
+    COMPROBAR(leido.Buscar(s.Ruta()) == &s);
+    for (const auto& v : s.Valores()) COMPROBAR(s.Buscar(v.nombre) == &v);
+    const size_t barra = s.Ruta().rfind(u'\\');
+    if (barra != std::u16string::npos) COMPROBAR(leido.Existe(s.Ruta().substr(0, barra)));
   }
   // Names read from lines hold no line breaks, so the writer must take them all.
   const std::string texto = plataforma::SerializarColmena(leido);
