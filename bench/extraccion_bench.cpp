@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Main_u.h"
+#include "Extraccion.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "Funcion_u.h"
-#include "formato_local.h"
 #include "regional.h"
 #include "texto.h"
 
@@ -22,12 +21,12 @@ std::optional<char16_t> Primero(const std::optional<std::u16string>& valor) {
 
 ValoresFormato LeerFormatoRegional() {
   const plataforma::ValoresRegionales usuario = plataforma::LeerValoresRegionalesUsuario();
-  const plataforma::ValoresRegionales local = plataforma::ValoresFormatoLocale();
+  const plataforma::SeparadoresSistema sistema = plataforma::LeerSeparadoresSistema();
   ValoresFormato f;
-  f.separadorDecimal = Primero(usuario.decimal).value_or(Primero(local.decimal).value_or(u'.'));
-  f.separadorMiles = Primero(usuario.miles).value_or(Primero(local.miles).value_or(u','));
-  f.separadorFecha = Primero(usuario.fecha).value_or(Primero(local.fecha).value_or(u'/'));
-  f.separadorHora = Primero(usuario.hora).value_or(Primero(local.hora).value_or(u':'));
+  f.separadorDecimal = Primero(usuario.decimal).value_or(sistema.decimal);
+  f.separadorMiles = Primero(usuario.miles).value_or(sistema.miles);
+  f.separadorFecha = Primero(usuario.fecha).value_or(sistema.fecha);
+  f.separadorHora = Primero(usuario.hora).value_or(sistema.hora);
   return f;
 }
 

@@ -17,11 +17,10 @@ struct ValoresFormato {
 // The values in force.
 ValoresFormato FormatoPrograma();
 // Takes the values from the current user's regional settings: sDecimal, sThousand,
-// sDate and sTime of the user's "Control Panel\International" where present, the
-// system locale's own values for the others (plataforma::ValoresFormatoLocale). The
-// program's start takes them before the regional settings are forced, and again
-// whenever the user's settings change (plataforma::ArchivosRegionalesUsuario names the
-// files to watch on Linux).
+// sDate and sTime of the user's "Control Panel\International" where present, the C
+// library's locale for the others. The program's start takes them before the
+// regional settings are forced, and again whenever the user's settings change
+// (plataforma::ArchivosRegionalesUsuario names the files to watch).
 void TomarFormatoRegional();
 // Sets the program's own decimal separator.
 void FijarSeparadorDecimal(char16_t separador);

@@ -36,7 +36,8 @@ std::u16string CarpetaDatos() {
   std::u16string ruta =
       CarpetaEspecial(plataforma::kCsidlLocalAppData) + plataforma::kSeparador + u"korvex";
   if (!plataforma::ExisteCarpeta(ruta)) {
-    int e = plataforma::CrearCarpeta(ruta);
+    // On Windows the parent always exists; a new Linux account may lack it.
+    int e = plataforma::CrearCarpetaYPadres(ruta);
     if (e != 0) {
       if (plataforma::AccesoDenegado(e)) throw plataforma::ErrorES("File access denied", e);
       throw plataforma::ErrorES("I/O error " + std::to_string(e), e);

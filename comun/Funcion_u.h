@@ -22,8 +22,9 @@ void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido);
 std::u16string CarpetaAplicacion();
 // The special folder's path (see plataforma::CarpetaEspecialSO).
 std::u16string CarpetaEspecial(int32_t identificador);
-// The local application-data folder followed by "/korvex", created when missing.
-// Throws plataforma::ErrorES when it cannot be created.
+// The local application-data folder followed by "/korvex", created when missing
+// together with any missing parent (private to the user). Throws plataforma::ErrorES
+// when it cannot be created.
 std::u16string CarpetaDatos();
 
 // The program file's path with the extension of its name replaced by `extension`

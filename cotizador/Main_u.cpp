@@ -6,24 +6,20 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
 #include <climits>
 #include <cstdlib>
 
-#include "Defines_u.h"
 #include "Funcion_u.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"
-#include "archivos.h"
-#include "errores.h"
-#include "perfil.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
@@ -33,19 +29,7 @@ namespace {
 
 constexpr int32_t kSegundosLectura = 5;
 constexpr int kTicsEntreActualizaciones = 60;
-constexpr char kSeccion[] = "CONFIG";
 constexpr char16_t kSubrutaPosicion[] = u"Main";
-
-std::u16string Numero(int32_t v) {
-  return plataforma::DesdeUtf8(std::to_string(v));
-}
-
-// What a new journal line adds at the end of the journal text: after a text that is
-// empty or ends with a break, the line and CR LF; otherwise CR LF and the line.
-std::u16string Agregado(const std::u16string& texto, const std::u16string& linea) {
-  if (texto.empty() || texto.back() == u'\n' || texto.back() == u'\r') return linea + u"\r\n";
-  return u"\r\n" + linea;
-}
 
 // The journal box shows the text with plain line feeds.
 QString ParaCaja(std::u16string_view t) {
@@ -56,15 +40,28 @@ QString ParaCaja(std::u16string_view t) {
   return QString::fromStdU16String(r);
 }
 
-}  // namespace
+// Black on white with the light greys of the classic look for bevels, scroll bars and
+// the progress bar's trough, in every state of the window.
+QPalette PaletaFija() {
+  QPalette p(/*windowText*/ Qt::black, /*button*/ QColor(239, 239, 239), /*light*/ Qt::white,
+             /*dark*/ QColor(159, 159, 159), /*mid*/ QColor(184, 184, 184), /*text*/ Qt::black,
+             /*brightText*/ Qt::white, /*base*/ Qt::white, /*window*/ Qt::white);
+  p.setColor(QPalette::Midlight, QColor(202, 202, 202));
+  p.setColor(QPalette::Shadow, QColor(118, 118, 118));
+  p.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+  p.setColor(QPalette::Highlight, QColor(48, 140, 198));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, QColor(0, 0, 255));
+  p.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
+  p.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+  p.setColor(QPalette::ToolTipText, Qt::black);
+  p.setColor(QPalette::PlaceholderText, QColor(120, 120, 120));
+  for (auto rol : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, rol, QColor(120, 120, 120));
+  return p;
+}
 
-struct TMain::Precio {
-  const char* clave;
-  const char16_t* nombre;
-  int32_t TMain::*campo;
-  QLabel* TMain::*etiqueta;
-  bool suena;
-};
+}  // namespace
 
 std::u16string DireccionCotizacion() {
   if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
@@ -72,7 +69,10 @@ std::u16string DireccionCotizacion() {
 }
 
 TMain::TMain(DependenciasMain dependencias, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TMain>()), dep_(std::move(dependencias)) {
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TMain>()),
+      dep_(std::move(dependencias)),
+      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this) {
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -85,11 +85,6 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(352, 357);
-  QPalette blanco = palette();
-  blanco.setColor(QPalette::Window, Qt::white);
-  setPalette(blanco);
-  ui_->Panel1->setPalette(blanco);
-  ui_->Panel2->setPalette(blanco);
   QFont fuente(QStringLiteral("Tahoma"));
   fuente.setPixelSize(11);
   setFont(fuente);
@@ -122,6 +117,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   BarraEstado->addWidget(pb);
   BarraEstado->addWidget(lbStatus);
 
+  FijarColores();
+
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(1000);
@@ -139,6 +136,24 @@ TMain::~TMain() {
   if (!posicionGuardada_) GuardarPosicion();
 }
 
+void TMain::FijarColores() {
+  // The window's look is fixed, white with dark texts, on any desktop: a dark theme
+  // would otherwise give its light text colours to the controls that do not set their
+  // own, on the white fill. Each control gets the palette itself, because the theme's
+  // palettes for single widget classes, and a parent with a style sheet (the status
+  // bar), stop a parent's palette from reaching its children.
+  const QPalette fija = PaletaFija();
+  setPalette(fija);
+  for (QWidget* hijo : findChildren<QWidget*>()) hijo->setPalette(fija);
+}
+
+void TMain::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // A new style repolishes the status bar's controls through its style sheet, which
+  // gives them the theme's palette again.
+  if (e->type() == QEvent::StyleChange) FijarColores();
+}
+
 void TMain::Reportar(const QString& mensaje) {
   if (dep_.mostrarError)
     dep_.mostrarError(mensaje);
@@ -147,94 +162,24 @@ void TMain::Reportar(const QString& mensaje) {
 }
 
 void TMain::FormCreate() {
-  sIniFileName = dep_.carpetaDatos + u"/Cambiolo.ini";
-  const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
-  if (plataforma::ExisteArchivo(memo)) {
-    try {
-      diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo));
-    } catch (...) {
-      diarioIlegible_ = true;
-      throw;
-    }
-    MostrarDiario();
-  }
-  FCompra = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "COMPRA", 0);
-  FVenta = plataforma::LeerEnteroPerfil(sIniFileName, kSeccion, "VENTA", 0);
+  registro_.Cargar();
 }
 
-void TMain::MostrarDiario() {
-  Memo1->setPlainText(ParaCaja(diario_));
+void TMain::MostrarPrecio(Precio precio, int32_t valor) {
+  QLabel* etiqueta = precio == Precio::Compra ? lbCompra : lbVenta;
+  etiqueta->setText(QStringLiteral("$") + QString::number(valor));
+}
+
+void TMain::MostrarDiario(std::u16string_view texto) {
+  Memo1->setPlainText(ParaCaja(texto));
   Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
 }
 
-void TMain::AgregarMemo(const std::u16string& linea) {
-  const std::u16string memo = dep_.carpetaDatos + u"/memo.txt";
-  const std::u16string agregado = Agregado(diario_, linea);
-  diario_ += agregado;
+void TMain::AgregarAlDiario(std::u16string_view agregado) {
   QTextCursor cursor(Memo1->document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(ParaCaja(agregado));
   Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
-
-  if (diarioIlegible_) {
-    // The file holds lines this run never saw: rewriting it from the box would lose
-    // them. Read it again; until that works, only ever add to it.
-    lineasSinArchivo_.push_back(linea);
-    if (plataforma::ExisteArchivo(memo)) {
-      std::string bytes;
-      try {
-        bytes = LeerArchivo(memo);
-      } catch (...) {
-        std::string cola;
-        for (const auto& l : lineasSinArchivo_) cola += plataforma::AAnsi(l + u"\r\n");
-        if (plataforma::AgregarAArchivo(memo, cola)) lineasSinArchivo_.clear();
-        return;
-      }
-      std::u16string texto = TextoDiarioDesdeBytes(bytes);
-      for (const auto& l : lineasSinArchivo_) texto += Agregado(texto, l);
-      diario_ = std::move(texto);
-      MostrarDiario();
-    }
-    lineasSinArchivo_.clear();
-    diarioIlegible_ = false;
-  }
-  GrabarArchivo(memo, diario_);
-}
-
-void TMain::Registrar(const Precio& precio, int32_t v) {
-  int32_t& campo = this->*precio.campo;
-  if (v != campo) {
-    plataforma::EscribirCadenaPerfil(sIniFileName, kSeccion, precio.clave, std::to_string(v));
-    AgregarMemo(FormatearFechaHora(u"dd/mm hh:mm", dep_.reloj->Ahora()) + u" " + precio.nombre +
-                u" " + Numero(campo) + u" -> " + Numero(v));
-    if (precio.suena && dep_.sonido) dep_.sonido->Reproducir(dep_.carpetaDatos + u"/Cambiolo.wav");
-  }
-  campo = v;
-  (this->*precio.etiqueta)->setText(QStringLiteral("$") + QString::number(v));
-}
-
-void TMain::setCompra(int32_t v) {
-  static const Precio compra{"COMPRA", u"COMPRA", &TMain::FCompra, &TMain::lbCompra, false};
-  Registrar(compra, v);
-}
-
-void TMain::setVenta(int32_t v) {
-  static const Precio venta{"VENTA", u"VENTA", &TMain::FVenta, &TMain::lbVenta, true};
-  Registrar(venta, v);
-}
-
-void TMain::LeerPrecios(std::u16string_view pagina) {
-  const std::pair<std::u16string_view, void (TMain::*)(int32_t)> precios[] = {
-      {kMarcadorCompra, &TMain::setCompra}, {kMarcadorVenta, &TMain::setVenta}};
-  for (const auto& [marcador, asignar] : precios) {
-    const auto texto = ExtraerPrecio(pagina, marcador);
-    if (!texto) continue;
-    const auto valor = plataforma::EnteroEstricto(*texto);
-    if (!valor)
-      throw plataforma::ErrorConversion("'" + plataforma::Utf8(*texto) +
-                                        "' is not a valid integer value");
-    (this->*asignar)(*valor);
-  }
 }
 
 void TMain::Timer1Timer() {
@@ -264,12 +209,17 @@ void TMain::Actualizar() {
   }
 }
 
-void TMain::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (!posicionRestaurada_) {
+void TMain::setVisible(bool visible) {
+  // The kept place is the frame's. Before the window exists, move() takes it as the
+  // frame's and the window asks the manager for north-west gravity, so the frame lands
+  // there. Once it exists (as it does in showEvent) but is not yet framed, the frame's
+  // widths are still unknown and move() puts the client area there: the window would
+  // creep by the title bar's height at every start.
+  if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
     RestaurarPosicion();
   }
+  QWidget::setVisible(visible);
 }
 
 void TMain::closeEvent(QCloseEvent* e) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Diario.h"
+#include "RegistroPrecios.h"
 #include "reloj.h"
 #include "sonido.h"
 
@@ -44,7 +44,7 @@ struct DependenciasMain {
   std::function<void(const QString&)> mostrarError;
 };
 
-class TMain : public QWidget {
+class TMain : public QWidget, private VistaPrecios {
   Q_OBJECT
   Q_PROPERTY(int compra READ compra WRITE setCompra)
   Q_PROPERTY(int venta READ venta WRITE setVenta)
@@ -53,17 +53,18 @@ class TMain : public QWidget {
   explicit TMain(DependenciasMain dependencias, QWidget* parent = nullptr);
   ~TMain() override;
 
-  int32_t compra() const { return FCompra; }
-  void setCompra(int32_t v);
-  int32_t venta() const { return FVenta; }
-  void setVenta(int32_t v);
+  // The prices and their recording live in RegistroPrecios; these are its window names.
+  int32_t compra() const { return registro_.Compra(); }
+  void setCompra(int32_t v) { registro_.Fijar(Precio::Compra, v); }
+  int32_t venta() const { return registro_.Venta(); }
+  void setVenta(int32_t v) { registro_.Fijar(Precio::Venta, v); }
 
   // Reads the buying and then the selling price out of the page and records each.
   // A price that fails the conversion, or a failed recording, ends it at once.
-  void LeerPrecios(std::u16string_view pagina);
+  void LeerPrecios(std::u16string_view pagina) { registro_.LeerPrecios(pagina); }
 
   // The journal as it is kept in memo.txt (CR LF line breaks).
-  const std::u16string& TextoDiario() const { return diario_; }
+  const std::u16string& TextoDiario() const { return registro_.TextoDiario(); }
 
   // Controls, by their designer names.
   QLabel* Image1 = nullptr;
@@ -79,33 +80,30 @@ class TMain : public QWidget {
  public slots:
   void Timer1Timer();
 
+ public:
+  // The first show puts the window back where it was last closed.
+  void setVisible(bool visible) override;
+
  protected:
-  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  struct Precio;
   void FormCreate();
   void Actualizar();
-  void AgregarMemo(const std::u16string& linea);
-  void Registrar(const Precio& precio, int32_t v);
-  void MostrarDiario();
+  void AgregarMemo(const std::u16string& linea) { registro_.AgregarMemo(linea); }
+  // What the recording shows.
+  void MostrarPrecio(Precio precio, int32_t valor) override;
+  void MostrarDiario(std::u16string_view texto) override;
+  void AgregarAlDiario(std::u16string_view agregado) override;
   void RestaurarPosicion();
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
+  void FijarColores();
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;
-  std::u16string sIniFileName;
-  int32_t FCompra = 0;
-  int32_t FVenta = 0;
-
-  // The journal text. When memo.txt existed but could not be read at creation,
-  // lineasSinArchivo_ keeps the lines added since, so that they can be joined to the
-  // file's own lines once it reads again, rather than replace them.
-  std::u16string diario_;
-  bool diarioIlegible_ = false;
-  std::vector<std::u16string> lineasSinArchivo_;
+  RegistroPrecios registro_;
 
   bool actualizando_ = false;
   bool posicionRestaurada_ = false;

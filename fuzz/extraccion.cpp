@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Diario.h"
+#include "Extraccion.h"
+#include "cadenas.h"
 #include "comprobar.h"
-#include "perfil.h"
 
 namespace {
 

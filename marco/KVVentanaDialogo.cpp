@@ -3,16 +3,18 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -95,17 +97,32 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
   setWindowTitle(titulo);
   setModal(true);
 
-  auto* etiqueta = new QLabel(this);
-  etiqueta->setTextFormat(Qt::RichText);
-  etiqueta->setAlignment(Qt::AlignCenter);
-  etiqueta->setWordWrap(true);
-  etiqueta->setFont(aspecto.fuenteMensaje);
-  QPalette paleta = etiqueta->palette();
+  // The message is rich text in a read-only area of its own, so that a message taller
+  // than the screen scrolls inside the dialog instead of pushing the buttons off it.
+  auto* area = new QTextEdit(this);
+  area->setObjectName(QStringLiteral("mensaje"));
+  area->setReadOnly(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);  // Enter, space and Tab belong to the buttons
+  area->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setFont(aspecto.fuenteMensaje);
+  QPalette paleta = area->palette();
   paleta.setColor(QPalette::WindowText, aspecto.colorMensaje);
   paleta.setColor(QPalette::Text, aspecto.colorMensaje);
-  etiqueta->setPalette(paleta);
-  // Qt resolves a link's colour when it reads the markup, not from the label's palette.
-  etiqueta->setText(QStringLiteral("<style>a { color: #ffffff; }</style>") + mensaje);
+  paleta.setColor(QPalette::Base, Qt::transparent);  // the body shows through
+  area->setPalette(paleta);
+  area->viewport()->setAutoFillBackground(false);
+  area->document()->setDocumentMargin(0);
+  // Qt resolves a link's colour when it reads the markup, not from the palette.
+  area->setHtml(QStringLiteral("<style>a { color: #ffffff; }</style>") + mensaje);
+  // Centred; and a word longer than a line breaks where the line ends rather than
+  // running out of sight, as there is no sideways scrolling.
+  QTextOption opcion = area->document()->defaultTextOption();
+  opcion.setAlignment(Qt::AlignHCenter);
+  opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  area->document()->setDefaultTextOption(opcion);
 
   auto* fila = new QHBoxLayout;
   fila->setSpacing(kSeparacionBotones);
@@ -121,7 +138,10 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
   fila->addStretch();
 
   // The message wraps at a comfortable width; the content is as wide as the widest of
-  // message, button row and caption.
+  // message, button row and caption, and the dialog no wider than the screen.
+  const QRect disponible = AreaLibre(sobre);
+  const int anchoMaximo =
+      disponible.isValid() ? std::min(kAnchoMaximo, disponible.width()) : kAnchoMaximo;
   QTextDocument medida;
   medida.setDefaultFont(aspecto.fuenteMensaje);
   medida.setHtml(mensaje);
@@ -132,15 +152,30 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
       static_cast<int>(std::ceil(QFontMetricsF(aspecto.fuenteTitulo).horizontalAdvance(titulo))) +
       2 + kReservaTitulo - 2 * kMargen;
   const int anchoContenido =
-      std::min(kAnchoMaximo - 2 * kMargen,
+      std::min(anchoMaximo - 2 * kMargen,
                std::max({kAnchoMinimoContenido, anchoMensaje, anchoFila, anchoTitulo}));
-  etiqueta->setFixedSize(anchoContenido, etiqueta->heightForWidth(anchoContenido));
+
+  // As high as the message, unless the dialog would then outgrow the screen: the area
+  // then takes the height left and scrolls.
+  // Measured on a copy: the area lays its own document out at its present width.
+  const std::unique_ptr<QTextDocument> copia(area->document()->clone());
+  copia->setTextWidth(anchoContenido);
+  int altoMensaje = static_cast<int>(std::ceil(copia->size().height()));
+  int altoFila = 0;
+  for (const TKVBotonVentana* b : botones_) altoFila = std::max(altoFila, b->sizeHint().height());
+  if (disponible.isValid()) {
+    const int altoLibre =
+        disponible.height() - (kAltoBanda + 2 * kMargen + kSeparacionMensaje + altoFila);
+    const int altoMinimo = 2 * QFontMetrics(aspecto.fuenteMensaje).lineSpacing();
+    if (altoMensaje > altoLibre) altoMensaje = std::max(altoLibre, altoMinimo);
+  }
+  area->setFixedSize(anchoContenido, altoMensaje);
 
   auto* raiz = new QVBoxLayout(this);
   raiz->setContentsMargins(kMargen, kAltoBanda + kMargen, kMargen, kMargen);
   raiz->setSpacing(kSeparacionMensaje);
   raiz->setSizeConstraint(QLayout::SetFixedSize);
-  raiz->addWidget(etiqueta);
+  raiz->addWidget(area);
   raiz->addLayout(fila);
   raiz->activate();
 
@@ -157,9 +192,13 @@ void TKVVentanaDialogo::Pulsar(const TKVBotonVentana* boton) {
   done(boton->Datos().resultado);
 }
 
-void TKVVentanaDialogo::Centrar(QWidget* sobre) {
+QRect TKVVentanaDialogo::AreaLibre(QWidget* sobre) {
   QScreen* pantalla = sobre ? sobre->window()->screen() : QGuiApplication::primaryScreen();
-  const QRect disponible = pantalla ? pantalla->availableGeometry() : QRect();
+  return pantalla ? pantalla->availableGeometry() : QRect();
+}
+
+void TKVVentanaDialogo::Centrar(QWidget* sobre) {
+  const QRect disponible = AreaLibre(sobre);
   const QRect zona = sobre ? sobre->window()->frameGeometry() : disponible;
   QRect g(QPoint(), size());
   g.moveCenter(zona.center());

@@ -1,6 +1,7 @@
 // The window of a styled message dialog: frameless, it paints its own body, caption
-// band and picture; the message is a rich-text label and the buttons paint their own
-// colours. Only a button closes it: Escape and close requests are ignored.
+// band and picture; the message is rich text in an area that scrolls when the screen
+// has no room for all of it, and the buttons paint their own colours. Only a button
+// closes it: Escape and close requests are ignored.
 #pragma once
 
 #include <QDialog>
@@ -56,6 +57,8 @@ class TKVVentanaDialogo : public QDialog {
  private:
   void Pulsar(const TKVBotonVentana* boton);
   void Centrar(QWidget* sobre);
+  // The free area of the screen the dialog goes on (the one of `sobre`'s window).
+  static QRect AreaLibre(QWidget* sobre);
 
   AspectoDialogo aspecto_;
   QString titulo_;

@@ -1,5 +1,5 @@
-// File-system and process stand-ins. Paths are UTF-16 text in the core and UTF-8
-// bytes on disk.
+// File-system and process stand-ins. Paths are UTF-16 text in the core, UTF-8 bytes
+// on Linux's disks and the same UTF-16 units in Windows' wide-character calls.
 #pragma once
 
 #include <cstdint>
@@ -27,14 +27,23 @@ std::u16string CarpetaEspecialSO(int32_t csidl);
 
 bool ExisteArchivo(const std::u16string& ruta);  // a file, not a folder
 bool ExisteCarpeta(const std::u16string& ruta);
+
+// What stands at a path, links followed. Only a plain file is ever read or written
+// whole: a pipe, a device or a socket is `Otra`.
+enum class TipoEntrada { Ninguna, Archivo, Carpeta, Otra };
+TipoEntrada TipoDeEntrada(const std::u16string& ruta);
+
 // Creates one folder (not its parents). Returns 0 or the system's error code of the
 // failure (errno on Linux, GetLastError on Windows).
 int CrearCarpeta(const std::u16string& ruta);
+// Creates the folder and each missing parent, every one of them private to the user.
+// Returns 0 or the system's error code of the first folder that could not be made.
+int CrearCarpetaYPadres(const std::u16string& ruta);
 // Whether such an error code means that access was denied.
 bool AccesoDenegado(int codigo);
 
 // Whole file as bytes. Throws ErrorAbrirArchivo ("Cannot open file "<path>". <reason>")
-// when it cannot be opened.
+// when it cannot be opened or is not a plain file; never waits on a pipe or a device.
 std::string LeerBytes(const std::u16string& ruta);
 
 // Replaces the file with `bytes` all at once: a temporary file in the same folder is
@@ -42,9 +51,14 @@ std::string LeerBytes(const std::u16string& ruta);
 // old content or the new, whole. Returns false on any failure, leaving the old file.
 // After a good replace, temporary files of the same target left by a writer that was
 // killed, untouched for a minute, are removed.
+// A symbolic link is followed to its final target, which is replaced in its own folder
+// while the link stays. A target that is not a plain file, or that the user may not
+// write (a read-only file), is refused. A file with several hard links gets the new
+// content under the name given only: its other names keep the old content.
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes);
 
-// Appends `bytes` to the file, creating it when missing; flushed before closing.
+// Appends `bytes` to a plain file, creating it when missing; flushed before closing.
+// Anything else at the path is refused, without waiting on it.
 bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes);
 
 // Size in bytes from the file's attributes, without opening it; -1 when unknown.

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "errores.h"
@@ -56,6 +57,29 @@ void SincronizarCarpeta(const std::string& carpeta) {
     ::fsync(fd);
     ::close(fd);
   }
+}
+
+// The name a replace must put its new file at. A symbolic link (a journal kept in a
+// synced folder, say) is followed to its final target, so that the target changes and
+// the link stays; a relative link counts from the link's own folder. A link to a
+// missing file leads to that file, which the replace then creates. Nothing for a loop
+// or a chain longer than the kernel's own limit of 40.
+std::optional<std::string> DestinoFinal(std::string ruta) {
+  for (int saltos = 0; saltos <= 40; ++saltos) {
+    struct stat st;
+    if (::lstat(ruta.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return ruta;
+    std::string destino(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(ruta.c_str(), destino.data(), destino.size());
+    if (n <= 0 || n >= PATH_MAX) return std::nullopt;
+    destino.resize(static_cast<size_t>(n));
+    ruta = destino.front() == '/' ? destino : CarpetaDe(ruta) + "/" + destino;
+  }
+  return std::nullopt;
+}
+
+// The reason given when something other than a plain file stands at a name.
+std::string NoEsArchivo(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? TextoErrno(EISDIR) : "Not a regular file";
 }
 
 // The suffix mkostemp fills in: ".tmp-" and six characters.
@@ -131,21 +155,57 @@ bool ExisteCarpeta(const std::u16string& ruta) {
   return ::stat(N(ruta).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+TipoEntrada TipoDeEntrada(const std::u16string& ruta) {
+  struct stat st;
+  if (::stat(N(ruta).c_str(), &st) != 0) return TipoEntrada::Ninguna;
+  if (S_ISREG(st.st_mode)) return TipoEntrada::Archivo;
+  return S_ISDIR(st.st_mode) ? TipoEntrada::Carpeta : TipoEntrada::Otra;
+}
+
 int CrearCarpeta(const std::u16string& ruta) {
   if (::mkdir(N(ruta).c_str(), 0777) == 0) return 0;
   return errno;
 }
 
+// Unlike Windows' local application-data folder, the XDG data home may not exist yet on
+// a new account; the XDG rules ask that folders made for it be private (0700).
+int CrearCarpetaYPadres(const std::u16string& ruta) {
+  const std::string n = N(ruta);
+  if (n.empty()) return ENOENT;
+  for (size_t fin = n.find('/', 1);; fin = n.find('/', fin + 1)) {
+    const std::string parte = n.substr(0, fin);
+    struct stat st;
+    // A doubled separator gives a part already dealt with.
+    if (parte.back() != '/' && !(::stat(parte.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) &&
+        ::mkdir(parte.c_str(), 0700) != 0) {
+      const int e = errno;
+      // Another process may have made it in the meantime.
+      if (e != EEXIST || ::stat(parte.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return e;
+    }
+    if (fin == std::string::npos) return 0;
+  }
+}
+
 std::string LeerBytes(const std::u16string& ruta) {
   const std::string n = N(ruta);
-  int fd = ::open(n.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    int e = errno;
-    throw ErrorAbrirArchivo("Cannot open file \"" + n + "\". " + TextoErrno(e));
+  const auto fallo = [&n](const std::string& motivo) {
+    return ErrorAbrirArchivo("Cannot open file \"" + n + "\". " + motivo);
+  };
+  // Opening a pipe for reading waits for a writer, and a device may never end: only a
+  // plain file is read. The kind is checked before opening, and again on what was
+  // opened, without blocking, in case the name was changed in between.
+  struct stat st;
+  if (::stat(n.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw fallo(NoEsArchivo(st));
+  int fd = ::open(n.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw fallo(TextoErrno(errno));
+  if (::fstat(fd, &st) != 0) st.st_mode = 0;
+  if (!S_ISREG(st.st_mode)) {
+    const std::string motivo = NoEsArchivo(st);
+    ::close(fd);
+    throw fallo(motivo);
   }
   std::string r;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) r.reserve(static_cast<size_t>(st.st_size));
+  if (st.st_size > 0) r.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t k = ::read(fd, buf, sizeof buf);
@@ -158,11 +218,17 @@ std::string LeerBytes(const std::u16string& ruta) {
 }
 
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
-  const std::string destino = N(ruta);
+  const auto resuelto = DestinoFinal(N(ruta));
+  if (!resuelto) return false;
+  const std::string& destino = *resuelto;
   const std::string carpeta = CarpetaDe(destino);
   struct stat st;
   const bool existe = ::stat(destino.c_str(), &st) == 0;
-  if (existe && S_ISDIR(st.st_mode)) return false;
+  // A rename would swap a pipe, a device or a folder for a plain file.
+  if (existe && !S_ISREG(st.st_mode)) return false;
+  // A rename asks only for the folder's write permission. A read-only file is one the
+  // user means to keep as it is, and Windows refuses to open it for writing.
+  if (existe && ::faccessat(AT_FDCWD, destino.c_str(), W_OK, AT_EACCESS) != 0) return false;
   std::string tmp = destino + kSufijoTemporal;
   int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
@@ -189,8 +255,17 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
 }
 
 bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
-  int fd = ::open(N(ruta).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  const std::string n = N(ruta);
+  // As for reading: opening a pipe for writing waits for a reader, and what is written
+  // to a device is gone. Checked before opening and again on what was opened.
+  struct stat st;
+  if (::stat(n.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   bool ok = EscribirTodo(fd, bytes) && ::fsync(fd) == 0;
   return (::close(fd) == 0) && ok;
 }

@@ -2,7 +2,10 @@
 #include <windows.h>
 
 #include <mutex>
+#include <optional>
 #include <random>
+#include <string_view>
+#include <vector>
 
 #include "archivos.h"
 #include "errores.h"
@@ -14,6 +17,8 @@ namespace {
 
 std::mutex g_ruta_mutex;
 std::u16string g_ruta_programa;
+
+constexpr char kNoEsArchivo[] = "Not a regular file";
 
 // The name of a temporary sibling: the target's name, ".tmp-" and six characters.
 constexpr std::u16string_view kMarcaTemporal = u".tmp-";
@@ -81,6 +86,52 @@ std::string TextoSistema(DWORD codigo) {
   return Utf8(r);
 }
 
+// Every sharing allowed and no access to the data asked: only the kind of what stands
+// at the name is read, and nobody who has it open is disturbed. Links are followed.
+HANDLE AbrirParaConsultar(const std::u16string& ruta) {
+  return ::CreateFileW(W(ruta), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// A device or a pipe is no plain file: what is written to it is gone, and reading it
+// may never end.
+bool EsDeDisco(HANDLE h) {
+  return ::GetFileType(h) == FILE_TYPE_DISK;
+}
+
+// A reserved name ("NUL", "CON", "COM1", also with an extension) is the device in
+// every folder, and some of them (the console) cannot even be opened for their
+// attributes: the full path the system makes of such a name is the device's own,
+// "\\.\CON".
+bool NombreDeDispositivo(const std::u16string& ruta) {
+  constexpr std::u16string_view kDispositivos = u"\\\\.\\";
+  if (std::u16string_view(ruta).substr(0, kDispositivos.size()) == kDispositivos) return false;
+  wchar_t buf[16];
+  const DWORD n = ::GetFullPathNameW(W(ruta), static_cast<DWORD>(std::size(buf)), buf, nullptr);
+  return n > kDispositivos.size() && n < std::size(buf) &&
+         DesdeW(std::wstring_view(buf, kDispositivos.size())) == kDispositivos;
+}
+
+// The name a replace must put its new file at. A symbolic link (a journal kept in a
+// synced folder, say) is followed to its final target, so that the target changes and
+// the link stays. Nothing when the link leads nowhere (a missing target, a loop): the
+// system gives the target's name only for a file it can open.
+std::optional<std::u16string> DestinoFinal(const std::u16string& ruta) {
+  const DWORD atributos = ::GetFileAttributesW(W(ruta));
+  if (atributos == INVALID_FILE_ATTRIBUTES || !(atributos & FILE_ATTRIBUTE_REPARSE_POINT))
+    return ruta;
+  HANDLE h = AbrirParaConsultar(ruta);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring buf(32768, L'\0');
+  const DWORD n = ::GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  ::CloseHandle(h);
+  if (n == 0 || n >= buf.size()) return std::nullopt;
+  // "\\?\C:\..." as the system gives it: every call below takes that form too.
+  return DesdeW(std::wstring_view(buf.data(), n));
+}
+
 }  // namespace
 
 const char16_t kSeparador = u'\\';
@@ -130,19 +181,74 @@ bool ExisteCarpeta(const std::u16string& ruta) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+TipoEntrada TipoDeEntrada(const std::u16string& ruta) {
+  if (NombreDeDispositivo(ruta)) return TipoEntrada::Otra;
+  HANDLE h = AbrirParaConsultar(ruta);
+  if (h == INVALID_HANDLE_VALUE) {
+    // Open without any sharing by another process, or not ours to open: its
+    // attributes still tell what it is.
+    const DWORD a = ::GetFileAttributesW(W(ruta));
+    // A link whose target cannot be opened leads nowhere.
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_REPARSE_POINT))
+      return TipoEntrada::Ninguna;
+    return (a & FILE_ATTRIBUTE_DIRECTORY) ? TipoEntrada::Carpeta : TipoEntrada::Archivo;
+  }
+  TipoEntrada r = TipoEntrada::Otra;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (EsDeDisco(h) && ::GetFileInformationByHandle(h, &info))
+    r = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TipoEntrada::Carpeta
+                                                           : TipoEntrada::Archivo;
+  ::CloseHandle(h);
+  return r;
+}
+
 int CrearCarpeta(const std::u16string& ruta) {
   if (::CreateDirectoryW(W(ruta), nullptr)) return 0;
   return static_cast<int>(::GetLastError());
 }
 
+// The local application-data folder always exists on Windows; a folder fixed elsewhere
+// may not. The folders made take the security of the folder they are made in, which
+// under the user's profile is the user's alone.
+int CrearCarpetaYPadres(const std::u16string& ruta) {
+  if (ruta.empty()) return ERROR_PATH_NOT_FOUND;
+  // Up to the nearest folder that exists (the drive's root at worst), then down again
+  // making each one; the root's own forms ("C:\", "\\server\share") are never taken
+  // apart.
+  std::vector<std::u16string> faltan;
+  for (std::u16string actual = ruta; !ExisteCarpeta(actual);) {
+    faltan.push_back(actual);
+    const size_t barra = actual.find_last_of(u"\\/");
+    if (barra == std::u16string::npos) break;
+    // A doubled separator gives no part of its own.
+    const size_t fin = actual.find_last_not_of(u"\\/", barra);
+    if (fin == std::u16string::npos) break;
+    actual.resize(fin + 1);
+  }
+  for (auto it = faltan.rbegin(); it != faltan.rend(); ++it) {
+    if (::CreateDirectoryW(W(*it), nullptr)) continue;
+    const DWORD e = ::GetLastError();
+    // Another process may have made it in the meantime.
+    if (e != ERROR_ALREADY_EXISTS || !ExisteCarpeta(*it)) return static_cast<int>(e);
+  }
+  return 0;
+}
+
 std::string LeerBytes(const std::u16string& ruta) {
+  const auto fallo = [&ruta](const std::string& motivo) {
+    return ErrorAbrirArchivo("Cannot open file \"" + Utf8(ruta) + "\". " + motivo);
+  };
+  // Only a plain file is read: checked before opening, since opening a device may
+  // already act on it, and again on what was opened.
+  if (TipoDeEntrada(ruta) == TipoEntrada::Otra) throw fallo(kNoEsArchivo);
   // Others may read the file meanwhile but not write it; one that holds it open for
-  // writing makes the open fail.
+  // writing makes the open fail. A folder cannot be opened this way at all.
   HANDLE h = ::CreateFileW(W(ruta), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD e = ::GetLastError();
-    throw ErrorAbrirArchivo("Cannot open file \"" + Utf8(ruta) + "\". " + TextoSistema(e));
+  if (h == INVALID_HANDLE_VALUE) throw fallo(TextoSistema(::GetLastError()));
+  if (!EsDeDisco(h)) {
+    ::CloseHandle(h);
+    throw fallo(kNoEsArchivo);
   }
   std::string r;
   LARGE_INTEGER tamano;
@@ -155,10 +261,14 @@ std::string LeerBytes(const std::u16string& ruta) {
   return r;
 }
 
-bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
+bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes) {
+  const std::optional<std::u16string> destino = DestinoFinal(pedida);
+  if (!destino) return false;
+  const std::u16string& ruta = *destino;
   const DWORD atributos = ::GetFileAttributesW(W(ruta));
   const bool existe = atributos != INVALID_FILE_ATTRIBUTES;
-  if (existe && (atributos & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // A rename would swap a device or a folder for a plain file.
+  if (existe && TipoDeEntrada(ruta) != TipoEntrada::Archivo) return false;
   // Windows refuses to replace a read-only file, Wine does not: the rule is kept here
   // so that the attribute means the same on both.
   if (existe && (atributos & FILE_ATTRIBUTE_READONLY)) return false;
@@ -193,9 +303,16 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
 }
 
 bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
+  // As for reading: anything but a plain file is refused, before and after opening.
+  const TipoEntrada tipo = TipoDeEntrada(ruta);
+  if (tipo != TipoEntrada::Archivo && tipo != TipoEntrada::Ninguna) return false;
   HANDLE h = ::CreateFileW(W(ruta), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
+  if (!EsDeDisco(h)) {
+    ::CloseHandle(h);
+    return false;
+  }
   bool ok = EscribirTodo(h, bytes) && ::FlushFileBuffers(h);
   return ::CloseHandle(h) && ok;
 }

@@ -1,5 +1,5 @@
-// The marker of a running instance in the user's session. On Windows a named mutex;
-// here an exclusive lock on a file in the user's runtime folder.
+// The marker of a running instance: held by one process of the user's session at a
+// time, for the life of that process.
 #pragma once
 
 #include <string>
@@ -11,16 +11,21 @@ enum class ResultadoMarca {
   Creada,        // this process now holds the marker
   YaExiste,      // another holder has it (ERROR_ALREADY_EXISTS)
   SinManejador,  // the marker could not be made at all (no handle)
+  Ajena,         // the name is taken by a file of another user, which marks nothing of ours
 };
 
-// Takes the marker of that name: an exclusive, non-blocking flock on
-// $XDG_RUNTIME_DIR/<nombre>.lock (else /tmp/<nombre>-<uid>.lock). When taken, the lock
-// is held until the process ends; it is never released. Every call opens the file
-// anew, so a second call, in this process or another, gives YaExiste while the first
-// holder lives. A name that is empty or holds a "/" or a zero character gives SinManejador.
+// Takes the session's marker of that name. When taken, it is held until the process
+// ends; it is never released. Every call asks anew, so a second call, in this process
+// or another, gives YaExiste while the first holder lives. A name that is empty or
+// holds a "/" or a zero character (on Windows also a "\", which names another
+// namespace) gives SinManejador; a name already taken by another user gives Ajena.
 ResultadoMarca CrearMarcaInstancia(std::u16string_view nombre);
 
-// The lock file's path for the name under the current environment.
+// Where the marker of that name lives under the current environment.
 std::u16string RutaMarcaInstancia(std::u16string_view nombre);
+
+// Takes the marker of that name kept in a folder, with the same rules and results as
+// CrearMarcaInstancia: for a folder that two sessions can share.
+ResultadoMarca CrearMarcaCarpeta(std::u16string_view carpeta, std::u16string_view nombre);
 
 }  // namespace plataforma

@@ -1,9 +1,9 @@
 #include "perfil.h"
 
-#include <limits>
 #include <vector>
 
 #include "archivos.h"
+#include "cadenas.h"
 #include "errores.h"
 #include "texto.h"
 
@@ -31,27 +31,6 @@ std::vector<Linea> Lineas(std::string_view s) {
   return r;
 }
 
-bool Blanco(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view Recortar(std::string_view s) {
-  while (!s.empty() && Blanco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Blanco(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool IgualSinCaso(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The section name of a "[name]" line, or nothing.
 std::optional<std::string_view> Seccion(std::string_view linea) {
   linea = Recortar(linea);
@@ -71,45 +50,34 @@ std::optional<std::string_view> Clave(std::string_view linea, size_t* valor = nu
   return Recortar(linea.substr(0, igual));
 }
 
-}  // namespace
+// Editors that save UTF-8 often put a byte-order mark first. It belongs to no line: it
+// is read past, and kept in front when the file is rewritten.
+constexpr std::string_view kMarcaOrden = "\xEF\xBB\xBF";
 
-std::optional<int32_t> EnteroEstricto(std::u16string_view t) {
-  size_t i = 0;
-  while (i < t.size() && t[i] == u' ') ++i;
-  bool negativo = false;
-  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negativo = t[i++] == u'-';
-  if (i == t.size()) return std::nullopt;
-  int64_t v = 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < u'0' || t[i] > u'9') return std::nullopt;
-    v = v * 10 + (t[i] - u'0');
-    if (v > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) return std::nullopt;
-  }
-  if (negativo) v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    return std::nullopt;
-  return static_cast<int32_t>(v);
-}
+}  // namespace
 
 std::optional<std::string> BuscarEnPerfil(std::string_view s, std::string_view seccion,
                                           std::string_view clave) {
+  if (s.starts_with(kMarcaOrden)) s.remove_prefix(kMarcaOrden.size());
   bool dentro = false;
   for (const auto& l : Lineas(s)) {
     std::string_view linea = s.substr(l.inicio, l.fin - l.inicio);
     if (auto sec = Seccion(linea)) {
-      dentro = IgualSinCaso(*sec, seccion);
+      dentro = IgualSinCasoAscii(*sec, seccion);
       continue;
     }
     size_t v = 0;
     if (dentro)
-      if (auto k = Clave(linea, &v); k && IgualSinCaso(*k, clave))
+      if (auto k = Clave(linea, &v); k && IgualSinCasoAscii(*k, clave))
         return std::string(Recortar(linea.substr(v)));
   }
   return std::nullopt;
 }
 
-std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
-                         std::string_view valor) {
+namespace {
+
+std::string EditarSinMarca(std::string_view s, std::string_view seccion, std::string_view clave,
+                           std::string_view valor) {
   // New lines follow the file's own breaks; a new file gets CR LF, as on Windows.
   const bool soloLf =
       s.find('\n') != std::string_view::npos && s.find("\r\n") == std::string_view::npos;
@@ -123,12 +91,12 @@ std::string EditarPerfil(std::string_view s, std::string_view seccion, std::stri
     std::string_view linea = s.substr(l.inicio, l.fin - l.inicio);
     if (auto sec = Seccion(linea)) {
       if (dentro) break;
-      dentro = IgualSinCaso(*sec, seccion);
+      dentro = IgualSinCasoAscii(*sec, seccion);
       if (dentro) finSeccion = l.siguiente;
       continue;
     }
     if (!dentro) continue;
-    if (auto k = Clave(linea); k && IgualSinCaso(*k, clave)) {
+    if (auto k = Clave(linea); k && IgualSinCasoAscii(*k, clave)) {
       return std::string(s.substr(0, l.inicio)) + nueva + std::string(s.substr(l.fin));
     }
     if (!Recortar(linea).empty()) finSeccion = l.siguiente;
@@ -145,6 +113,15 @@ std::string EditarPerfil(std::string_view s, std::string_view seccion, std::stri
   if (!r.empty() && r.back() != '\n' && r.back() != '\r') r += salto;
   r += "[" + std::string(seccion) + "]" + salto + nueva + salto;
   return r;
+}
+
+}  // namespace
+
+std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
+                         std::string_view valor) {
+  if (!s.starts_with(kMarcaOrden)) return EditarSinMarca(s, seccion, clave, valor);
+  return std::string(kMarcaOrden) +
+         EditarSinMarca(s.substr(kMarcaOrden.size()), seccion, clave, valor);
 }
 
 std::optional<std::string> LeerCadenaPerfil(const std::u16string& archivo, std::string_view seccion,

@@ -1,5 +1,6 @@
 // Profile (INI) files: "[section]" headers and "key=value" lines, names matched
-// without regard to case, as the Windows profile service reads them.
+// without regard to case, as the Windows profile service reads them. A UTF-8
+// byte-order mark at the start is read past and kept.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +9,6 @@
 #include <string_view>
 
 namespace plataforma {
-
-// Strict whole-number conversion: leading blanks, an optional sign, decimal digits
-// within the signed 32-bit range, and nothing after them. Hexadecimal forms are not
-// accepted. Returns nothing for any other text.
-std::optional<int32_t> EnteroEstricto(std::u16string_view texto);
 
 // The value of `clave` in `seccion`, blanks around it removed; nothing when the file,
 // section or key is missing or unreadable.

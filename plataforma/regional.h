@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "registro.h"
 
 namespace plataforma {
 
@@ -42,6 +46,19 @@ LCID GetSystemDefaultLCID();
 // named value: the settings Windows derives from some of them are not recomputed.
 int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor);
 
+// Why the last SetLocaleInfoW of this thread failed, when the fault lies in a hive
+// file (as Windows keeps a failure's cause for GetLastError): the file, whether it
+// could not be read (such a file is left as it is) or not written, and the line that
+// cannot be read when one line is at fault. Nothing after a success or for any other
+// cause.
+struct FalloColmena {
+  std::u16string archivo;
+  bool lectura = false;
+  size_t linea = 0;  // from 1; 0 when no one line is at fault
+  std::u16string textoLinea;
+};
+std::optional<FalloColmena> UltimoFalloColmena();
+
 // The current user's regional values that the program's formatting takes, each as
 // stored; nothing when it is missing, empty, not text, or the hive cannot be read.
 struct ValoresRegionales {
@@ -51,6 +68,21 @@ struct ValoresRegionales {
   std::optional<std::u16string> hora;     // sTime
 };
 ValoresRegionales LeerValoresRegionalesUsuario();
+
+// The separators of the system's own locale, for a setting the user has not stored.
+struct SeparadoresSistema {
+  char16_t decimal = u'.';
+  char16_t miles = u',';
+  char16_t fecha = u'/';
+  char16_t hora = u':';
+};
+SeparadoresSistema LeerSeparadoresSistema();
+
+// Every value of the current user's "Control Panel\International" key as stored, in
+// the file's order: the regional settings have changed only when these have. Nothing
+// when the hive cannot be read, for instance half-way through a hand edit.
+using AjustesInternacionales = std::vector<std::pair<std::u16string, ValorRegistro>>;
+std::optional<AjustesInternacionales> AjustesInternacionalesUsuario();
 
 // The files that hold the regional settings of the current user, to watch for changes
 // made while the program runs. A hive is replaced as a whole on every write, so a

@@ -1,14 +1,20 @@
 #include "regional.h"
 
+#include <langinfo.h>
+
+#include <cctype>
 #include <string_view>
 
 #include "errores.h"
 #include "registro.h"
+#include "texto.h"
 
 namespace plataforma {
 namespace {
 
 constexpr std::u16string_view kClaveInternacional = u"Control Panel\\International";
+
+thread_local std::optional<FalloColmena> t_ultimoFallo;
 
 std::optional<Colmena> ColmenaDe(LCID locale) {
   if (locale == kLocaleUserDefault) return Colmena::UsuarioActual;
@@ -39,7 +45,38 @@ const char16_t* NombreValor(LCTYPE tipo) {
   }
 }
 
+// The first separator of a strftime pattern such as "%d/%m/%y" or "%H:%M:%S".
+char16_t SeparadorDePatron(const char* patron, char16_t defecto) {
+  if (!patron) return defecto;
+  for (const char* p = patron; *p; ++p) {
+    if (*p == '%') {
+      if (p[1]) ++p;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x80 && !std::isalnum(c) && c != ' ') return static_cast<char16_t>(c);
+  }
+  return defecto;
+}
+
+// The first character of a C library locale value (in the locale's code set), or
+// `defecto` when it is empty.
+char16_t PrimeroPosix(const char* valor, char16_t defecto) {
+  const std::u16string t = DesdeAnsi(valor ? valor : "");
+  return t.empty() ? defecto : t[0];
+}
+
 }  // namespace
+
+// The C library's locale (LC_NUMERIC, LC_TIME) as set by setlocale(LC_ALL, "").
+SeparadoresSistema LeerSeparadoresSistema() {
+  SeparadoresSistema s;
+  s.decimal = PrimeroPosix(nl_langinfo(RADIXCHAR), s.decimal);
+  s.miles = PrimeroPosix(nl_langinfo(THOUSEP), s.miles);
+  s.fecha = SeparadorDePatron(nl_langinfo(D_FMT), s.fecha);
+  s.hora = SeparadorDePatron(nl_langinfo(T_FMT), s.hora);
+  return s;
+}
 
 LCID GetUserDefaultLCID() {
   return kLocaleUserDefault;
@@ -50,17 +87,26 @@ LCID GetSystemDefaultLCID() {
 }
 
 int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
+  t_ultimoFallo.reset();
   const std::optional<Colmena> colmena = ColmenaDe(locale);
   const char16_t* nombre = NombreValor(tipo);
   if (!colmena || !nombre || !valor) return 0;
-  auto clave = ClaveRegistro::Abrir(*colmena, kClaveInternacional, true);
-  if (!clave) return 0;
   try {
-    clave->EscribirTexto(nombre, valor);
+    ClaveRegistro::Crear(*colmena, kClaveInternacional).EscribirTexto(nombre, valor);
+  } catch (const ErrorColmena& e) {
+    t_ultimoFallo = FalloColmena{e.Archivo(), true, e.Linea(), e.TextoLinea()};
+    return 0;
   } catch (const ErrorRegistro&) {
+    // The folder or the file could not be written.
+    const std::u16string archivo = RutaColmena(*colmena);
+    if (!archivo.empty()) t_ultimoFallo = FalloColmena{archivo, false, 0, u""};
     return 0;
   }
   return 1;
+}
+
+std::optional<FalloColmena> UltimoFalloColmena() {
+  return t_ultimoFallo;
 }
 
 ValoresRegionales LeerValoresRegionalesUsuario() {
@@ -81,6 +127,14 @@ ValoresRegionales LeerValoresRegionalesUsuario() {
   r.fecha = leer(u"sDate");
   r.hora = leer(u"sTime");
   return r;
+}
+
+std::optional<AjustesInternacionales> AjustesInternacionalesUsuario() {
+  try {
+    return ValoresDeClave(Colmena::UsuarioActual, kClaveInternacional);
+  } catch (const ErrorRegistro&) {
+    return std::nullopt;
+  }
 }
 
 ArchivosRegionales ArchivosRegionalesUsuario() {

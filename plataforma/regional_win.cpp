@@ -1,6 +1,13 @@
+// The regional settings on Windows: the system's own calls, which keep the user's
+// settings in HKEY_CURRENT_USER\Control Panel\International as the Linux stand-ins do.
 #include <windows.h>
 
+#include <iterator>
+#include <string_view>
+
+#include "errores.h"
 #include "regional.h"
+#include "registro.h"
 #include "texto_win.h"
 
 namespace plataforma {
@@ -16,6 +23,27 @@ static_assert(kLocaleSList == LOCALE_SLIST && kLocaleSDecimal == LOCALE_SDECIMAL
                   kLocaleSTimeFormat == LOCALE_STIMEFORMAT,
               "the settings are passed to the system as they are");
 
+namespace {
+
+constexpr std::u16string_view kClaveInternacional = u"Control Panel\\International";
+
+// A setting of the user's locale: with the user's own value where one is set, or the
+// locale's own (LOCALE_NOUSEROVERRIDE).
+std::optional<std::u16string> Ajuste(LCTYPE tipo, DWORD opciones = 0) {
+  wchar_t buf[128];
+  const int n =
+      ::GetLocaleInfoW(LOCALE_USER_DEFAULT, tipo | opciones, buf, static_cast<int>(std::size(buf)));
+  if (n <= 1) return std::nullopt;  // n counts the terminating zero
+  return DesdeW(std::wstring_view(buf, static_cast<size_t>(n - 1)));
+}
+
+char16_t Primero(LCTYPE tipo, char16_t defecto) {
+  const std::optional<std::u16string> v = Ajuste(tipo, LOCALE_NOUSEROVERRIDE);
+  return v && !v->empty() ? (*v)[0] : defecto;
+}
+
+}  // namespace
+
 LCID GetUserDefaultLCID() {
   return ::GetUserDefaultLCID();
 }
@@ -30,25 +58,36 @@ int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
   return ::SetLocaleInfoW(locale, tipo, reinterpret_cast<const wchar_t*>(valor));
 }
 
-namespace {
-
-// The user's value in force: the user's own setting, else the locale's.
-std::optional<std::u16string> ValorUsuario(LCTYPE tipo) {
-  wchar_t buf[128];
-  const int n = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, tipo, buf, static_cast<int>(std::size(buf)));
-  if (n <= 1) return std::nullopt;  // n counts the terminating zero
-  return DesdeW(std::wstring_view(buf, static_cast<size_t>(n - 1)));
+// The settings live in the system's registry, not in a file of ours.
+std::optional<FalloColmena> UltimoFalloColmena() {
+  return std::nullopt;
 }
-
-}  // namespace
 
 ValoresRegionales LeerValoresRegionalesUsuario() {
   ValoresRegionales r;
-  r.decimal = ValorUsuario(kLocaleSDecimal);
-  r.miles = ValorUsuario(kLocaleSThousand);
-  r.fecha = ValorUsuario(kLocaleSDate);
-  r.hora = ValorUsuario(kLocaleSTime);
+  r.decimal = Ajuste(kLocaleSDecimal);
+  r.miles = Ajuste(kLocaleSThousand);
+  r.fecha = Ajuste(kLocaleSDate);
+  r.hora = Ajuste(kLocaleSTime);
   return r;
+}
+
+// The user's locale as it comes, before the user changes any of it.
+SeparadoresSistema LeerSeparadoresSistema() {
+  SeparadoresSistema s;
+  s.decimal = Primero(kLocaleSDecimal, s.decimal);
+  s.miles = Primero(kLocaleSThousand, s.miles);
+  s.fecha = Primero(kLocaleSDate, s.fecha);
+  s.hora = Primero(kLocaleSTime, s.hora);
+  return s;
+}
+
+std::optional<AjustesInternacionales> AjustesInternacionalesUsuario() {
+  try {
+    return ValoresDeClave(Colmena::UsuarioActual, kClaveInternacional);
+  } catch (const ErrorRegistro&) {
+    return std::nullopt;
+  }
 }
 
 // No files: the system announces a change of the regional settings to every top-level

@@ -14,8 +14,8 @@ class ReproductorSonido {
   virtual void Reproducir(const std::u16string& archivo) = 0;
 };
 
-// The desktop's sound service (libcanberra). Paths longer than 250 characters are not
-// played, as the Windows call this stands in for refuses them.
+// The desktop's sound service. Paths longer than 250 characters are not played, as the
+// Windows call refuses them.
 std::unique_ptr<ReproductorSonido> CrearReproductorSistema();
 
 }  // namespace plataforma

@@ -1,3 +1,4 @@
+// Sounds through libcanberra, the freedesktop "play this file, don't wait" call.
 #include <canberra.h>
 
 #include <mutex>

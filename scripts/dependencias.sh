@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need, when missing.
+# Installs the Debian packages that are missing. `dependencias.sh` alone: what building
+# and running the program need (./run); `dependencias.sh pruebas`: that and what the
+# tests, the fuzzers and the benchmarks need (./test).
 set -euo pipefail
 paquetes=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libboost-dev libssl-dev openssl
-  libcanberra-dev libasound2-plugins alsa-utils
-  libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  libcanberra-dev libasound2-plugins
   fonts-dejavu-core
-  python3 curl
+  python3
 )
+if [ "${1:-}" = "pruebas" ]; then
+  paquetes+=(
+    alsa-utils
+    libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    curl
+    # a private X display with a window manager for the window tests, and its tools
+    xvfb openbox xdotool x11-utils imagemagick
+  )
+fi
 faltan=()
 for p in "${paquetes[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || faltan+=("$p")

@@ -130,10 +130,31 @@ TEST(CarpetaDatos, UnArchivoEnSuLugarEsUnErrorDeEntradaSalida) {
     EXPECT_EQ(err.Codigo(), EEXIST);
     EXPECT_EQ(std::string(err.what()), "I/O error " + std::to_string(EEXIST));
   }
-  // Its parent is not created either.
-  e.Fijar("XDG_DATA_HOME", (e.Raiz() / "no" / "existe").string());
+  // A file where a parent must go stops it the same way.
+  e.Fijar("XDG_DATA_HOME", (e.Raiz() / "archivo" / "share").string());
+  EscribirTodo(e.Raiz() / "archivo", "");
   EXPECT_THROW(CarpetaDatos(), plataforma::ErrorES);
-  EXPECT_FALSE(fs::exists(e.Raiz() / "no"));
+  EXPECT_TRUE(fs::is_regular_file(e.Raiz() / "archivo"));
+}
+
+// A new account has no ~/.local/share yet, and XDG_DATA_HOME may name a folder that
+// does not exist: the missing parents are made, private to the user, as the XDG rules
+// ask. A folder that was there keeps its mode.
+TEST(CarpetaDatos, CreaLasCarpetasQueFaltanSoloParaElUsuario) {
+  EntornoTemporal e;
+  fs::permissions(e.Home(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  e.Fijar("XDG_DATA_HOME", std::nullopt);
+  EXPECT_EQ(CarpetaDatos(), U(e.Home() / ".local/share/korvex"));
+  for (const char* creada : {".local", ".local/share", ".local/share/korvex"}) {
+    ASSERT_TRUE(fs::is_directory(e.Home() / creada)) << creada;
+    EXPECT_EQ(fs::status(e.Home() / creada).permissions(), fs::perms::owner_all) << creada;
+  }
+  EXPECT_EQ(fs::status(e.Home()).permissions(),
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+
+  e.Fijar("XDG_DATA_HOME", (e.Raiz() / "nuevo" / "datos").string() + "/");
+  CarpetaDatos();
+  EXPECT_TRUE(fs::is_directory(e.Raiz() / "nuevo" / "datos" / "korvex"));
 }
 
 TEST(RutaConExtension, SoloLaUltimaExtensionDelNombre) {

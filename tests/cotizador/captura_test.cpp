@@ -1,8 +1,15 @@
 // Saves the main window as a PNG so a reviewer can look at it
-// ($CAMBIOLO_CAPTURAS, else a folder in the system's temp folder).
+// ($CAMBIOLO_CAPTURAS, else a folder in the system's temp folder), and checks that its
+// fixed look holds under a dark desktop theme.
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <cstdlib>
 
 #include "PanelProgreso.h"
@@ -17,6 +24,14 @@ int PixelesNoBlancos(const QImage& img, QRect zona) {
   for (int y = zona.top(); y <= zona.bottom(); ++y)
     for (int x = zona.left(); x <= zona.right(); ++x) n += img.pixelColor(x, y) != Qt::white;
   return n;
+}
+
+fs::path CarpetaCapturas() {
+  const char* destino = std::getenv("CAMBIOLO_CAPTURAS");
+  const fs::path carpeta =
+      destino ? fs::path(destino) : fs::temp_directory_path() / "cambiolo-capturas";
+  fs::create_directories(carpeta);
+  return carpeta;
 }
 
 TEST_F(VentanaPrueba, CapturaDeLaVentanaPrincipal) {
@@ -35,11 +50,126 @@ TEST_F(VentanaPrueba, CapturaDeLaVentanaPrincipal) {
   EXPECT_GT(PixelesNoBlancos(img, QRect(46, 90, 109, 70)), 100) << "the buying price";
   EXPECT_GT(PixelesNoBlancos(img, QRect(198, 90, 109, 70)), 100) << "the selling price";
 
-  const char* destino = std::getenv("CAMBIOLO_CAPTURAS");
-  const fs::path carpeta =
-      destino ? fs::path(destino) : fs::temp_directory_path() / "cambiolo-capturas";
-  fs::create_directories(carpeta);
-  EXPECT_TRUE(img.save(QString::fromStdString((carpeta / "ventana-principal.png").string())));
+  EXPECT_TRUE(
+      img.save(QString::fromStdString((CarpetaCapturas() / "ventana-principal.png").string())));
 }
+
+// A dark desktop theme as the platform hands it to the toolkit: light texts on dark
+// fills, also as the palettes it gives some widget classes of their own.
+QPalette PaletaOscura() {
+  QPalette p(QColor(230, 230, 230), QColor(60, 60, 60), QColor(90, 90, 90), QColor(20, 20, 20),
+             QColor(45, 45, 45), QColor(235, 235, 235), Qt::white, QColor(30, 30, 30),
+             QColor(43, 43, 43));
+  p.setColor(QPalette::Highlight, QColor(60, 110, 200));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+  return p;
+}
+
+struct CasoTema {
+  const char* nombre;
+  const char* estilo;        // nullptr: the style the test program runs with
+  bool conLaVentanaAbierta;  // the theme changes after the window is built
+};
+
+void PrintTo(const CasoTema& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+class TemaOscuro : public VentanaPrueba, public ::testing::WithParamInterface<CasoTema> {
+ protected:
+  void TearDown() override {
+    QApplication::setPalette(paletaPrevia_);
+    for (const char* clase : kClases) QApplication::setPalette(paletaPrevia_, clase);
+    if (GetParam().estilo) QApplication::setStyle(QStyleFactory::create(estiloPrevio_));
+  }
+
+  void AplicarTema() {
+    if (GetParam().estilo) QApplication::setStyle(QStyleFactory::create(GetParam().estilo));
+    QApplication::setPalette(PaletaOscura());
+    for (const char* clase : kClases) QApplication::setPalette(PaletaOscura(), clase);
+  }
+
+  static constexpr const char* kClases[] = {"QLabel",       "QStatusBar", "QPlainTextEdit",
+                                            "QProgressBar", "QScrollBar", "QFrame"};
+  const QPalette paletaPrevia_ = QApplication::palette();
+  const QString estiloPrevio_ = QApplication::style()->name();
+};
+
+// Dark ink (lightness under 100) and white paper (over 240) in one area of the picture.
+struct Tinta {
+  int oscuros = 0, blancos = 0, total = 0;
+};
+
+Tinta Medir(const QImage& img, QRect zona) {
+  Tinta t;
+  for (int y = zona.top(); y <= zona.bottom(); ++y)
+    for (int x = zona.left(); x <= zona.right(); ++x) {
+      const int l = img.pixelColor(x, y).lightness();
+      t.oscuros += l < 100;
+      t.blancos += l > 240;
+      ++t.total;
+    }
+  return t;
+}
+
+TEST_P(TemaOscuro, LosTextosSiguenOscurosSobreBlanco) {
+  EscribirTodo(datos / "memo.txt",
+               "13/03 09:00 COMPRA 1000 -> 1010\r\n13/03 09:00 VENTA 1050 -> 1060\r\n");
+  if (!GetParam().conLaVentanaAbierta) AplicarTema();
+  auto w = Crear();
+  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Timer1Timer();  // the first refresh fails: nothing listens on the address
+  ASSERT_EQ(w->lbStatus->text(), "Error");
+  w->show();
+  if (GetParam().conLaVentanaAbierta) AplicarTema();
+  QApplication::processEvents();
+
+  // Every text colour of every control, in each state a window can be in.
+  std::string claros;
+  const QList<QWidget*> hijos = w->findChildren<QWidget*>();
+  for (QWidget* c : QList<QWidget*>{w.get()} + hijos) {
+    const QPalette& p = c->palette();
+    for (auto grupo : {QPalette::Active, QPalette::Inactive}) {
+      for (auto rol : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        if (p.color(grupo, rol).lightness() >= 100)
+          claros += std::string(" ") + c->metaObject()->className() + "/" +
+                    c->objectName().toStdString() + " text role " + std::to_string(rol) + ";";
+      for (auto rol : {QPalette::Window, QPalette::Base})
+        if (p.color(grupo, rol).lightness() <= 240)
+          claros += std::string(" ") + c->metaObject()->className() + "/" +
+                    c->objectName().toStdString() + " fill role " + std::to_string(rol) + ";";
+    }
+  }
+  EXPECT_EQ(claros, "") << "colours that follow the theme";
+
+  // And as drawn: dark ink on white paper where each text is.
+  const QImage img = w->grab().toImage();
+  EXPECT_TRUE(img.save(QString::fromStdString(
+      (CarpetaCapturas() / (std::string("tema-oscuro-") + GetParam().nombre + ".png")).string())));
+  const struct {
+    const char* que;
+    QWidget* control;
+  } textos[] = {{"credit line", w->lbCredito},
+                {"status", w->lbStatus},
+                {"journal", w->Memo1->viewport()},
+                {"buying price", w->lbCompra},
+                {"selling price", w->lbVenta}};
+  for (const auto& t : textos) {
+    SCOPED_TRACE(t.que);
+    const QRect zona(t.control->mapTo(w.get(), QPoint()), t.control->size());
+    const Tinta tinta = Medir(img, zona & img.rect());
+    EXPECT_GT(tinta.oscuros, 20) << "no dark text";
+    EXPECT_GT(tinta.blancos, tinta.total / 2) << "not on white";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TemaOscuro,
+    ::testing::Values(CasoTema{"PaletaOscura", nullptr, false},
+                      CasoTema{"FusionOscuro", "Fusion", false},
+                      CasoTema{"CambioDePaletaConLaVentanaAbierta", nullptr, true},
+                      CasoTema{"CambioDeTemaConLaVentanaAbierta", "Fusion", true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(Registro, DiarioIlegibleAlCrearNoPierdeSusLineas) {
   SocketEn(datos / "memo.txt");
   auto w = Crear();
   ASSERT_EQ(errores.size(), 1u);
-  EXPECT_NE(errores[0].find("Cannot open file"), std::string::npos) << errores[0];
+  EXPECT_NE(errores[0].find((datos / "memo.txt").string()), std::string::npos) << errores[0];
   EXPECT_EQ(w->compra(), 0) << "loading stops at the journal";
 
   // Still unreadable: the change is shown and kept, the file is left alone.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Extraccion.h"
 #include "Main_u.h"
 #include "entorno.h"
 #include "reloj.h"

@@ -12,6 +12,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -323,6 +326,82 @@ TEST_F(Dialogos, MainWindowDestroyedUnderAnOpenDialogEndsTheCall) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// A message larger than the screen: the dialog keeps to the screen's free area with
+// its buttons on it, and every character of the message can be brought into view by
+// scrolling, also in a word too long for a line.
+struct CasoMensaje {
+  const char* nombre;
+  QString mensaje;
+  bool desplaza;  // the message area needs its scroll bar
+};
+
+void PrintTo(const CasoMensaje& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+class MensajeLargo : public Dialogos, public ::testing::WithParamInterface<CasoMensaje> {};
+
+TEST_P(MensajeLargo, CabeEnLaPantallaYTodoSeAlcanza) {
+  for (TKVDialogo* d : {app_.dlgSiNo, app_.dlgErrorSiNo}) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    d->FijarTitulo(QStringLiteral("Aviso"));
+    d->FijarMensaje(GetParam().mensaje);
+    auto ventana = d->Construir(nullptr);
+    ventana->show();
+    QApplication::processEvents();
+
+    const QRect libre = ventana->screen()->availableGeometry();
+    EXPECT_TRUE(libre.contains(ventana->frameGeometry()))
+        << "dialog " << ventana->frameGeometry().height() << " high, screen " << libre.height();
+    for (const TKVBotonVentana* b : ventana->Botones()) {
+      const QRect r(b->mapToGlobal(QPoint()), b->size());
+      EXPECT_TRUE(libre.contains(r) && ventana->geometry().contains(r))
+          << b->text().toStdString() << " off the screen or the dialog";
+    }
+
+    QString carpeta = qEnvironmentVariable("CAMBIOLO_CAPTURAS");
+    if (carpeta.isEmpty()) carpeta = QDir::temp().filePath("cambiolo-capturas");
+    if (QDir().mkpath(carpeta))
+      ventana->grab().save(QDir(carpeta).filePath(
+          QStringLiteral("mensaje-%1-%2.png").arg(GetParam().nombre, d->objectName())));
+
+    auto* area = ventana->findChild<QTextEdit*>();
+    ASSERT_NE(area, nullptr) << "no scrolling message area";
+    EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, GetParam().desplaza);
+    // Nothing lies beyond the right edge, where no scroll bar could reach it.
+    EXPECT_LE(area->document()->size().width(), area->viewport()->width() + 0.5);
+    for (auto extremo : {QTextCursor::Start, QTextCursor::End}) {
+      QTextCursor c(area->document());
+      c.movePosition(extremo);
+      area->setTextCursor(c);
+      area->ensureCursorVisible();
+      EXPECT_TRUE(area->viewport()->rect().contains(area->cursorRect()))
+          << (extremo == QTextCursor::Start ? "first" : "last") << " character out of reach";
+    }
+    ventana->done(0);
+  }
+}
+
+QString Lineas(int n) {
+  QString s;
+  for (int i = 1; i <= n; ++i) s += QStringLiteral("Línea %1 de un aviso muy largo.<br>").arg(i);
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, MensajeLargo,
+    ::testing::Values(
+        CasoMensaje{"Corto", QStringLiteral("Una línea."), false},
+        CasoMensaje{"MilLineas", Lineas(1000), true},
+        CasoMensaje{"PalabraDe2000", QString(2000, QLatin1Char('W')), true},
+        CasoMensaje{"PalabraLargaEnUnaLinea",
+                    QStringLiteral("Ruta: <b>") + QString(120, QLatin1Char('x')) +
+                        QStringLiteral("</b> no existe."),
+                    false},
+        CasoMensaje{"PalabraYLineas",
+                    QString(2000, QLatin1Char('W')) + QStringLiteral("<br>") + Lineas(300), true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
 // Renders each of the six dialogs to a PNG for review and checks the painted look:
 // transparent rounded corners, the body gradient's colours, the lighter caption band
 // and the default button's focus.
@@ -385,9 +464,9 @@ TEST_F(Dialogos, CapturesOfTheSixDialogs) {
     EXPECT_NEAR(debajo.green(), a.cuerpoDesde.green(), 24);
     // Links are drawn in white: the message area holds white but no link blue. The
     // plain dialogs' text is black, so their white can only come from the link.
-    const auto* etiqueta = ventana->findChild<QLabel*>();
-    ASSERT_NE(etiqueta, nullptr);
-    const QRect zona(etiqueta->mapTo(ventana.get(), QPoint()), etiqueta->size());
+    const auto* area = ventana->findChild<QTextEdit*>();
+    ASSERT_NE(area, nullptr);
+    const QRect zona(area->mapTo(ventana.get(), QPoint()), area->size());
     int blancos = 0, azules = 0;
     for (int y = zona.top(); y <= zona.bottom(); ++y)
       for (int x = zona.left(); x <= zona.right(); ++x) {

@@ -1,10 +1,17 @@
 // The built program, started as a user would start it, against a loopback HTTPS
 // quote server and fresh user folders.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <sstream>
 
 #include "entorno.h"
 #include "proceso.h"
@@ -23,6 +30,52 @@ std::string Pagina(int compra, int venta) {
          "</div></div>\n<div class=\"venta\"><div class=\"label\">Venta</div><div "
          "class=\"val\">$" +
          std::to_string(venta) + "</div></div>\n</body></html>\n";
+}
+
+// The standard error of programs started while it lives goes to a file: a started
+// program inherits this process's descriptor 2.
+class ErroresAArchivo {
+ public:
+  explicit ErroresAArchivo(const fs::path& archivo) {
+    const int fd = ::open(archivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + archivo.string());
+    previo_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  ~ErroresAArchivo() {
+    ::dup2(previo_, 2);
+    ::close(previo_);
+  }
+  ErroresAArchivo(const ErroresAArchivo&) = delete;
+  ErroresAArchivo& operator=(const ErroresAArchivo&) = delete;
+
+ private:
+  int previo_ = -1;
+};
+
+// The lines of a text that begin with `prefijo`.
+std::vector<std::string> LineasCon(const std::string& texto, const std::string& prefijo) {
+  std::vector<std::string> r;
+  std::istringstream entrada(texto);
+  for (std::string linea; std::getline(entrada, linea);)
+    if (linea.rfind(prefijo, 0) == 0) r.push_back(linea);
+  return r;
+}
+
+// Runs `paso` in a child process that has become the user `uid`; true when it went well.
+bool ComoUsuario(uid_t uid, const std::function<bool()>& paso) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::alarm(30);  // never outlives a stuck test
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0)
+      ::_exit(2);
+    ::_exit(paso() ? 0 : 1);
+  }
+  int estado = 0;
+  return ::waitpid(pid, &estado, 0) == pid && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
 }
 
 class Programa : public ::testing::Test {
@@ -94,6 +147,141 @@ TEST_F(Programa, SinMarcaPosibleNoArrancaPeroHaceLaPreparacion) {
   EXPECT_EQ(p.Esperar(10s), 0);
   EXPECT_TRUE(fs::is_directory(datos)) << "the data folder is made before the instance check";
   EXPECT_TRUE(servidor.Conexiones().empty());
+}
+
+TEST_F(Programa, UnaSolaInstanciaPorCarpetaDeDatos) {
+  servidor.ServirSiempre(Pagina(1020, 1060));
+  ProcesoPrueba primero(programa, Entorno());
+  ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s));
+
+  // Another login, or a cron job, has another runtime folder (or none) but the same
+  // data folder: both instances would rewrite the same journal.
+  const fs::path otroRuntime = entorno.Raiz() / "runtime2";
+  fs::create_directory(otroRuntime);
+  fs::permissions(otroRuntime, fs::perms::owner_all, fs::perm_options::replace);
+  auto ent = Entorno();
+  ent["XDG_RUNTIME_DIR"] = otroRuntime.string();
+  ProcesoPrueba segundo(programa, ent);
+  EXPECT_EQ(segundo.Esperar(10s), 0) << "refused silently, as in the same session";
+  EXPECT_FALSE(primero.Esperar(0ms)) << "the running instance goes on";
+
+  // Other folders for both are another world: accepted.
+  for (const char* carpeta : {"data3", "runtime3"}) {
+    fs::create_directory(entorno.Raiz() / carpeta);
+    fs::permissions(entorno.Raiz() / carpeta, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  ent["XDG_DATA_HOME"] = (entorno.Raiz() / "data3").string();
+  ent["XDG_RUNTIME_DIR"] = (entorno.Raiz() / "runtime3").string();
+  ProcesoPrueba tercero(programa, ent);
+  EXPECT_FALSE(tercero.Esperar(3s));
+}
+
+TEST_F(Programa, UnaMarcaEnTmpDeOtroUsuarioNoImpideArrancar) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as two other users needs root";
+  // Two ordinary users of one machine, neither with a runtime folder: the second has
+  // created the first one's lock file in /tmp before the first one ever started.
+  constexpr uid_t kUsuario = 65533, kOtro = 65534;
+  const fs::path enTmp = "/tmp/Cambiolo-" + std::to_string(kUsuario) + ".lock";
+  // The toolkit may make itself a runtime folder in /tmp for a user without one, named
+  // after the user's name, which this id lacks.
+  const std::vector<fs::path> deQt = {"/tmp/runtime-" + std::to_string(kUsuario), "/tmp/runtime-"};
+  std::vector<bool> habia;
+  for (const auto& r : deQt) habia.push_back(fs::exists(r));
+  fs::remove(enTmp);
+  struct Limpieza {
+    std::function<void()> f;
+    ~Limpieza() { f(); }
+  } limpieza{[&] {
+    fs::remove(enTmp);
+    for (size_t i = 0; i < deQt.size(); ++i)
+      if (!habia[i]) fs::remove_all(deQt[i]);
+  }};
+  ASSERT_TRUE(ComoUsuario(kOtro, [&] {
+    const int fd = ::open(enTmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+  }));
+
+  servidor.ServirSiempre(Pagina(1020, 1060));
+  auto ent = Entorno();
+  ent["XDG_RUNTIME_DIR"] = std::nullopt;
+  // The user's own copy of the test authority, in folders that belong to that user.
+  fs::copy_file(servidor.ArchivoCA(), entorno.Raiz() / "ca.pem");
+  ent["SSL_CERT_FILE"] = (entorno.Raiz() / "ca.pem").string();
+  for (const auto& e : fs::recursive_directory_iterator(entorno.Raiz()))
+    ASSERT_EQ(::lchown(e.path().c_str(), kUsuario, kUsuario), 0) << e.path();
+  ASSERT_EQ(::chown(entorno.Raiz().c_str(), kUsuario, kUsuario), 0);
+  const std::vector<std::string> comoUsuario = {"--reuid=" + std::to_string(kUsuario),
+                                                "--regid=" + std::to_string(kUsuario),
+                                                "--clear-groups", programa.string()};
+
+  ProcesoPrueba primero("/usr/bin/setpriv", ent, comoUsuario);
+  EXPECT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
+      << "the start goes on; exit code " << primero.Esperar(0ms).value_or(-2);
+  ProcesoPrueba segundo("/usr/bin/setpriv", ent, comoUsuario);
+  EXPECT_EQ(segundo.Esperar(10s), 0) << "a second start of this user is still refused";
+  EXPECT_FALSE(primero.Esperar(0ms));
+
+  struct stat st {};
+  ASSERT_EQ(::lstat(enTmp.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOtro) << "the other user's file is left alone";
+}
+
+TEST_F(Programa, UnArranqueFallidoLoDiceEnUnaLineaDeErroresYNombraLoIlegible) {
+  const fs::path registro = entorno.Config() / "korvex/registry";
+  const fs::path usuario = registro / "HKEY_CURRENT_USER.reg";
+  const fs::path sistema = registro / "HKEY_USERS.DEFAULT.reg";
+  const std::string editada =
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\Software\\korvex]\n"
+      "\"Status2\"=\"abc\n";
+  struct Caso {
+    const char* que;
+    std::function<void()> preparar;
+    std::string linea;  // what the one line must say; empty: any text
+  };
+  const Caso casos[] = {
+      {"a value without its closing quote, after a hand edit",
+       [&] {
+         fs::create_directories(registro);
+         EscribirTodo(usuario, editada);
+       },
+       "Cambiolo: No pudo establecerse el separador decimal para el usuario actual = '.' — "
+       "No se puede leer " +
+           usuario.string() + ", línea 4: \"Status2\"=\"abc"},
+      {"the system default's hive is a folder", [&] { fs::create_directories(sistema); },
+       "Cambiolo: No pudo establecerse el punto decimal del sistema = '.' — No se puede leer " +
+           sistema.string()},
+      {"the data folder is a file", [&] { EscribirTodo(datos, "no soy una carpeta"); }, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    fs::remove_all(entorno.Config());
+    fs::remove_all(entorno.Datos());
+    fs::create_directories(entorno.Config());
+    fs::create_directories(entorno.Datos());
+    c.preparar();
+    const fs::path errores = entorno.Raiz() / "errores.txt";
+    std::unique_ptr<ProcesoPrueba> p;
+    {
+      ErroresAArchivo redirigidos(errores);
+      p = std::make_unique<ProcesoPrueba>(programa, Entorno());
+    }
+    // The message box waits for a click that never comes here (no display to click
+    // on), so the line must be there before it.
+    EXPECT_TRUE(
+        EsperarQue([&] { return !LineasCon(LeerTodo(errores), "Cambiolo: ").empty(); }, 30s));
+    const auto codigo = p->Esperar(0ms);
+    EXPECT_TRUE(!codigo || *codigo == 2) << "the box is showing, or the start has ended with 2";
+    const auto lineas = LineasCon(LeerTodo(errores), "Cambiolo: ");
+    ASSERT_EQ(lineas.size(), 1u) << LeerTodo(errores);
+    if (!c.linea.empty()) {
+      EXPECT_EQ(lineas[0], c.linea);
+    }
+    if (fs::exists(usuario)) {
+      EXPECT_EQ(LeerTodo(usuario), editada) << "an unreadable hive is never overwritten";
+    }
+    p->Terminar();
+  }
 }
 
 }  // namespace

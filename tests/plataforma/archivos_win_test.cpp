@@ -78,6 +78,76 @@ TEST_F(Archivos, CrearCarpetaDaElCodigoDelSistema) {
   EXPECT_FALSE(AccesoDenegado(ERROR_ALREADY_EXISTS));
 }
 
+TEST_F(Archivos, TipoDeEntradaYCarpetasConSusPadres) {
+  const fs::path raiz = entorno.Raiz();
+  EscribirTodo(archivo, "x");
+  struct Caso {
+    fs::path ruta;
+    TipoEntrada tipo;
+  };
+  const Caso casos[] = {
+      {archivo, TipoEntrada::Archivo},
+      {raiz, TipoEntrada::Carpeta},
+      {raiz / "no-existe", TipoEntrada::Ninguna},
+      {raiz / "no" / "existe", TipoEntrada::Ninguna},
+      // A reserved name is the device in every folder.
+      {raiz / "NUL", TipoEntrada::Otra},
+      {raiz / "con", TipoEntrada::Otra},
+      {raiz / "nul.txt", TipoEntrada::Otra},
+      {raiz / "console", TipoEntrada::Ninguna},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta.string());
+    EXPECT_EQ(TipoDeEntrada(U(c.ruta)), c.tipo);
+  }
+  {
+    // Held open by another writer that shares nothing: still told a file.
+    Abierto exclusivo(archivo, GENERIC_WRITE, 0);
+    ASSERT_TRUE(exclusivo.Valido());
+    EXPECT_EQ(TipoDeEntrada(U(archivo)), TipoEntrada::Archivo);
+  }
+
+  // Every missing part is made, a doubled separator or a slash included; what exists
+  // is left as it is.
+  const fs::path honda = raiz / "a" / "b" / "c";
+  EXPECT_EQ(CrearCarpetaYPadres(U(raiz) + u"\\a\\\\b/c"), 0);
+  EXPECT_TRUE(fs::is_directory(honda));
+  EscribirTodo(honda / "f.txt", "queda");
+  EXPECT_EQ(CrearCarpetaYPadres(U(honda)), 0);
+  EXPECT_EQ(LeerTodo(honda / "f.txt"), "queda");
+  // A file where a folder must go stops it, with the system's code, and nothing is
+  // made below it.
+  for (const fs::path& ruta : {archivo, archivo / "x" / "y"}) {
+    SCOPED_TRACE(ruta.string());
+    EXPECT_EQ(CrearCarpetaYPadres(U(ruta)), static_cast<int>(ERROR_ALREADY_EXISTS));
+  }
+  EXPECT_EQ(LeerTodo(archivo), "x");
+  EXPECT_NE(CrearCarpetaYPadres(u""), 0);
+}
+
+// A device is no plain file: reading it may never end, and what is written to it is
+// gone.
+TEST_F(Archivos, UnDispositivoNoSeLeeNiSeEscribe) {
+  for (const char* nombre : {"NUL", "con", "nul.txt"}) {
+    SCOPED_TRACE(nombre);
+    const fs::path ruta = entorno.Raiz() / nombre;
+    try {
+      LeerBytes(U(ruta));
+      ADD_FAILURE() << "read without an error";
+    } catch (const ErrorAbrirArchivo& e) {
+      const std::string inicio = "Cannot open file \"" + Utf8(U(ruta)) + "\". ";
+      EXPECT_EQ(std::string(e.what()).substr(0, inicio.size()), inicio) << e.what();
+    }
+    EXPECT_FALSE(AgregarAArchivo(U(ruta), "linea\r\n"));
+    EXPECT_FALSE(ReemplazarArchivo(U(ruta), "nuevo"));
+    EXPECT_EQ(Temporales(entorno.Raiz()), 0);
+  }
+  fs::create_directory(entorno.Raiz() / "carpeta");
+  EXPECT_THROW(LeerBytes(U(entorno.Raiz() / "carpeta")), ErrorAbrirArchivo);
+  EXPECT_FALSE(AgregarAArchivo(U(entorno.Raiz() / "carpeta"), "x"));
+  EXPECT_TRUE(fs::is_directory(entorno.Raiz() / "carpeta"));
+}
+
 TEST_F(Archivos, LeerNoSeAbreMientrasOtroEscribe) {
   EscribirTodo(archivo, "contenido");
   {
@@ -135,6 +205,31 @@ TEST_F(Archivos, ReemplazarNoTocaLoQueNoPuedeReemplazar) {
   fs::create_directory(entorno.Raiz() / "carpeta.txt");
   EXPECT_FALSE(ReemplazarArchivo(U(entorno.Raiz() / "carpeta.txt"), "x"));
   EXPECT_FALSE(ReemplazarArchivo(U(entorno.Raiz() / "no" / "a.txt"), "x"));
+}
+
+// A journal kept in a synced folder through a link: the target changes, the link stays.
+TEST_F(Archivos, ReemplazarSigueElEnlaceHastaSuDestino) {
+  const fs::path otra = entorno.Raiz() / "otra";
+  fs::create_directory(otra);
+  EscribirTodo(otra / "diario.txt", "viejo");
+  auto esEnlace = [](const fs::path& p) {
+    const DWORD a = ::GetFileAttributesW(p.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+  };
+  ::CreateSymbolicLinkW(archivo.c_str(), (otra / "diario.txt").c_str(),
+                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  // Wine 8 answers the call with success and makes nothing.
+  if (!esEnlace(archivo)) GTEST_SKIP() << "this system makes no symbolic links";
+  ASSERT_TRUE(ReemplazarArchivo(U(archivo), "nuevo"));
+  EXPECT_EQ(LeerTodo(otra / "diario.txt"), "nuevo");
+  EXPECT_TRUE(esEnlace(archivo));
+  EXPECT_EQ(Temporales(otra) + Temporales(entorno.Raiz()), 0);
+  EXPECT_EQ(TipoDeEntrada(U(archivo)), TipoEntrada::Archivo);
+  // A link that leads nowhere is refused rather than replaced by a file.
+  fs::remove(otra / "diario.txt");
+  EXPECT_EQ(TipoDeEntrada(U(archivo)), TipoEntrada::Ninguna);
+  EXPECT_FALSE(ReemplazarArchivo(U(archivo), "otro"));
+  EXPECT_TRUE(esEnlace(archivo));
 }
 
 TEST_F(Archivos, ReemplazarConservaLasMarcasDelArchivo) {

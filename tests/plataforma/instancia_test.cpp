@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "entorno.h"
 #include "instancia.h"
@@ -28,10 +32,14 @@ int DescriptorHacia(const fs::path& ruta) {
   return -1;
 }
 
-// A child process that takes the marker, reports the result and holds it until told to go.
+// A child process that runs one step (taking a marker, by default), reports its result
+// and stays, with whatever the step holds, until told to go. With `uid` it becomes that
+// user first.
 class OtroProceso {
  public:
-  explicit OtroProceso(std::u16string nombre) {
+  explicit OtroProceso(std::u16string nombre)
+      : OtroProceso([nombre] { return static_cast<int>(CrearMarcaInstancia(nombre)); }) {}
+  explicit OtroProceso(const std::function<int()>& paso, std::optional<uid_t> uid = std::nullopt) {
     int aviso[2], fin[2];
     if (::pipe(aviso) != 0 || ::pipe(fin) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
@@ -40,7 +48,10 @@ class OtroProceso {
       ::alarm(30);  // never outlives a stuck test
       ::close(aviso[0]);
       ::close(fin[1]);
-      const char r = static_cast<char>(CrearMarcaInstancia(nombre));
+      if (uid && (::setgroups(0, nullptr) != 0 || ::setresgid(*uid, *uid, *uid) != 0 ||
+                  ::setresuid(*uid, *uid, *uid) != 0))
+        ::_exit(2);
+      const char r = static_cast<char>(paso());
       if (::write(aviso[1], &r, 1) != 1) ::_exit(2);
       char c;
       while (::read(fin[0], &c, 1) > 0) {
@@ -149,6 +160,81 @@ TEST_F(Instancia, SinArchivoPosibleNoHayManejador) {
   }
   EXPECT_TRUE(fs::is_empty(entorno.Runtime() / "sub"));
   EXPECT_FALSE(fs::exists(entorno.Runtime() / "Cambiolo"));
+}
+
+TEST_F(Instancia, UnArchivoEnTmpDeOtroUsuarioNoMarcaNada) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as two other users needs root";
+  // Without a runtime folder the marker lies in /tmp, where any user can create the
+  // name first. As ordinary users: the victim, and the other who got there first.
+  constexpr uid_t kUsuario = 65533, kOtro = 65534;
+  const std::u16string nombre = plataforma::DesdeUtf8("Ajena" + std::to_string(::getpid()));
+  const fs::path enTmp =
+      "/tmp/Ajena" + std::to_string(::getpid()) + "-" + std::to_string(kUsuario) + ".lock";
+  struct Caso {
+    const char* que;
+    mode_t modo;
+    bool sostenida;
+  };
+  const Caso casos[] = {
+      {"this user cannot open it", 0644, false},
+      {"this user can open it, and the other holds its lock", 0666, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    fs::remove(enTmp);
+    OtroProceso otro(
+        [&] {
+          const int fd = ::open(enTmp.c_str(), O_RDWR | O_CREAT | O_EXCL, c.modo);
+          if (fd < 0 || ::fchmod(fd, c.modo) != 0) return -1;
+          return c.sostenida ? ::flock(fd, LOCK_EX | LOCK_NB) : 0;
+        },
+        kOtro);
+    ASSERT_EQ(otro.Resultado(), 0);
+
+    OtroProceso usuario(
+        [&] {
+          ::unsetenv("XDG_RUNTIME_DIR");
+          return static_cast<int>(CrearMarcaInstancia(nombre));
+        },
+        kUsuario);
+    EXPECT_EQ(usuario.Resultado(), static_cast<int>(ResultadoMarca::Ajena))
+        << "neither held by this user nor out of reach: it marks nothing of this user's";
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(enTmp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOtro);
+    EXPECT_EQ(st.st_mode & 07777, c.modo) << "the other user's file is left as it was";
+  }
+  fs::remove(enTmp);
+}
+
+TEST_F(Instancia, LaMarcaDeLaCarpetaDeDatos) {
+  const fs::path datos = entorno.Datos() / "korvex";
+  fs::create_directories(datos);
+  const std::u16string carpeta = plataforma::DesdeUtf8(datos.string());
+  {
+    OtroProceso primero(
+        [&] { return static_cast<int>(plataforma::CrearMarcaCarpeta(carpeta, u"Cambiolo")); });
+    ASSERT_EQ(primero.Resultado(), static_cast<int>(ResultadoMarca::Creada));
+    EXPECT_EQ(plataforma::CrearMarcaCarpeta(carpeta, u"Cambiolo"), ResultadoMarca::YaExiste);
+    EXPECT_EQ(DescriptorHacia(datos / "Cambiolo.lock"), -1) << "a refused attempt keeps nothing";
+  }
+  ASSERT_EQ(plataforma::CrearMarcaCarpeta(carpeta, u"Cambiolo"), ResultadoMarca::Creada);
+  struct stat st {};
+  ASSERT_EQ(::lstat((datos / "Cambiolo.lock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const int fd = DescriptorHacia(datos / "Cambiolo.lock");
+  ASSERT_GE(fd, 0) << "held for the life of the process";
+  EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+
+  // A link planted in its place is not followed.
+  const fs::path otra = entorno.Raiz() / "otra";
+  fs::create_directories(otra);
+  fs::create_symlink(entorno.Raiz() / "objetivo", otra / "Cambiolo.lock");
+  EXPECT_EQ(plataforma::CrearMarcaCarpeta(plataforma::DesdeUtf8(otra.string()), u"Cambiolo"),
+            ResultadoMarca::SinManejador);
+  EXPECT_FALSE(fs::exists(entorno.Raiz() / "objetivo"));
 }
 
 }  // namespace

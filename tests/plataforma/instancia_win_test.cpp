@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "archivos.h"
+#include "entorno.h"
 #include "instancia.h"
 #include "texto.h"
 
@@ -19,7 +21,8 @@ namespace {
 // to go (its standard input is closed).
 class OtroProceso {
  public:
-  explicit OtroProceso(const std::wstring& nombre) {
+  // With a folder, the folder's marker; without, the session's.
+  explicit OtroProceso(const std::wstring& nombre, const std::wstring& carpeta = L"") {
     SECURITY_ATTRIBUTES heredable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE entradaHijo, salidaHijo;
     if (!::CreatePipe(&entradaHijo, &fin_, &heredable, 0) ||
@@ -31,6 +34,7 @@ class OtroProceso {
     const fs::path ayudante =
         fs::path(plataforma::RutaPrograma()).parent_path() / "ayudante_marca.exe";
     std::wstring linea = L"\"" + ayudante.wstring() + L"\" \"" + nombre + L"\"";
+    if (!carpeta.empty()) linea += L" \"" + carpeta + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -93,6 +97,49 @@ TEST(InstanciaWindows, LaSegundaMarcaYaExisteHastaQueElPrimeroTermina) {
   OtroProceso segundo(marca1);
   EXPECT_EQ(segundo.Resultado(), static_cast<int>(ResultadoMarca::YaExiste));
   EXPECT_EQ(CrearMarcaInstancia(U(marca1)), ResultadoMarca::YaExiste);
+
+  // It lives in the session's namespace, under the name the stand-in gives.
+  const std::u16string ruta = plataforma::RutaMarcaInstancia(U(marca1));
+  EXPECT_EQ(ruta, u"Local\\" + U(marca1));
+  HANDLE h = ::OpenMutexW(SYNCHRONIZE, FALSE, reinterpret_cast<const wchar_t*>(ruta.c_str()));
+  EXPECT_NE(h, nullptr);
+  if (h) ::CloseHandle(h);
+}
+
+TEST(InstanciaWindows, LaMarcaDeLaCarpetaEsDeUnSoloProcesoALaVez) {
+  EntornoTemporal entorno;
+  const std::wstring carpeta = entorno.Datos().wstring();
+  const std::u16string carpeta16 = entorno.Datos().u16string();
+  {
+    OtroProceso primero(L"Cambiolo", carpeta);
+    ASSERT_EQ(primero.Resultado(), static_cast<int>(ResultadoMarca::Creada));
+    EXPECT_EQ(plataforma::CrearMarcaCarpeta(carpeta16, u"Cambiolo"), ResultadoMarca::YaExiste);
+    EXPECT_EQ(plataforma::CrearMarcaCarpeta(carpeta16, u"Otro"), ResultadoMarca::Creada)
+        << "names are apart";
+    EXPECT_TRUE(fs::exists(entorno.Datos() / "Cambiolo.lock"));
+  }
+  // The holder is gone, and with it its hold; the file stays.
+  EXPECT_EQ(plataforma::CrearMarcaCarpeta(carpeta16, u"Cambiolo"), ResultadoMarca::Creada);
+  EXPECT_EQ(plataforma::CrearMarcaCarpeta(carpeta16, u"Cambiolo"), ResultadoMarca::YaExiste)
+      << "every call asks anew";
+  OtroProceso segundo(L"Cambiolo", carpeta);
+  EXPECT_EQ(segundo.Resultado(), static_cast<int>(ResultadoMarca::YaExiste));
+
+  // No marker where none can be made: a missing folder, a folder under the name, names
+  // that would reach elsewhere.
+  fs::create_directory(entorno.Datos() / "Carpeta.lock");
+  const std::pair<std::u16string, std::u16string> malos[] = {
+      {carpeta16 + u"\\no-existe", u"Cambiolo"},
+      {carpeta16, u"Carpeta"},
+      {carpeta16, u"a\\b"},
+      {carpeta16, u"a/b"},
+      {carpeta16, u""},
+      {u"", u"Cambiolo"},
+  };
+  for (const auto& [c, n] : malos) {
+    SCOPED_TRACE(plataforma::Utf8(c + u" " + n));
+    EXPECT_EQ(plataforma::CrearMarcaCarpeta(c, n), ResultadoMarca::SinManejador);
+  }
 }
 
 TEST(InstanciaWindows, UnNombreQueNoEsMutexNoDaManejador) {

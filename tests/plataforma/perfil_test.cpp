@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "cadenas.h"
 #include "entorno.h"
 #include "errores.h"
 #include "perfil.h"
@@ -37,6 +38,15 @@ const CasoEdicion kEdiciones[] = {
     {"saltosLfSeRespetan", "[CONFIG]\nVENTA=2\n", "[CONFIG]\nVENTA=2\nCOMPRA=7\n"},
     {"comentarioConIgualNoEsClave", "[CONFIG]\r\n;COMPRA=1\r\n",
      "[CONFIG]\r\n;COMPRA=1\r\nCOMPRA=7\r\n"},
+    // Editors that save UTF-8 often put a byte-order mark first; it stays first.
+    {"marcaDeOrdenSeConserva", "\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=1\r\nVENTA=2\r\n",
+     "\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=7\r\nVENTA=2\r\n"},
+    {"marcaDeOrdenYSeccionNueva", "\xEF\xBB\xBF[A]\nX=1\n",
+     "\xEF\xBB\xBF[A]\nX=1\n[CONFIG]\nCOMPRA=7\n"},
+    {"soloLaMarcaDeOrden", "\xEF\xBB\xBF", "\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=7\r\n"},
+    // One mark only, as the reader sees it: a second one belongs to the first line.
+    {"marcaDeOrdenRepetida", "\xEF\xBB\xBF\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=1\r\n",
+     "\xEF\xBB\xBF\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=1\r\n[CONFIG]\r\nCOMPRA=7\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, EdicionPerfil, ::testing::ValuesIn(kEdiciones),
@@ -47,6 +57,15 @@ TEST(Perfil, LecturaSinDistinguirMayusculas) {
   EXPECT_EQ(BuscarEnPerfil(ini, "CONFIG", "COMPRA"), "1020");
   EXPECT_EQ(BuscarEnPerfil(ini, "CONFIG", "NADA"), std::nullopt);
   EXPECT_EQ(BuscarEnPerfil(ini, "NADA", "COMPRA"), std::nullopt);
+}
+
+TEST(Perfil, LecturaTrasUnaMarcaDeOrdenUtf8) {
+  const std::string ini = "\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n";
+  EXPECT_EQ(BuscarEnPerfil(ini, "CONFIG", "COMPRA"), "1020");
+  EXPECT_EQ(BuscarEnPerfil(ini, "CONFIG", "VENTA"), "1060");
+  // Only at the very start is it a mark; elsewhere it is part of the line.
+  EXPECT_EQ(BuscarEnPerfil("[A]\r\n\xEF\xBB\xBF[CONFIG]\r\nCOMPRA=1\r\n", "CONFIG", "COMPRA"),
+            std::nullopt);
 }
 
 TEST(Perfil, EnteroEstricto) {

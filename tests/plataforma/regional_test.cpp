@@ -102,22 +102,24 @@ TEST_F(Regional, LasLlamadasInvalidasFallanSinEscribir) {
   EXPECT_FALSE(fs::exists(Carpeta()));
 }
 
-TEST_F(Regional, UnaColmenaQueNoSePuedeEscribirEsUnFallo) {
+TEST_F(Regional, UnaColmenaQueNoSePuedeEscribirEsUnFalloQueNombraSuArchivo) {
   struct Caso {
     const char* que;
     std::function<void()> preparar;
     Colmena fallida;
+    bool lectura;  // the file cannot be read, rather than not written
   };
   const Caso casos[] = {
-      {"user hive is a folder", [&] { fs::create_directories(Usuario()); }, Colmena::UsuarioActual},
+      {"user hive is a folder", [&] { fs::create_directories(Usuario()); }, Colmena::UsuarioActual,
+       true},
       {"default hive is a folder", [&] { fs::create_directories(Sistema()); },
-       Colmena::UsuariosPorDefecto},
+       Colmena::UsuariosPorDefecto, true},
       {"registry folder is a file",
        [&] {
          fs::create_directories(Carpeta().parent_path());
          EscribirTodo(Carpeta(), "");
        },
-       Colmena::UsuarioActual},
+       Colmena::UsuarioActual, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);
@@ -127,19 +129,38 @@ TEST_F(Regional, UnaColmenaQueNoSePuedeEscribirEsUnFallo) {
     const LCID fallido =
         c.fallida == Colmena::UsuarioActual ? GetUserDefaultLCID() : GetSystemDefaultLCID();
     EXPECT_EQ(SetLocaleInfoW(fallido, kLocaleSList, u";"), 0);
+    const auto fallo = UltimoFalloColmena();
+    ASSERT_TRUE(fallo);
+    EXPECT_EQ(fallo->archivo, RutaColmena(c.fallida));
+    EXPECT_EQ(fallo->lectura, c.lectura);
+    EXPECT_EQ(fallo->linea, 0u);
   }
-  // The other hive still works when only one is blocked.
+  // The other hive still works when only one is blocked, and a success forgets the
+  // failure before it.
   fs::remove_all(entorno.Config());
   fs::create_directories(Usuario());
+  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSList, u";"), 0);
+  ASSERT_TRUE(UltimoFalloColmena());
   EXPECT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), kLocaleSList, u";"), 0);
+  EXPECT_FALSE(UltimoFalloColmena());
+  EXPECT_EQ(SetLocaleInfoW(0x0C0A, kLocaleSDecimal, u"."), 0);
+  EXPECT_FALSE(UltimoFalloColmena()) << "no hive is at fault for an unknown locale";
 }
 
-TEST_F(Regional, UnaColmenaIlegibleNoSeReemplaza) {
+TEST_F(Regional, UnaColmenaIlegibleNoSeReemplazaYSeNombraSuLinea) {
   fs::create_directories(Carpeta());
-  const std::string danada = "esto no es un registro\n";
+  const std::string danada = kCabecera +
+                             "[HKEY_CURRENT_USER\\Software\\korvex]\n"
+                             "\"Status2\"=\"abc\n";
   EscribirTodo(Usuario(), danada);
   EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSDecimal, u"."), 0);
   EXPECT_EQ(LeerTodo(Usuario()), danada);
+  const auto fallo = UltimoFalloColmena();
+  ASSERT_TRUE(fallo);
+  EXPECT_EQ(Utf8(fallo->archivo), Usuario().string());
+  EXPECT_TRUE(fallo->lectura);
+  EXPECT_EQ(fallo->linea, 4u);
+  EXPECT_EQ(fallo->textoLinea, u"\"Status2\"=\"abc");
 }
 
 TEST_F(Regional, LecturaDeLosValoresDelUsuario) {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "entorno.h"
-#include "formato_local.h"
 #include "regional.h"
 #include "registro.h"
 #include "texto.h"
@@ -65,9 +64,24 @@ TEST_F(RegionalWindows, CadaAjusteVaAlValorDelUsuarioQueWindowsUsa) {
   EXPECT_EQ(v.hora, u".");
 
   // What the program's formatting falls back on stays the locale's own.
-  const ValoresRegionales local = pl::ValoresFormatoLocale();
-  EXPECT_EQ(local.decimal, u".");
-  EXPECT_EQ(local.hora, u":");
+  const pl::SeparadoresSistema sistema = pl::LeerSeparadoresSistema();
+  EXPECT_EQ(sistema.decimal, u'.');
+  EXPECT_EQ(sistema.miles, u',');
+  EXPECT_EQ(sistema.fecha, u'/');
+  EXPECT_EQ(sistema.hora, u':');
+
+  // A watcher compares the key's values as stored; each change shows in them.
+  const auto ajustes = pl::AjustesInternacionalesUsuario();
+  ASSERT_TRUE(ajustes);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(Utf8(c.nombre));
+    bool visto = false;
+    for (const auto& [nombre, valor] : *ajustes)
+      visto = visto || (nombre == c.nombre && valor.TextoHastaCero() == c.valor) ||
+              (c.tipo == pl::kLocaleSTimeFormat && nombre == c.nombre);
+    EXPECT_TRUE(visto);
+  }
+  EXPECT_FALSE(pl::UltimoFalloColmena()) << "no hive file of ours to be at fault";
 }
 
 // Windows keeps no system-wide copy a user may change: what is meant for the system

@@ -1,6 +1,7 @@
 // Registry keys and the settings module's store, as every system's registry behaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "entorno.h"
@@ -55,6 +56,8 @@ TEST_F(ClavesRegistro, RutasSinCasoConSusPadres) {
   for (std::u16string mala : {u"Software\\\\korvex", u"Software\\korvex\\", u"\\\\Software"}) {
     SCOPED_TRACE(plataforma::Utf8(mala));
     EXPECT_FALSE(ClaveRegistro::Abrir(Colmena::UsuarioActual, mala, true));
+    EXPECT_THROW(ClaveRegistro::Crear(Colmena::UsuarioActual, mala), ErrorRegistro);
+    EXPECT_TRUE(plataforma::ValoresDeClave(Colmena::UsuarioActual, mala).empty());
   }
 }
 
@@ -67,6 +70,22 @@ TEST_F(ClavesRegistro, CadaTipoVuelveIgual) {
     SCOPED_TRACE(plataforma::Utf8(nombre));
     EXPECT_EQ(otra->Leer(nombre), valor);
   }
+}
+
+TEST_F(ClavesRegistro, ValoresDeClaveDaCadaValorUnaVez) {
+  EXPECT_TRUE(plataforma::ValoresDeClave(Colmena::UsuarioActual, u"Software\\korvex").empty());
+  auto clave = ClaveRegistro::Crear(Colmena::UsuarioActual, u"Software\\korvex\\Tipos");
+  for (const auto& [nombre, valor] : CasosDeCadaTipo()) clave.Escribir(nombre, valor);
+  clave.EscribirTexto(u"TEXTO", u"otra vez");  // the same value, under another case
+
+  auto esperados = CasosDeCadaTipo();
+  esperados[0].second = Texto(u"otra vez");
+  auto leidos = plataforma::ValoresDeClave(Colmena::UsuarioActual, u"software\\KORVEX\\tipos");
+  // The order is each system's own (a hive file's order is tested with its file).
+  auto porNombre = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::sort(esperados.begin(), esperados.end(), porNombre);
+  std::sort(leidos.begin(), leidos.end(), porNombre);
+  EXPECT_EQ(leidos, esperados);
 }
 
 TEST_F(ClavesRegistro, NombresSinCasoYBorrado) {

@@ -3,7 +3,8 @@
 #pragma once
 
 // True when the program must not go on: another instance holds the marker named after
-// the application title, or the marker could not be made.
+// the application title, in this session or over the same data folder, or the
+// session's marker could not be made.
 bool OtraInstanciaActiva();
 
 // Runs the program; gives the process exit code.

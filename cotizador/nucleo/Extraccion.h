@@ -1,5 +1,4 @@
-// The journal file's text and the prices' place in the quote page: the parts of the
-// quote watcher that need no window, so that they can be fed any input.
+// Where the prices sit in the quote page, and how their text is cut out of it.
 #pragma once
 
 #include <optional>
@@ -18,10 +17,3 @@ inline constexpr std::u16string_view kMarcadorFin = u"</div>";
 // either is missing or the text is empty. Never fails.
 std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
                                             std::u16string_view marcador);
-
-// Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
-std::u16string NormalizarSaltos(std::u16string_view texto);
-
-// The journal text from memo.txt's bytes: decoded from the system's code page, every
-// line break made CR LF, as the journal box holds it.
-std::u16string TextoDiarioDesdeBytes(std::string_view bytes);

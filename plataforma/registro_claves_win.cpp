@@ -1,9 +1,14 @@
-// The registry keys over the system's registry. Each call opens the key, does its one
-// thing and closes it again, so that a key object always sees the registry as it is
-// now, as the hive files are read afresh on Linux.
+// The registry's keys on Windows: the system's own registry. Each call opens the key,
+// does its one thing and closes it again, so that a key object always sees the registry
+// as it is now, as the hive files are read afresh on Linux. The system keeps each change
+// whole against other processes, so no lock of our own is needed.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "errores.h"
 #include "registro.h"
@@ -131,20 +136,82 @@ std::pair<DWORD, std::string> Datos(const ValorRegistro& v) {
 
 }  // namespace
 
+// The hives are the system's own files, which it keeps open and announces changes of by
+// itself (WM_SETTINGCHANGE, RegNotifyChangeKeyValue): there is no file to watch.
+std::u16string RutaColmena(Colmena) {
+  return u"";
+}
+
 std::optional<ClaveRegistro> ClaveRegistro::Abrir(Colmena colmena, std::u16string_view ruta,
                                                   bool crear) {
   std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
   if (!relativa) return std::nullopt;
+  if (crear) {
+    try {
+      return Crear(colmena, *relativa);
+    } catch (const ErrorRegistro&) {
+      return std::nullopt;
+    }
+  }
   Llave llave;
-  LSTATUS r;
-  if (crear)
-    r = ::RegCreateKeyExW(Raiz(colmena), W(RutaBajoRaiz(colmena, *relativa)), 0, nullptr,
-                          REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, llave.Direccion(),
-                          nullptr);
-  else
-    r = AbrirLlave(colmena, *relativa, KEY_READ, llave);
-  if (r != ERROR_SUCCESS) return std::nullopt;
+  if (AbrirLlave(colmena, *relativa, KEY_READ, llave) != ERROR_SUCCESS) return std::nullopt;
   return ClaveRegistro(colmena, *relativa);
+}
+
+ClaveRegistro ClaveRegistro::Crear(Colmena colmena, std::u16string_view ruta) {
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
+  if (!relativa) throw ErrorRegistro("Malformed key path '" + Utf8(ruta) + "'");
+  // A key that is there is taken as it is, as on Linux: one the user may read but not
+  // write (HKEY_USERS\.DEFAULT without an administrator) opens all the same.
+  Llave llave;
+  if (AbrirLlave(colmena, *relativa, KEY_READ, llave) == ERROR_SUCCESS)
+    return ClaveRegistro(colmena, *relativa);
+  const LSTATUS r =
+      ::RegCreateKeyExW(Raiz(colmena), W(RutaBajoRaiz(colmena, *relativa)), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, llave.Direccion(), nullptr);
+  if (r != ERROR_SUCCESS)
+    throw ErrorRegistro("Cannot create the key " + Utf8(*relativa) + " (error " +
+                        std::to_string(r) + ")");
+  return ClaveRegistro(colmena, *relativa);
+}
+
+std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena colmena,
+                                                                     std::u16string_view ruta) {
+  std::vector<std::pair<std::u16string, ValorRegistro>> r;
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
+  if (!relativa) return r;
+  Llave llave;
+  LSTATUS e = AbrirLlave(colmena, *relativa, KEY_QUERY_VALUE, llave);
+  if (e == ERROR_FILE_NOT_FOUND) return r;
+  if (e != ERROR_SUCCESS)
+    throw ErrorRegistro("Cannot open the key " + Utf8(*relativa) + " (error " + std::to_string(e) +
+                        ")");
+  // Names are at most 16383 characters; the data's size is asked anew when a value
+  // grew since the key's sizes were read.
+  DWORD mayorDato = 0;
+  ::RegQueryInfoKeyW(llave.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, &mayorDato, nullptr, nullptr);
+  std::wstring nombre(16384, L'\0');
+  std::string datos(mayorDato, '\0');
+  for (DWORD i = 0;;) {
+    DWORD largoNombre = static_cast<DWORD>(nombre.size());
+    DWORD tipo = 0;
+    DWORD tamano = static_cast<DWORD>(datos.size());
+    e = ::RegEnumValueW(llave.get(), i, nombre.data(), &largoNombre, nullptr, &tipo,
+                        reinterpret_cast<BYTE*>(datos.data()), &tamano);
+    if (e == ERROR_NO_MORE_ITEMS) break;
+    if (e == ERROR_MORE_DATA) {
+      datos.assign(std::max<size_t>(tamano, datos.size() * 2 + 64), '\0');
+      continue;
+    }
+    if (e != ERROR_SUCCESS)
+      throw ErrorRegistro("Cannot read the values of " + Utf8(*relativa) + " (error " +
+                          std::to_string(e) + ")");
+    r.emplace_back(DesdeW(std::wstring_view(nombre.data(), largoNombre)),
+                   Valor(tipo, datos.substr(0, tamano)));
+    ++i;
+  }
+  return r;
 }
 
 std::optional<ValorRegistro> ClaveRegistro::Leer(std::u16string_view nombre) const {

@@ -1,9 +1,9 @@
 #include "VigilanteRegional.h"
 
 #include "Defines_u.h"
-#include "regional.h"
 
-TVigilanteRegional::TVigilanteRegional(QObject* owner) : QObject(owner) {
+TVigilanteRegional::TVigilanteRegional(QObject* owner)
+    : QObject(owner), vistos_(plataforma::AjustesInternacionalesUsuario()) {
   const auto archivos = plataforma::ArchivosRegionalesUsuario();
   archivo_ = QString::fromStdU16String(archivos.archivo);
   carpeta_ = QString::fromStdU16String(archivos.carpeta);
@@ -21,7 +21,17 @@ void TVigilanteRegional::Vigilar() {
       vigilante_.addPath(ruta);
 }
 
+// The same file holds every other key of the user (the diagnostic switch, the window
+// position) and the program writes some of them itself, so a change of the file says
+// nothing yet: only a changed value of the regional settings' key counts. A hive that
+// cannot be read (caught half-way through a hand edit) leaves the values in force.
 void TVigilanteRegional::Cambio() {
-  TomarFormatoRegional();
   Vigilar();
+  auto ahora = plataforma::AjustesInternacionalesUsuario();
+  const bool retomar = ahora && ahora != vistos_;
+  if (retomar) {
+    vistos_ = std::move(ahora);
+    TomarFormatoRegional();
+  }
+  emit Revisado(retomar);
 }

@@ -1,6 +1,6 @@
-#include "Diario.h"
+#include "Extraccion.h"
 
-#include "texto.h"
+#include <string>
 
 namespace {
 
@@ -33,24 +33,4 @@ std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
   const auto q = resto.find(kMarcadorFin);
   if (q == std::u16string_view::npos || q == 0) return std::nullopt;
   return std::u16string(resto.substr(0, q));
-}
-
-std::u16string NormalizarSaltos(std::u16string_view t) {
-  std::u16string r;
-  r.reserve(t.size() + t.size() / 32);
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == u'\r') {
-      if (i + 1 < t.size() && t[i + 1] == u'\n') ++i;
-      r += u"\r\n";
-    } else if (t[i] == u'\n') {
-      r += u"\r\n";
-    } else {
-      r += t[i];
-    }
-  }
-  return r;
-}
-
-std::u16string TextoDiarioDesdeBytes(std::string_view bytes) {
-  return NormalizarSaltos(plataforma::DesdeAnsi(bytes));
 }

@@ -1,0 +1,76 @@
+// The recording of price changes: the last known prices, the settings file, the
+// journal and the sound. No toolkit here: the window is told what to show through
+// VistaPrecios, so the rules run the same under a test, a fuzzer or another front end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reloj.h"
+#include "sonido.h"
+
+enum class Precio { Compra, Venta };
+
+// What the window shows of the recording.
+class VistaPrecios {
+ public:
+  virtual ~VistaPrecios() = default;
+  // The label of the price: "$" and the value.
+  virtual void MostrarPrecio(Precio precio, int32_t valor) = 0;
+  // The journal box's whole text (CR LF line breaks).
+  virtual void MostrarDiario(std::u16string_view texto) = 0;
+  // Text added at the end of the journal box (CR LF line breaks).
+  virtual void AgregarAlDiario(std::u16string_view agregado) = 0;
+};
+
+struct DependenciasRegistro {
+  std::u16string carpetaDatos;  // holds Cambiolo.ini, memo.txt, Cambiolo.wav
+  std::shared_ptr<plataforma::Reloj> reloj = plataforma::RelojSistema();
+  std::shared_ptr<plataforma::ReproductorSonido> sonido;  // none: silent
+};
+
+class RegistroPrecios {
+ public:
+  RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios& vista);
+
+  // Loads the journal and then the last known prices, recording nothing. A journal
+  // that exists but cannot be read ends the loading with its failure: the prices stay
+  // 0, and the file's lines are never replaced by what this run adds.
+  void Cargar();
+
+  int32_t Compra() const { return compra_; }
+  int32_t Venta() const { return venta_; }
+  // Records a change of the price (settings file, journal line, sound for the selling
+  // price) and shows the value. A settings file that cannot be written stops it with
+  // that failure before anything else happens.
+  void Fijar(Precio precio, int32_t valor);
+
+  // Reads the buying and then the selling price out of the page and records each. A
+  // price that fails the conversion, or a failed recording, ends it at once.
+  void LeerPrecios(std::u16string_view pagina);
+
+  // Adds one line to the journal and writes the journal file; file-system failures of
+  // the write are not reported.
+  void AgregarMemo(const std::u16string& linea);
+
+  // The journal as it is kept in memo.txt (CR LF line breaks).
+  const std::u16string& TextoDiario() const { return diario_; }
+  const std::u16string& ArchivoIni() const { return ini_; }
+
+ private:
+  DependenciasRegistro dep_;
+  VistaPrecios& vista_;
+  std::u16string ini_, memo_;
+  int32_t compra_ = 0;
+  int32_t venta_ = 0;
+
+  // When memo.txt existed but could not be read at loading, lineasSinArchivo_ keeps the
+  // lines added since, so that they can be joined to the file's own lines once it reads
+  // again, rather than replace them.
+  std::u16string diario_;
+  bool diarioIlegible_ = false;
+  std::vector<std::u16string> lineasSinArchivo_;
+};

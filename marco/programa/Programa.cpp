@@ -1,0 +1,165 @@
+#include "Programa.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "Aplicacion_u.h"
+#include "Cierre.h"
+#include "Defines_u.h"
+#include "Errores_u.h"
+#include "Funcion_u.h"
+#include "Main_u.h"
+#include "VigilanteRegional.h"
+#include "instancia.h"
+#include "recursos.h"
+#include "regional.h"
+#include "sonido.h"
+#include "version_cambiolo.h"
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Cambiolo");
+
+// A failure that escapes an event handler is shown, captioned with the application
+// title, and the message loop goes on.
+class TAplicacionQt : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receptor, QEvent* evento) override {
+    bool resultado = false;
+    EjecutarReportando([&] { resultado = QApplication::notify(receptor, evento); });
+    return resultado;
+  }
+};
+
+// A line of the user's own file, fit to be shown: control characters (a lone CR can
+// sit inside a hive line) would break the message's lines, and a line can be as long
+// as a whole value.
+QString LineaVisible(const std::u16string& linea) {
+  constexpr qsizetype kMaximo = 160;
+  QString r = QString::fromStdU16String(linea);
+  for (QChar& c : r) {
+    if (c == QLatin1Char('\t'))
+      c = QLatin1Char(' ');
+    else if (c.category() == QChar::Other_Control)
+      c = QChar::ReplacementCharacter;
+  }
+  if (r.size() > kMaximo) r = r.left(kMaximo) + QStringLiteral("…");
+  return r;
+}
+
+// The set-up's error, and when a hive file is at fault, which one and where, so that
+// the user can mend it: a hive that cannot be read is never written over.
+QString MensajeFalloDeCarga(const std::exception& e) {
+  QString m = QString::fromUtf8(e.what());
+  const auto fallo = plataforma::UltimoFalloColmena();
+  if (!fallo) return m;
+  const QString archivo = QString::fromStdU16String(fallo->archivo);
+  if (!fallo->lectura)
+    m += QStringLiteral("\nNo se puede escribir %1").arg(archivo);
+  else if (fallo->linea == 0)
+    m += QStringLiteral("\nNo se puede leer %1").arg(archivo);
+  else  // one arg() for all, so that a "%2" in the path stays as it is
+    m += QStringLiteral("\nNo se puede leer %1, línea %2: %3")
+             .arg(archivo, QString::number(fallo->linea), LineaVisible(fallo->textoLinea));
+  return m;
+}
+
+// A failure that ends the start goes to standard error first, as one line: a start
+// from a launcher's log, a terminal or a session without a display may never show the
+// box, and the toolkit cannot even be started without one.
+void EscribirFalloDeArranque(const QString& mensaje) {
+  QString linea = kTitulo + QStringLiteral(": ") + mensaje;
+  linea.replace(QLatin1Char('\n'), QStringLiteral(" — "));
+  for (QChar& c : linea)
+    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+  std::fputs((linea + QLatin1Char('\n')).toUtf8().constData(), stderr);
+  std::fflush(stderr);
+}
+
+void MostrarFalloDeArranque(const QString& mensaje) {
+  // Plain text: the message may quote a line of the user's file, which is not markup.
+  QMessageBox caja(QMessageBox::Critical, kTitulo, mensaje);
+  caja.setTextFormat(Qt::PlainText);
+  caja.exec();
+}
+
+}  // namespace
+
+bool OtraInstanciaActiva() {
+  using plataforma::ResultadoMarca;
+  const std::u16string titulo = QCoreApplication::applicationName().toStdU16String();
+  // A marker file of another user (anyone can create names in /tmp) marks nothing of
+  // ours; the data folder's marker below still keeps this user to one instance.
+  const ResultadoMarca sesion = plataforma::CrearMarcaInstancia(titulo);
+  if (sesion != ResultadoMarca::Creada && sesion != ResultadoMarca::Ajena) return true;
+  // Two sessions of one user (another runtime folder, or none: a cron job, an ssh
+  // login) share the data folder, and two instances there would rewrite the same
+  // journal, each from its own copy. A folder where no marker can be made (a read-only
+  // one) refuses nothing: its files are replaced through the folder, so neither
+  // instance can rewrite them there.
+  return plataforma::CrearMarcaCarpeta(CarpetaDatosFijada(), titulo) == ResultadoMarca::YaExiste;
+}
+
+int EjecutarPrograma(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // The run's date and time separators are those the user's settings hold now,
+  // before the set-up below writes its own.
+  TomarFormatoRegional();
+  try {
+    ConfiguracionDeCarga();
+  } catch (const std::exception& e) {
+    const QString mensaje = MensajeFalloDeCarga(e);
+    EscribirFalloDeArranque(mensaje);
+    // The set-up runs before the toolkit exists; a toolkit is made just to show it.
+    QApplication app(argc, argv);
+    MostrarFalloDeArranque(mensaje);
+    return 2;
+  }
+
+  TAplicacionQt app(argc, argv);
+  QApplication::setApplicationName(kTitulo);
+  QApplication::setApplicationVersion(QStringLiteral(CAMBIOLO_VERSION));
+  QIcon icono;
+  for (int lado : {16, 24, 32, 48})
+    icono.addFile(RutaRecurso(QStringLiteral("cambiolo-%1").arg(lado)), QSize(lado, lado));
+  QApplication::setWindowIcon(icono);
+  QGuiApplication::setDesktopFileName(QStringLiteral("cambiolo"));
+
+  if (OtraInstanciaActiva()) return 0;
+
+  std::unique_ptr<TAplicacion> modulo;
+  std::unique_ptr<TMain> ventana;
+  try {
+    modulo = std::make_unique<TAplicacion>();
+    Aplicacion = modulo.get();
+    DependenciasMain dep;
+    dep.carpetaDatos = CarpetaDatosFijada();
+    dep.carpetaAplicacion = CarpetaAplicacionFijada();
+    dep.sonido = plataforma::CrearReproductorSistema();
+    dep.registro = &Aplicacion->Registry;
+    dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
+    ventana = std::make_unique<TMain>(std::move(dep));
+  } catch (const std::exception& e) {
+    const QString mensaje = QString::fromUtf8(e.what());
+    EscribirFalloDeArranque(mensaje);
+    MostrarFalloDeArranque(mensaje);
+    return 1;
+  }
+
+  TVigilanteRegional vigilante;
+  TCierreOrdenado cierre([&ventana] { ventana->close(); });
+  ventana->show();
+  app.exec();
+
+  // The window goes first, while the module's registry store still exists.
+  ventana.reset();
+  Aplicacion = nullptr;
+  modulo.reset();
+  return 0;
+}

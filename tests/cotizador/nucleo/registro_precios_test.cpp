@@ -1,0 +1,94 @@
+// The recording rules without a window: what the view is told, and in which order.
+#include "RegistroPrecios.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "entorno.h"
+#include "errores.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RelojFijo : public plataforma::Reloj {
+ public:
+  plataforma::FechaHora Ahora() const override { return {2025, 3, 14, 10, 25, 0}; }
+};
+
+class ReproductorGrabador : public plataforma::ReproductorSonido {
+ public:
+  std::vector<std::u16string> reproducidos;
+  void Reproducir(const std::u16string& archivo) override { reproducidos.push_back(archivo); }
+};
+
+// Keeps what the window would have shown, as one event per line.
+class VistaGrabadora : public VistaPrecios {
+ public:
+  std::vector<std::string> eventos;
+  void MostrarPrecio(Precio p, int32_t v) override {
+    eventos.push_back((p == Precio::Compra ? "compra " : "venta ") + std::to_string(v));
+  }
+  void MostrarDiario(std::u16string_view t) override {
+    eventos.push_back("diario " + plataforma::Utf8(t));
+  }
+  void AgregarAlDiario(std::u16string_view t) override {
+    eventos.push_back("agregado " + plataforma::Utf8(t));
+  }
+};
+
+class RegistroNucleo : public ::testing::Test {
+ protected:
+  RegistroNucleo() { fs::create_directories(datos); }
+  RegistroPrecios Crear() {
+    return RegistroPrecios({plataforma::DesdeUtf8(datos.string()), reloj, sonido}, vista);
+  }
+
+  EntornoTemporal entorno;
+  fs::path datos = entorno.Datos() / "korvex";
+  std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
+  std::shared_ptr<ReproductorGrabador> sonido = std::make_shared<ReproductorGrabador>();
+  VistaGrabadora vista;
+};
+
+TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
+  EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\n");
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n");
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  EXPECT_EQ(r.Compra(), 1010);
+  EXPECT_EQ(r.Venta(), 1050);
+
+  r.LeerPrecios(
+      u"<div class=\"compra\"><div class=\"label\">Compra</div><div class=\"val\">$1010"
+      u"</div><div class=\"venta\"><div class=\"label\">Venta</div><div "
+      u"class=\"val\">$1060</div>");
+  const std::vector<std::string> esperado = {
+      "diario 01/03 09:00 COMPRA 1 -> 1010\r\n",
+      "compra 1010",
+      "agregado 14/03 10:25 VENTA 1050 -> 1060\r\n",
+      "venta 1060",
+  };
+  EXPECT_EQ(vista.eventos, esperado);
+  EXPECT_EQ(LeerTodo(datos / "memo.txt"),
+            "01/03 09:00 COMPRA 1 -> 1010\r\n14/03 10:25 VENTA 1050 -> 1060\r\n");
+  ASSERT_EQ(sonido->reproducidos.size(), 1u);
+  EXPECT_EQ(plataforma::Utf8(sonido->reproducidos[0]), (datos / "Cambiolo.wav").string());
+}
+
+TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
+  fs::create_directories(datos / "Cambiolo.ini");  // a folder cannot be replaced by a file
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  EXPECT_THROW(r.Fijar(Precio::Venta, 1060), plataforma::Error);
+  EXPECT_EQ(r.Venta(), 0);
+  EXPECT_TRUE(vista.eventos.empty());
+  EXPECT_TRUE(sonido->reproducidos.empty());
+  EXPECT_FALSE(fs::exists(datos / "memo.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The built program on a private X display run by a window manager that frames its
+// windows, as on a user's desktop.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "entorno.h"
+#include "escritorio_x.h"
+#include "proceso.h"
+#include "registro.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Describir(const LugarVentana& l) {
+  return "frame at " + std::to_string(l.x) + "," + std::to_string(l.y) + " (borders " +
+         std::to_string(l.izquierda) + " " + std::to_string(l.derecha) + " " +
+         std::to_string(l.arriba) + " " + std::to_string(l.abajo) + ")";
+}
+
+class Escritorio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!escritorio.PorQueNo().empty()) GTEST_SKIP() << escritorio.PorQueNo();
+    ASSERT_TRUE(escritorio.FalloGestor().empty()) << escritorio.FalloGestor();
+    almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+    EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libdbus-1.so\n");
+  }
+
+  std::map<std::string, std::optional<std::string>> Entorno() const {
+    return {{"DISPLAY", escritorio.Pantalla()},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"XAUTHORITY", std::nullopt},
+            {"CAMBIOLO_URL", "http://127.0.0.1:9/"},
+            {"CANBERRA_DRIVER", "null"},
+            // The toolkit's desktop integration talks to D-Bus under X; libdbus keeps a
+            // buffer to the end that is none of the program's.
+            {"LSAN_OPTIONS", "suppressions=" + (entorno.Raiz() / "lsan.supp").string()}};
+  }
+
+  std::optional<std::pair<int, int>> Guardado() const {
+    const int x = almacen.LeerEntero(u"Main", u"Left", INT_MIN);
+    const int y = almacen.LeerEntero(u"Main", u"Top", INT_MIN);
+    if (x == INT_MIN || y == INT_MIN) return std::nullopt;
+    return std::pair(x, y);
+  }
+
+  EntornoTemporal entorno;
+  EscritorioX escritorio;
+  plataforma::AlmacenRegistro almacen;
+  fs::path programa = CarpetaBinarios() / "cambiolo";
+};
+
+// The manager places the first start; the place the window is closed at is kept, and
+// every later start shows the frame there again, with no creeping by the frame's
+// widths.
+TEST_F(Escritorio, LaVentanaVuelveAlLugarDondeSeCerro) {
+  std::optional<std::pair<int, int>> primero;
+  for (int ronda = 1; ronda <= 3; ++ronda) {
+    SCOPED_TRACE("start " + std::to_string(ronda));
+    ProcesoPrueba p(programa, Entorno());
+    std::optional<unsigned long> ventana;
+    ASSERT_TRUE(
+        EsperarQue([&] { return (ventana = escritorio.VentanaDe(p.Pid())).has_value(); }, 60s))
+        << "no window shown";
+    // Waits until the manager has framed it and, after the first start, for it to
+    // reach the kept place.
+    std::optional<LugarVentana> lugar;
+    const bool enSuLugar = EsperarQue(
+        [&] {
+          lugar = escritorio.Lugar(*ventana);
+          return lugar && lugar->Enmarcada() &&
+                 (!primero || std::pair(lugar->x, lugar->y) == *primero);
+        },
+        10s);
+    ASSERT_TRUE(lugar && lugar->Enmarcada()) << "the manager never framed the window";
+    if (ronda == 1) {
+      QString carpeta = qEnvironmentVariable("CAMBIOLO_CAPTURAS");
+      if (carpeta.isEmpty()) carpeta = QDir::temp().filePath("cambiolo-capturas");
+      ASSERT_TRUE(QDir().mkpath(carpeta));
+      EXPECT_TRUE(escritorio.Capturar(QDir(carpeta).filePath("escritorio.png").toStdString()));
+    }
+    p.Terminar();
+    EXPECT_EQ(p.Esperar(0ms), 0) << "an orderly end on SIGTERM";
+
+    const auto guardado = Guardado();
+    ASSERT_TRUE(guardado.has_value()) << "no place kept";
+    EXPECT_EQ(*guardado, std::pair(lugar->x, lugar->y)) << "kept: the frame's place";
+    if (primero) {
+      EXPECT_TRUE(enSuLugar) << Describir(*lugar) << ", kept " << primero->first << ","
+                             << primero->second;
+      EXPECT_EQ(*guardado, *primero);
+    } else {
+      primero = guardado;
+    }
+  }
+}
+
+}  // namespace
