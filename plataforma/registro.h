@@ -1,9 +1,10 @@
-// The user's registry, kept in hive files in the text format of registry exports
-// ("Windows Registry Editor Version 5.00", [key] sections, typed "name"=value lines),
-// so that it can be read and edited by hand. Every open reads the hive afresh and
-// every write re-reads it and replaces it atomically, holding the hive's lock from the
-// read to the replace, so changes made by another process or by hand in the meantime
-// are kept.
+// The user's registry: keys holding typed values, in two hives. Every read sees the
+// hive as it is at that moment, and every write changes that one value and keeps
+// whatever another process or the user changed in the meantime.
+//
+// RutaColmena, ValoresDeClave and ClaveRegistro's Abrir, Crear, Leer, Escribir and
+// Borrar are each system's own, one source per system (registro_claves_<system>.cpp);
+// the rest is the same everywhere.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,8 @@ enum class Colmena {
   UsuariosPorDefecto,  // HKEY_USERS\.DEFAULT: stands in for the system default locale
 };
 
-// The hive file: $XDG_CONFIG_HOME (else $HOME/.config) + "/korvex/registry/" +
-// "HKEY_CURRENT_USER.reg" or "HKEY_USERS.DEFAULT.reg".
+// The file that holds the hive, for watching it for changes made while the program
+// runs; the empty text when there is no such file or folder to name.
 std::u16string RutaColmena(Colmena colmena);
 
 enum class TipoValor { Texto, TextoExpandible, Dword, Qword, Binario, ListaTextos };
@@ -35,12 +36,15 @@ struct ValorRegistro {
   std::string binario;                // Binario
   std::vector<std::u16string> lista;  // ListaTextos
 
+  // A text value as programs read it: up to its first zero character.
+  std::u16string TextoHastaCero() const { return texto.substr(0, texto.find(u'\0')); }
+
   bool operator==(const ValorRegistro&) const = default;
 };
 
-// A hive file that is there but cannot be read or understood. It is never replaced,
-// since that would lose what it holds (often a hand edit gone wrong), so the user has
-// to mend it: the error names the file and, when one line is at fault, that line.
+// A hive that is there but cannot be read or understood. It is never replaced, since
+// that would lose what it holds (often a hand edit gone wrong), so the user has to
+// mend it: the error names the file and, when one line is at fault, that line.
 class ErrorColmena : public ErrorRegistro {
  public:
   // `archivo` is empty while the text is read apart from any file.
@@ -69,9 +73,9 @@ class ClaveRegistro {
   // Nothing when the key is missing and `crear` is false, or when it can be neither
   // read nor created (for example the hive's folder cannot be written).
   static std::optional<ClaveRegistro> Abrir(Colmena colmena, std::u16string_view ruta, bool crear);
-  // The key, created when missing. Throws ErrorColmena when the hive file cannot be
-  // read (it is left as it is), ErrorRegistro when the path is malformed or the hive
-  // cannot be written.
+  // The key, created when missing. Throws ErrorColmena when the hive cannot be read
+  // (it is left as it is), ErrorRegistro when the path is malformed or the hive cannot
+  // be written.
   static ClaveRegistro Crear(Colmena colmena, std::u16string_view ruta);
 
   const std::u16string& Ruta() const { return ruta_; }
@@ -96,38 +100,13 @@ class ClaveRegistro {
   std::u16string ruta_;
 };
 
-// Every value of the key as stored at the moment of the call, in the file's order;
-// none when the key or the hive file is missing. Throws ErrorColmena when the hive
-// cannot be read.
+// Every value of the key as stored at the moment of the call, in the hive's order;
+// none when the key or the hive is missing. Throws ErrorColmena when the hive cannot
+// be read.
 std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena colmena,
                                                                      std::u16string_view ruta);
 
-// The application store of the settings module: values under a root key of the
-// current user's hive, reached by a sub-path below that root (the position of the
-// main window lives under "<root>\Main").
-class AlmacenRegistro {
- public:
-  void FijarRaiz(std::u16string raiz) { raiz_ = std::move(raiz); }
-  const std::u16string& Raiz() const { return raiz_; }
-
-  // Readers give `defecto` when the key or the value is missing or of another type.
-  int32_t LeerEntero(std::u16string_view subruta, std::u16string_view nombre,
-                     int32_t defecto) const;
-  std::u16string LeerTexto(std::u16string_view subruta, std::u16string_view nombre,
-                           std::u16string_view defecto) const;
-  // Text values "TRUE", "YES", "Y" read as true and "FALSE", "NO", "N" as false,
-  // without regard to case; a number reads as true when it is not 0.
-  bool LeerBooleano(std::u16string_view subruta, std::u16string_view nombre, bool defecto) const;
-
-  // Writers create the key when missing; they throw ErrorRegistro on failure.
-  void EscribirEntero(std::u16string_view subruta, std::u16string_view nombre, int32_t valor);
-  void EscribirTexto(std::u16string_view subruta, std::u16string_view nombre,
-                     std::u16string_view valor);
-  void EscribirBooleano(std::u16string_view subruta, std::u16string_view nombre, bool valor);
-
- private:
-  std::u16string RutaCompleta(std::u16string_view subruta) const;
-  std::u16string raiz_;
-};
-
 }  // namespace plataforma
+
+// The settings module's store over these keys, which its callers know by this header.
+#include "almacen_registro.h"

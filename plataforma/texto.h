@@ -18,6 +18,11 @@ std::string AAnsi(std::u16string_view texto);
 // becomes U+FFFD.
 std::u16string DesdeAnsi(std::string_view bytes);
 
+// UTF-16LE bytes, as Windows stores text, and back. Code units pass as they are,
+// unpaired surrogates included; a last odd byte is left out.
+std::string Utf16LE(std::u16string_view texto);
+std::u16string DesdeUtf16LE(std::string_view bytes);
+
 // Each byte becomes the character of the same code (ISO-8859-1).
 std::u16string DesdeLatin1(std::string_view bytes);
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "entorno.h"
 #include "errores.h"
@@ -364,14 +365,14 @@ TEST(FormatoColmena, LeeLasTresCodificacionesDelMismoModo) {
   const std::string utf8 = plataforma::Utf8(texto);
   for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8, utf16}) {
     auto c = plataforma::AnalizarColmena(bytes);
-    ASSERT_EQ(c.secciones.size(), 1u);
-    EXPECT_EQ(c.secciones[0].ruta, u"HKEY_CURRENT_USER\\Control Panel\\International");
-    ASSERT_EQ(c.secciones[0].valores.size(), 2u);
-    EXPECT_EQ(c.secciones[0].valores[0].valor, Texto(u"."));
-    EXPECT_EQ(c.secciones[0].valores[1].nombre, u"");
-    EXPECT_EQ(c.secciones[0].valores[1].valor, Texto(u"dólar"));
+    ASSERT_EQ(c.Secciones().size(), 1u);
+    EXPECT_EQ(c.Secciones()[0].Ruta(), u"HKEY_CURRENT_USER\\Control Panel\\International");
+    ASSERT_EQ(c.Secciones()[0].Valores().size(), 2u);
+    EXPECT_EQ(c.Secciones()[0].Valores()[0].valor, Texto(u"."));
+    EXPECT_EQ(c.Secciones()[0].Valores()[1].nombre, u"");
+    EXPECT_EQ(c.Secciones()[0].Valores()[1].valor, Texto(u"dólar"));
   }
-  EXPECT_TRUE(plataforma::AnalizarColmena("").secciones.empty());
+  EXPECT_TRUE(plataforma::AnalizarColmena("").Secciones().empty());
   EXPECT_THROW(plataforma::AnalizarColmena("\xFF\xFE\x41"), ErrorRegistro);
 }
 
@@ -383,17 +384,209 @@ TEST(FormatoColmena, EscribirLoLeidoNoCambiaNada) {
       "[HKEY_CURRENT_USER\\B\\C]\n\"y\"=hex(7):61,00,00,00,62,00,00,00,00,00\n\n"
       "[hkey_current_user\\a]\n\"X\"=\"2\"\n\"z\"=hex(1):0a,00,00,00\n\n";
   auto leido = plataforma::AnalizarColmena(entrada);
-  ASSERT_EQ(leido.secciones.size(), 2u);
-  ASSERT_EQ(leido.secciones[0].valores.size(), 2u);
-  EXPECT_EQ(leido.secciones[0].valores[0].nombre, u"x");
-  EXPECT_EQ(leido.secciones[0].valores[0].valor, Texto(u"2"));
-  EXPECT_EQ(leido.secciones[0].valores[1].valor, Texto(u"\n"));
-  EXPECT_EQ(leido.secciones[1].valores[0].valor, Lista({u"a", u"b"}));
+  ASSERT_EQ(leido.Secciones().size(), 2u);
+  ASSERT_EQ(leido.Secciones()[0].Valores().size(), 2u);
+  EXPECT_EQ(leido.Secciones()[0].Valores()[0].nombre, u"x");
+  EXPECT_EQ(leido.Secciones()[0].Valores()[0].valor, Texto(u"2"));
+  EXPECT_EQ(leido.Secciones()[0].Valores()[1].valor, Texto(u"\n"));
+  EXPECT_EQ(leido.Secciones()[1].Valores()[0].valor, Lista({u"a", u"b"}));
   EXPECT_TRUE(leido.Existe(u"HKEY_CURRENT_USER\\b"));
   EXPECT_FALSE(leido.Existe(u"HKEY_CURRENT_USER\\B\\"));
 
   const std::string escrito = plataforma::SerializarColmena(leido);
   EXPECT_EQ(plataforma::SerializarColmena(plataforma::AnalizarColmena(escrito)), escrito);
+}
+
+TEST_F(Registro, UnaColmenaGrandeSoloCambiaEnElValorEscrito) {
+  // Thousands of keys and values in an order no sorting gives: every write must leave
+  // the rest of the file byte for byte as it was.
+  constexpr int kClaves = 2000;
+  auto linea = [](const std::string& nombre, const std::string& valor) {
+    return "\"" + nombre + "\"=\"" + valor + "\"\n";
+  };
+  std::vector<std::string> secciones;
+  for (int i = 0; i < kClaves; ++i) {
+    const std::string n = std::to_string((i * 7919) % kClaves);
+    std::string s = "[HKEY_CURRENT_USER\\Software\\korvex\\Clave" + n + "]\n";
+    for (std::string j : {"3", "0", "4", "1", "2"}) s += linea("v" + j, n + "-" + j);
+    secciones.push_back(s);
+  }
+  auto archivo = [&] {
+    std::string t = kCabecera;
+    for (const auto& s : secciones) t += s + "\n";
+    return t;
+  };
+  fs::create_directories(Archivo().parent_path());
+  EscribirTodo(Archivo(), archivo());
+
+  // The key of the 1000th section in the file.
+  const std::string n = std::to_string((1000 * 7919) % kClaves);
+  std::string& s = secciones[1000];
+  auto cambiar = [&](const std::string& antes, const std::string& despues) {
+    s.replace(s.find(antes), antes.size(), despues);
+  };
+  auto clave = AbrirExistente(u"SOFTWARE\\KORVEX\\clave" + plataforma::DesdeUtf8(n));
+  ASSERT_TRUE(clave);
+  EXPECT_EQ(plataforma::Utf8(clave->LeerTexto(u"V4")), n + "-4");
+
+  clave->EscribirTexto(u"V4", u"nuevo");
+  cambiar(linea("v4", n + "-4"), linea("v4", "nuevo"));
+  EXPECT_EQ(LeerTodo(Archivo()), archivo()) << "replaced where it stood, first spelling kept";
+
+  clave->EscribirTexto(u"Otro", u"1");
+  s += linea("Otro", "1");
+  EXPECT_EQ(LeerTodo(Archivo()), archivo()) << "a new value goes last in its key";
+
+  EXPECT_TRUE(clave->Borrar(u"v0"));
+  cambiar(linea("v0", n + "-0"), "");
+  EXPECT_EQ(LeerTodo(Archivo()), archivo());
+
+  // After a value left the middle of the key, every name still finds its own value.
+  clave->EscribirTexto(u"v1", u"uno");
+  cambiar(linea("v1", n + "-1"), linea("v1", "uno"));
+  EXPECT_EQ(LeerTodo(Archivo()), archivo());
+  std::vector<std::pair<std::string, std::string>> leidos;
+  for (const auto& [nombre, valor] : plataforma::ValoresDeClave(
+           Colmena::UsuarioActual, u"Software\\korvex\\Clave" + plataforma::DesdeUtf8(n)))
+    leidos.emplace_back(plataforma::Utf8(nombre), plataforma::Utf8(valor.texto));
+  const std::vector<std::pair<std::string, std::string>> esperados = {
+      {"v3", n + "-3"}, {"v4", "nuevo"}, {"v1", "uno"}, {"v2", n + "-2"}, {"Otro", "1"}};
+  EXPECT_EQ(leidos, esperados);
+}
+
+// The hive kept the plain way: sections and values searched one by one, as the
+// format's indexes must answer.
+class ColmenaSimple {
+ public:
+  using Valores = std::vector<std::pair<std::u16string, ValorRegistro>>;
+  struct Seccion {
+    std::u16string ruta;
+    Valores valores;
+  };
+
+  Seccion* Buscar(std::u16string_view ruta) {
+    for (auto& s : secciones)
+      if (plataforma::IgualSinCasoLatin1(s.ruta, ruta)) return &s;
+    return nullptr;
+  }
+  bool Existe(std::u16string_view ruta) const {
+    for (const auto& s : secciones) {
+      const std::u16string_view r = s.ruta;
+      if (plataforma::IgualSinCasoLatin1(r, ruta)) return true;
+      if (r.size() > ruta.size() && r[ruta.size()] == u'\\' &&
+          plataforma::IgualSinCasoLatin1(r.substr(0, ruta.size()), ruta))
+        return true;
+    }
+    return false;
+  }
+  Seccion& Crear(std::u16string_view ruta) {
+    if (Seccion* s = Buscar(ruta)) return *s;
+    secciones.push_back({std::u16string(ruta), {}});
+    return secciones.back();
+  }
+  static Valores::iterator Valor(Seccion& s, std::u16string_view nombre) {
+    for (auto it = s.valores.begin(); it != s.valores.end(); ++it)
+      if (plataforma::IgualSinCasoLatin1(it->first, nombre)) return it;
+    return s.valores.end();
+  }
+
+  std::vector<Seccion> secciones;
+};
+
+void CompararConSimple(const plataforma::ContenidoColmena& c, const ColmenaSimple& simple) {
+  ASSERT_EQ(c.Secciones().size(), simple.secciones.size());
+  for (size_t i = 0; i < simple.secciones.size(); ++i) {
+    const auto& s = c.Secciones()[i];
+    const auto& esperada = simple.secciones[i];
+    ASSERT_EQ(s.Ruta(), esperada.ruta);
+    ASSERT_EQ(s.Valores().size(), esperada.valores.size()) << plataforma::Utf8(s.Ruta());
+    for (size_t j = 0; j < esperada.valores.size(); ++j) {
+      EXPECT_EQ(s.Valores()[j].nombre, esperada.valores[j].first);
+      EXPECT_EQ(s.Valores()[j].valor, esperada.valores[j].second);
+    }
+  }
+}
+
+TEST(FormatoColmena, LosIndicesRespondenComoLaBusquedaUnoAUno) {
+  // Names that match only under Latin-1 case folding (ñ/Ñ), and some that look alike
+  // but never match: ÿ has its capital outside Latin-1, ß has none, × and ÷ are signs.
+  const std::u16string partes[] = {u"Software", u"SOFTWARE", u"korvex", u"Ñandú", u"ñANDÚ",
+                                   u"a",        u"A",        u"a b",    u"ÿ",     u"Ÿ"};
+  const std::u16string nombres[] = {u"",  u"Valor", u"VALOR", u"ñ", u"Ñ",    u"ß",
+                                    u"ẞ", u"×",     u"÷",     u"ÿ", u"a\\b", u"A\\B"};
+  std::mt19937 azar(20261216);
+  auto ruta = [&] {
+    std::u16string r = u"HKEY_CURRENT_USER";
+    for (int n = static_cast<int>(azar() % 4); n > 0; --n)
+      r += u"\\" + partes[azar() % std::size(partes)];
+    return r;
+  };
+  auto nombre = [&] { return nombres[azar() % std::size(nombres)]; };
+
+  plataforma::ContenidoColmena c;
+  ColmenaSimple simple;
+  int encontrados = 0;
+  int existentes = 0;
+  for (int vuelta = 0; vuelta < 4000; ++vuelta) {
+    const std::u16string r = ruta();
+    const std::u16string n = nombre();
+    switch (azar() % 5) {
+      case 0:
+      case 1: {
+        const ValorRegistro v = Numero(TipoValor::Dword, static_cast<uint64_t>(vuelta));
+        c.Crear(r).Poner(n, v);
+        auto& s = simple.Crear(r);
+        if (auto it = ColmenaSimple::Valor(s, n); it != s.valores.end())
+          it->second = v;
+        else
+          s.valores.emplace_back(n, v);
+        break;
+      }
+      case 2: {
+        plataforma::SeccionColmena* s = c.Buscar(r);
+        ColmenaSimple::Seccion* esperada = simple.Buscar(r);
+        ASSERT_EQ(s != nullptr, esperada != nullptr) << plataforma::Utf8(r);
+        if (!s) break;
+        auto it = ColmenaSimple::Valor(*esperada, n);
+        const bool habia = it != esperada->valores.end();
+        if (habia) esperada->valores.erase(it);
+        ASSERT_EQ(s->Quitar(n), habia) << plataforma::Utf8(r) << " " << plataforma::Utf8(n);
+        break;
+      }
+      case 3: {
+        const auto& constante = c;
+        const plataforma::SeccionColmena* s = constante.Buscar(r);
+        ColmenaSimple::Seccion* esperada = simple.Buscar(r);
+        ASSERT_EQ(s != nullptr, esperada != nullptr) << plataforma::Utf8(r);
+        if (!s) break;
+        ASSERT_EQ(s->Ruta(), esperada->ruta);
+        const plataforma::ValorConNombre* v = s->Buscar(n);
+        auto it = ColmenaSimple::Valor(*esperada, n);
+        ASSERT_EQ(v != nullptr, it != esperada->valores.end()) << plataforma::Utf8(n);
+        if (!v) break;
+        ++encontrados;
+        EXPECT_EQ(v->nombre, it->first);
+        EXPECT_EQ(v->valor, it->second);
+        break;
+      }
+      case 4: {
+        // Whole paths, paths cut inside a part and paths ending with a separator.
+        std::u16string pregunta = r;
+        if (azar() % 3 == 0) pregunta.resize(azar() % (pregunta.size() + 1));
+        if (azar() % 4 == 0) pregunta += u'\\';
+        const bool existe = simple.Existe(pregunta);
+        existentes += existe;
+        ASSERT_EQ(c.Existe(pregunta), existe) << plataforma::Utf8(pregunta);
+        break;
+      }
+    }
+  }
+  EXPECT_GT(encontrados, 200) << "the searches must also find values";
+  EXPECT_GT(existentes, 200) << "and keys";
+  CompararConSimple(c, simple);
+
+  // And what the writer gives reads back to the same keys and values, in their order.
+  CompararConSimple(plataforma::AnalizarColmena(plataforma::SerializarColmena(c)), simple);
 }
 
 class AlmacenDePrueba : public Registro {

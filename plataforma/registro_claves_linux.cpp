@@ -1,0 +1,240 @@
+// The registry's keys on Linux, which has no registry: each hive is a text file in the
+// format of registry exports (registro_formato.h) under the XDG configuration folder,
+// so that it can be read and edited by hand. Every open reads the file afresh; every
+// write re-reads it, changes one value and replaces the file atomically, holding the
+// hive's lock from the read to the replace, so that changes made by another process or
+// by hand in the meantime are kept.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "archivos.h"
+#include "errores.h"
+#include "registro.h"
+#include "registro_formato.h"
+#include "texto.h"
+
+namespace plataforma {
+
+// $XDG_CONFIG_HOME (else $HOME/.config) + "/korvex/registry/" + "HKEY_CURRENT_USER.reg"
+// or "HKEY_USERS.DEFAULT.reg".
+std::u16string RutaColmena(Colmena colmena) {
+  std::string base;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  // The XDG rules ignore a relative XDG_CONFIG_HOME.
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return u"";
+    base = home;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    base += "/.config";
+  }
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  const char* archivo =
+      colmena == Colmena::UsuarioActual ? "HKEY_CURRENT_USER.reg" : "HKEY_USERS.DEFAULT.reg";
+  return DesdeUtf8(base + "/korvex/registry/" + archivo);
+}
+
+namespace {
+
+// The lock that makes one change of a hive whole against other processes. A change
+// reads the file, changes one value and replaces the file; another process's change
+// made between that read and that replace would be undone. The lock lies on a file of
+// its own beside the hive, <hive>.lock, because the hive itself is a new file after
+// every write.
+class CerrojoColmena {
+ public:
+  // Waits until this process holds the lock of that hive file, whose folder must
+  // exist. Throws ErrorRegistro when the lock file cannot be opened.
+  explicit CerrojoColmena(const std::u16string& archivoColmena) {
+    const std::string ruta = Utf8(archivoColmena) + ".lock";
+    // O_NOFOLLOW: the lock never reaches past a link to another file. The file is never
+    // removed: a process waiting on a removed file would get its lock while a third one
+    // locks the new file of the same name.
+    do {
+      fd_ = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+      throw ErrorRegistro("Cannot open the registry lock \"" + ruta + "\". " + TextoErrno(errno));
+    // A change takes milliseconds, so waiting for the other writer is always short.
+    int r;
+    do {
+      r = ::flock(fd_, LOCK_EX);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      const int e = errno;
+      ::close(fd_);
+      throw ErrorRegistro("Cannot lock \"" + ruta + "\". " + TextoErrno(e));
+    }
+  }
+  // Closing the only descriptor releases the lock.
+  ~CerrojoColmena() { ::close(fd_); }
+  CerrojoColmena(const CerrojoColmena&) = delete;
+  CerrojoColmena& operator=(const CerrojoColmena&) = delete;
+
+ private:
+  int fd_;
+};
+
+std::u16string NombreRaiz(Colmena colmena) {
+  return colmena == Colmena::UsuarioActual ? u"HKEY_CURRENT_USER" : u"HKEY_USERS\\.DEFAULT";
+}
+
+// "Software\korvex" or "\Software\korvex"; nothing for an empty part ("a\\b", "a\").
+std::optional<std::u16string> NormalizarRuta(std::u16string_view ruta) {
+  if (!ruta.empty() && ruta.front() == u'\\') ruta.remove_prefix(1);
+  if (!ruta.empty() && (ruta.front() == u'\\' || ruta.back() == u'\\' ||
+                        ruta.find(u"\\\\") != std::u16string_view::npos))
+    return std::nullopt;
+  return std::u16string(ruta);
+}
+
+// The key's section in the file is named by its full path, root included.
+std::u16string RutaEnColmena(Colmena colmena, const std::u16string& ruta) {
+  return ruta.empty() ? NombreRaiz(colmena) : NombreRaiz(colmena) + u"\\" + ruta;
+}
+
+// The hive as stored; nothing when there is no file yet. Throws ErrorColmena when a
+// file is there but cannot be read or understood: such a hive must never be replaced.
+std::optional<ContenidoColmena> LeerColmena(Colmena colmena) {
+  const std::u16string archivo = RutaColmena(colmena);
+  if (archivo.empty()) throw ErrorRegistro("No folder for the registry (HOME is not set)");
+  if (!ExisteArchivo(archivo)) {
+    if (ExisteCarpeta(archivo)) throw ErrorColmena(archivo, 0, u"", "a folder, not a file");
+    return std::nullopt;
+  }
+  std::string bytes;
+  try {
+    bytes = LeerBytes(archivo);
+  } catch (const Error& e) {
+    throw ErrorColmena(archivo, 0, u"", e.what());
+  }
+  try {
+    return AnalizarColmena(bytes);
+  } catch (const ErrorColmena& e) {
+    throw ErrorColmena(archivo, e.Linea(), e.TextoLinea(), e.Motivo());
+  }
+}
+
+// Creates the folder and its missing parents.
+bool CrearCarpetas(const std::u16string& carpeta) {
+  if (carpeta.empty()) return false;
+  if (ExisteCarpeta(carpeta)) return true;
+  const size_t pos = carpeta.rfind(kSeparador);
+  if (pos != std::u16string::npos && pos > 0 && !CrearCarpetas(carpeta.substr(0, pos)))
+    return false;
+  const int e = CrearCarpeta(carpeta);
+  return e == 0 || (e == EEXIST && ExisteCarpeta(carpeta));
+}
+
+// The hive's folder, created when missing.
+void AsegurarCarpeta(const std::u16string& archivo) {
+  const size_t pos = archivo.rfind(kSeparador);
+  if (pos == std::u16string::npos || !CrearCarpetas(archivo.substr(0, pos)))
+    throw ErrorRegistro("Cannot write the registry file \"" + Utf8(archivo) + "\"");
+}
+
+void GuardarColmena(Colmena colmena, const ContenidoColmena& contenido) {
+  const std::u16string archivo = RutaColmena(colmena);
+  const std::string texto = SerializarColmena(contenido);
+  AsegurarCarpeta(archivo);
+  if (!ReemplazarArchivo(archivo, texto))
+    throw ErrorRegistro("Cannot write the registry file \"" + Utf8(archivo) + "\"");
+}
+
+// One change made on the hive as it is now, so that changes made since this key was
+// opened (by hand, by another process or another key object) are kept; the hive's
+// lock keeps other processes' changes out until the change is written.
+template <typename F>
+auto Modificar(Colmena colmena, F&& cambio) {
+  const std::u16string archivo = RutaColmena(colmena);
+  if (archivo.empty()) throw ErrorRegistro("No folder for the registry (HOME is not set)");
+  AsegurarCarpeta(archivo);
+  CerrojoColmena cerrojo(archivo);
+  ContenidoColmena contenido = LeerColmena(colmena).value_or(ContenidoColmena{});
+  return cambio(contenido);
+}
+
+}  // namespace
+
+std::optional<ClaveRegistro> ClaveRegistro::Abrir(Colmena colmena, std::u16string_view ruta,
+                                                  bool crear) {
+  try {
+    std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+    if (!relativa) return std::nullopt;
+    if (crear) return Crear(colmena, *relativa);
+    std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+    // The hive's root key always exists, as it does on Windows.
+    if (relativa->empty() || (contenido && contenido->Existe(RutaEnColmena(colmena, *relativa))))
+      return ClaveRegistro(colmena, *relativa);
+    return std::nullopt;
+  } catch (const ErrorRegistro&) {
+    return std::nullopt;
+  }
+}
+
+ClaveRegistro ClaveRegistro::Crear(Colmena colmena, std::u16string_view ruta) {
+  std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+  if (!relativa) throw ErrorRegistro("Malformed key path '" + Utf8(ruta) + "'");
+  const std::u16string completa = RutaEnColmena(colmena, *relativa);
+  // Most opens find the key there already; those neither write nor wait for the lock.
+  std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+  if (relativa->empty() || (contenido && contenido->Existe(completa)))
+    return ClaveRegistro(colmena, *relativa);
+  Modificar(colmena, [&](ContenidoColmena& c) {
+    if (c.Existe(completa)) return;
+    c.Crear(completa);
+    GuardarColmena(colmena, c);
+  });
+  return ClaveRegistro(colmena, *relativa);
+}
+
+std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena colmena,
+                                                                     std::u16string_view ruta) {
+  std::vector<std::pair<std::u16string, ValorRegistro>> r;
+  std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+  if (!relativa) return r;
+  std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+  if (!contenido) return r;
+  if (const SeccionColmena* s = contenido->Buscar(RutaEnColmena(colmena, *relativa)))
+    for (const auto& v : s->Valores()) r.emplace_back(v.nombre, v.valor);
+  return r;
+}
+
+std::optional<ValorRegistro> ClaveRegistro::Leer(std::u16string_view nombre) const {
+  std::optional<ContenidoColmena> contenido = LeerColmena(colmena_);
+  if (!contenido) return std::nullopt;
+  const SeccionColmena* seccion = contenido->Buscar(RutaEnColmena(colmena_, ruta_));
+  if (!seccion) return std::nullopt;
+  const ValorConNombre* v = seccion->Buscar(nombre);
+  if (!v) return std::nullopt;
+  return v->valor;
+}
+
+void ClaveRegistro::Escribir(std::u16string_view nombre, const ValorRegistro& valor) {
+  Modificar(colmena_, [&](ContenidoColmena& c) {
+    c.Crear(RutaEnColmena(colmena_, ruta_)).Poner(nombre, valor);
+    GuardarColmena(colmena_, c);
+  });
+}
+
+bool ClaveRegistro::Borrar(std::u16string_view nombre) {
+  try {
+    return Modificar(colmena_, [&](ContenidoColmena& c) {
+      SeccionColmena* s = c.Buscar(RutaEnColmena(colmena_, ruta_));
+      if (!s || !s->Quitar(nombre)) return false;
+      GuardarColmena(colmena_, c);
+      return true;
+    });
+  } catch (const ErrorRegistro&) {
+    return false;
+  }
+}
+
+}  // namespace plataforma
