@@ -10,8 +10,8 @@
 // Runs with QT_QPA_PLATFORM=offscreen and fresh XDG folders, set by its caller; the CA
 // to trust comes from SSL_CERT_FILE.
 #include <QApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>

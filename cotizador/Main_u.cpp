@@ -19,9 +19,9 @@
 #include <cstdlib>
 
 #include "Funcion_u.h"
-#include "errores.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"
+#include "errores.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <QWidget>
-#include <thread>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "RegistroPrecios.h"

@@ -252,8 +252,9 @@ TEST_F(Actualizacion, LaVentanaSigueVivaMientrasUnServidorHostilLaHaceEsperar) {
     const char* motivo;  // a piece of the tooltip
   } casos[] = {
       {"silencio", prueba::Silencio(), "Read timed out"},
-      {"cabecera gota a gota", prueba::Goteo("HTTP/1.1 200 OK\r\nX-Relleno: " + std::string(60, 'x'),
-                                               std::chrono::milliseconds(1000)),
+      {"cabecera gota a gota",
+       prueba::Goteo("HTTP/1.1 200 OK\r\nX-Relleno: " + std::string(60, 'x'),
+                     std::chrono::milliseconds(1000)),
        "timed out"},
   };
   auto w = Crear();
