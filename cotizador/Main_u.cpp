@@ -15,11 +15,13 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Funcion_u.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"
+#include "errores.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
@@ -133,6 +135,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
 }
 
 TMain::~TMain() {
+  CancelarActualizacion();
   if (!posicionGuardada_) GuardarPosicion();
 }
 
@@ -183,30 +186,76 @@ void TMain::AgregarAlDiario(std::u16string_view agregado) {
 }
 
 void TMain::Timer1Timer() {
-  // The refresh lets waiting events through before it blocks; a tick that slips in
-  // then must not count towards the next refresh.
+  // Ticks that come while a refresh fetches do not count towards the next one.
   if (actualizando_) return;
   pb->setPartsComplete(pb->PartsComplete() + 1);
   if (pb->PartsComplete() != pb->TotalParts()) return;
-  actualizando_ = true;
   Actualizar();
+}
+
+// What the fetch on the worker thread hands back to the window's thread.
+struct TMain::Obtenido {
+  std::u16string pagina;
+  std::string fallo;  // empty: the page came
+  bool cancelada = false;
+};
+
+void TMain::Actualizar() {
+  actualizando_ = true;
+  lbStatus->setText(QStringLiteral("Actualizando..."));
+  cancelacion_ = std::make_unique<CancelacionObtencion>();
+  OpcionesObtencion opciones;
+  opciones.segundosLectura = kSegundosLectura;
+  opciones.segundosConexion = kSegundosLectura;
+  opciones.cancelacion = cancelacion_.get();
+  // Only the fetch leaves the window's thread: the settings file, the journal, the
+  // labels and the sound are recorded back on it, in their usual order.
+  trabajador_ = std::thread([this, direccion = dep_.direccion, opciones] {
+    Obtenido o;
+    try {
+      o.pagina = ObtenerPagina(direccion, opciones);
+    } catch (const ErrorCancelada&) {
+      o.cancelada = true;
+    } catch (const std::exception& e) {
+      o.fallo = e.what();
+    } catch (...) {
+      o.fallo = "unknown failure";
+    }
+    // Queued to the window: dropped by Qt if the window is gone by then.
+    QMetaObject::invokeMethod(
+        this, [this, o = std::move(o)]() mutable { TerminarActualizacion(std::move(o)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void TMain::TerminarActualizacion(Obtenido o) {
+  if (trabajador_.joinable()) trabajador_.join();
+  cancelacion_.reset();
+  if (!o.cancelada) {
+    try {
+      if (!o.fallo.empty()) throw plataforma::Error(o.fallo);
+      if (DiagnosticoActivo()) GrabarArchivo(dep_.carpetaAplicacion + u"/rta.raw", o.pagina);
+      LeerPrecios(o.pagina);
+      lbStatus->setText(QString());
+      ultimoFallo_.clear();
+    } catch (const std::exception& e) {
+      // The status shows only "Error"; why stays in its tooltip and on standard error.
+      lbStatus->setText(QStringLiteral("Error"));
+      ultimoFallo_ = QString::fromUtf8(e.what());
+      std::fprintf(stderr, "Cambiolo: %s\n", e.what());
+    }
+    lbStatus->setToolTip(ultimoFallo_);
+  }
   actualizando_ = false;
   pb->setPartsComplete(0);
   pb->setTotalParts(kTicsEntreActualizaciones);
+  emit ActualizacionTerminada();
 }
 
-void TMain::Actualizar() {
-  lbStatus->setText(QStringLiteral("Actualizando..."));
-  QCoreApplication::processEvents();
-  try {
-    const std::u16string pagina = ObtenerPagina(dep_.direccion, kSegundosLectura);
-    if (DiagnosticoActivo()) GrabarArchivo(dep_.carpetaAplicacion + u"/rta.raw", pagina);
-    LeerPrecios(pagina);
-    lbStatus->setText(QString());
-  } catch (...) {
-    // A failed refresh shows only this; the next one comes at its usual time.
-    lbStatus->setText(QStringLiteral("Error"));
-  }
+void TMain::CancelarActualizacion() {
+  if (!trabajador_.joinable()) return;
+  cancelacion_->Cancelar();
+  trabajador_.join();
 }
 
 void TMain::setVisible(bool visible) {
@@ -224,7 +273,10 @@ void TMain::setVisible(bool visible) {
 
 void TMain::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
-  if (e->isAccepted()) GuardarPosicion();
+  if (!e->isAccepted()) return;
+  // A fetch under way is given up at once: the program ends without waiting for it.
+  CancelarActualizacion();
+  GuardarPosicion();
 }
 
 void TMain::RestaurarPosicion() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "RegistroPrecios.h"
@@ -26,6 +27,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class TPanelProgreso;
+class CancelacionObtencion;
 
 // The quote page address: $CAMBIOLO_URL when set, else the build setting.
 std::u16string DireccionCotizacion();
@@ -80,6 +82,16 @@ class TMain : public QWidget, private VistaPrecios {
  public slots:
   void Timer1Timer();
 
+ signals:
+  // A refresh has ended and its outcome is on show (the next count has begun).
+  void ActualizacionTerminada();
+
+ public:
+  // A refresh is fetching the page; the window goes on painting meanwhile.
+  bool Actualizando() const { return actualizando_; }
+  // Why the last refresh failed, as the status text's tooltip says; empty after a good one.
+  const QString& UltimoFallo() const { return ultimoFallo_; }
+
  public:
   // The first show puts the window back where it was last closed.
   void setVisible(bool visible) override;
@@ -89,8 +101,11 @@ class TMain : public QWidget, private VistaPrecios {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  struct Obtenido;
   void FormCreate();
   void Actualizar();
+  void TerminarActualizacion(Obtenido obtenido);
+  void CancelarActualizacion();
   void AgregarMemo(const std::u16string& linea) { registro_.AgregarMemo(linea); }
   // What the recording shows.
   void MostrarPrecio(Precio precio, int32_t valor) override;
@@ -105,7 +120,12 @@ class TMain : public QWidget, private VistaPrecios {
   DependenciasMain dep_;
   RegistroPrecios registro_;
 
+  // The fetch of the refresh under way runs on trabajador_; closing the window gives
+  // it up through cancelacion_.
   bool actualizando_ = false;
+  std::thread trabajador_;
+  std::unique_ptr<CancelacionObtencion> cancelacion_;
+  QString ultimoFallo_;
   bool posicionRestaurada_ = false;
   bool posicionGuardada_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
 #include <filesystem>
@@ -62,6 +63,18 @@ class VentanaPrueba : public ::testing::Test {
   plataforma::AlmacenRegistro* registro = nullptr;
   std::vector<std::string> errores;
 };
+
+// One tick. When it starts a refresh, the fetch runs off the window's thread: the
+// event loop runs until the refresh has ended and its outcome is on show. True when a
+// refresh ran.
+inline bool TicYEspera(TMain& w) {
+  w.Timer1Timer();
+  if (!w.Actualizando()) return false;
+  QEventLoop bucle;
+  QObject::connect(&w, &TMain::ActualizacionTerminada, &bucle, &QEventLoop::quit);
+  bucle.exec();
+  return true;
+}
 
 // A quote page with the given number texts after the markers (none: marker left out).
 inline std::u16string Pagina(const std::optional<std::u16string>& compra,

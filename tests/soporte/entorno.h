@@ -1,6 +1,6 @@
 // A fresh set of user folders for one test: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and
-// XDG_RUNTIME_DIR point into a new temporary folder, removed (with the variables put
-// back) when the object goes.
+// XDG_RUNTIME_DIR point into a new temporary folder, and the proxy variables are unset;
+// the folder is removed and the variables put back when the object goes.
 #pragma once
 
 #include <filesystem>
