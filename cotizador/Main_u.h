@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Frescura.h"
 #include "RegistroPrecios.h"
+#include "ReglasAviso.h"
 #include "reloj.h"
 #include "sonido.h"
 
@@ -21,14 +23,18 @@ class AlmacenRegistro;
 namespace Ui {
 class TMain;
 }
+class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
+class TBandeja;
 class TPanelProgreso;
 
-// The quote page address: $CAMBIOLO_URL when set, else the build setting.
-std::u16string DireccionCotizacion();
+// The quote page address: $CAMBIOLO_URL when set, else the text value "URL" of the
+// application store when it holds one, else the build setting.
+std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* registro = nullptr);
 
 // What the window needs from outside; the entry fills it from the load-time
 // set-up, tests from their fixtures.
@@ -42,6 +48,8 @@ struct DependenciasMain {
   plataforma::AlmacenRegistro* registro = nullptr;
   // The toolkit's standard error box; tests record instead.
   std::function<void(const QString&)> mostrarError;
+  std::shared_ptr<Notificador> avisos;  // none: changes are not told
+  bool bandeja = false;                 // an icon in the desktop's tray
 };
 
 class TMain : public QWidget, private VistaPrecios {
@@ -77,8 +85,29 @@ class TMain : public QWidget, private VistaPrecios {
   QLabel* lbStatus = nullptr;
   QTimer* Timer1 = nullptr;
 
+  // When the prices were last confirmed, under them.
+  QLabel* lbConfirmado = nullptr;
+  // The context menu's actions; the tray's menu shares the first two.
+  QAction* acActualizar = nullptr;
+  QAction* acPreferencias = nullptr;
+  QAction* acHistorial = nullptr;  // disabled: there is no history window yet
+  QAction* acAcercaDe = nullptr;
+  QMenu* MenuContextual = nullptr;
+  TBandeja* Bandeja = nullptr;  // with DependenciasMain::bandeja only
+
  public slots:
   void Timer1Timer();
+  // A refresh now, through the tick handler; the count to the next one starts again.
+  // Nothing while a refresh runs.
+  void ActualizarAhora();
+  // The preferences dialog; what it stores takes effect at once.
+  void AbrirPreferencias();
+  // Takes the address and the alert settings from the store again.
+  void AplicarPreferencias();
+  void AcercaDe();
+  // Greys the prices when they are no longer current, says since when, and updates the
+  // tray's tooltip. Runs at every tick and after every page read.
+  void RevisarFrescura();
 
  public:
   // The first show puts the window back where it was last closed.
@@ -87,6 +116,7 @@ class TMain : public QWidget, private VistaPrecios {
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   void FormCreate();
@@ -96,6 +126,8 @@ class TMain : public QWidget, private VistaPrecios {
   void MostrarPrecio(Precio precio, int32_t valor) override;
   void MostrarDiario(std::u16string_view texto) override;
   void AgregarAlDiario(std::u16string_view agregado) override;
+  void MostrarLectura(const LecturaPagina& lectura) override;
+  void PrepararAgregados();
   void RestaurarPosicion();
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
@@ -108,4 +140,10 @@ class TMain : public QWidget, private VistaPrecios {
   bool actualizando_ = false;
   bool posicionRestaurada_ = false;
   bool posicionGuardada_ = false;
+
+  ControlFrescura frescura_;
+  std::optional<bool> vencidoMostrado_;
+  QString estiloPrecio_;
+  AjustesAviso ajustes_;
+  std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
 };
