@@ -10,7 +10,8 @@
 
 TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias)
     : QObject(&ventana), ventana_(ventana) {
-  menu_ = new QMenu(&ventana);
+  // Not the window's child: the menu takes the desktop's look, not the window's.
+  menu_ = std::make_unique<QMenu>();
   menu_->setObjectName(QStringLiteral("MenuBandeja"));
   connect(menu_->addAction(QStringLiteral("Mostrar")), &QAction::triggered, this,
           &TBandeja::Mostrar);
@@ -25,7 +26,7 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias)
     icono.addFile(RutaRecurso(QStringLiteral("cambiolo-%1").arg(lado)), QSize(lado, lado));
   // Shown even when no tray is there yet: the toolkit adds the icon once one appears.
   icono_ = new QSystemTrayIcon(icono, this);
-  icono_->setContextMenu(menu_);
+  icono_->setContextMenu(menu_.get());
   icono_->setToolTip(QStringLiteral("Cambiolo"));
   connect(icono_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) Mostrar();
@@ -35,6 +36,7 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias)
 
 TBandeja::~TBandeja() {
   icono_->hide();
+  delete icono_;  // before the menu it refers to
 }
 
 void TBandeja::FijarTooltip(const QString& texto) {

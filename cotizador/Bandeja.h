@@ -4,11 +4,12 @@
 // addition, not a place to hide in.
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QAction;
-class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -22,12 +23,12 @@ class TBandeja : public QObject {
   void FijarTooltip(const QString& texto);
 
   QSystemTrayIcon* Icono() const { return icono_; }
-  QMenu* Menu() const { return menu_; }
+  QMenu* Menu() const { return menu_.get(); }
 
  private:
   void Mostrar();
 
   QWidget& ventana_;
-  QMenu* menu_ = nullptr;
+  std::unique_ptr<QMenu> menu_;
   QSystemTrayIcon* icono_ = nullptr;
 };

@@ -272,7 +272,8 @@ void TMain::PrepararAgregados() {
   lbConfirmado->setGeometry(11, 170, 330, 13);
   lbConfirmado->setAlignment(Qt::AlignCenter);
   lbConfirmado->setPalette(PaletaFija());
-  lbConfirmado->setStyleSheet(QStringLiteral("color: #707070;"));
+  // A grey that is still dark: the window's texts stay readable on its white.
+  lbConfirmado->setStyleSheet(QStringLiteral("color: #5a5a5a;"));
   estiloPrecio_ = lbCompra->styleSheet();
   connect(Timer1, &QTimer::timeout, this, &TMain::RevisarFrescura);
 
@@ -287,7 +288,9 @@ void TMain::PrepararAgregados() {
   acHistorial->setEnabled(false);
   acAcercaDe = new QAction(QStringLiteral("Acerca de"), this);
   connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
-  MenuContextual = new QMenu(this);
+  // Popups of their own, not children: they take the desktop's look, not the window's.
+  menuContextual_ = std::make_unique<QMenu>();
+  MenuContextual = menuContextual_.get();
   MenuContextual->setObjectName(QStringLiteral("MenuContextual"));
   MenuContextual->addActions({acActualizar, acPreferencias, acHistorial});
   MenuContextual->addSeparator();

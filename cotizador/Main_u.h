@@ -146,4 +146,5 @@ class TMain : public QWidget, private VistaPrecios {
   QString estiloPrecio_;
   AjustesAviso ajustes_;
   std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
+  std::unique_ptr<QMenu> menuContextual_;
 };
