@@ -64,9 +64,9 @@ std::u16string TextoAntiguedad(int64_t segundos) {
 
 std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy) {
   if (f.estado == EstadoFrescura::Vigente) return {};
-  const std::u16string desde = f.confirmado
-                                   ? u"Sin confirmar desde " + Momento(*f.confirmado, hoy, true) + u": "
-                                   : std::u16string(u"Sin confirmar desde el inicio: ");
+  const std::u16string desde =
+      f.confirmado ? u"Sin confirmar desde " + Momento(*f.confirmado, hoy, true) + u": "
+                   : std::u16string(u"Sin confirmar desde el inicio: ");
   if (f.estado == EstadoFrescura::SinMarcadores) {
     if (f.faltaCompra && f.faltaVenta) return desde + u"la última página llegó sin los precios.";
     return desde + u"la última página llegó sin el precio de " +
