@@ -263,7 +263,7 @@ void TMain::GuardarPosicion() {
   }
 }
 
-// ---- Beyond the described window: freshness, alerts, tray, menu and preferences ----
+// ---- Additions to the classic window: freshness, alerts, tray, menus and preferences ----
 
 void TMain::PrepararAgregados() {
   lbConfirmado = new QLabel(this);
