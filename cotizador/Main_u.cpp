@@ -1,10 +1,13 @@
 #include "Main_u.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
@@ -18,14 +21,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Bandeja.h"
 #include "Funcion_u.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"
+#include "Preferencias.h"
 #include "errores.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
 #include "ui_Main_u.h"
+#include "version_cambiolo.h"
 
 namespace {
 
@@ -65,8 +71,10 @@ QPalette PaletaFija() {
 
 }  // namespace
 
-std::u16string DireccionCotizacion() {
+std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* registro) {
   if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
+  if (registro)
+    if (std::u16string guardada = DireccionGuardada(*registro); !guardada.empty()) return guardada;
   return plataforma::DesdeUtf8(CAMBIOLO_URL_COTIZACION);
 }
 
@@ -74,7 +82,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMain>()),
       dep_(std::move(dependencias)),
-      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this) {
+      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this),
+      frescura_(dep_.reloj, kTicsEntreActualizaciones) {
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -126,6 +135,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
   Timer1->start();
+
+  PrepararAgregados();
 
   try {
     FormCreate();
@@ -302,4 +313,102 @@ void TMain::GuardarPosicion() {
   } catch (const std::exception& ex) {
     Reportar(QString::fromUtf8(ex.what()));
   }
+}
+
+// ---- Additions to the classic window: freshness, alerts, tray, menus and preferences ----
+
+void TMain::PrepararAgregados() {
+  lbConfirmado = new QLabel(this);
+  lbConfirmado->setObjectName(QStringLiteral("lbConfirmado"));
+  // In the gap between the price boxes and the journal.
+  lbConfirmado->setGeometry(11, 170, 330, 13);
+  lbConfirmado->setAlignment(Qt::AlignCenter);
+  lbConfirmado->setPalette(PaletaFija());
+  // A grey that is still dark: the window's texts stay readable on its white.
+  lbConfirmado->setStyleSheet(QStringLiteral("color: #5a5a5a;"));
+  estiloPrecio_ = lbCompra->styleSheet();
+  connect(Timer1, &QTimer::timeout, this, &TMain::RevisarFrescura);
+
+  if (dep_.registro) ajustes_ = LeerAjustesAviso(*dep_.registro);
+
+  acActualizar = new QAction(QStringLiteral("Actualizar ahora"), this);
+  connect(acActualizar, &QAction::triggered, this, &TMain::ActualizarAhora);
+  acPreferencias = new QAction(QStringLiteral("Preferencias…"), this);
+  acPreferencias->setEnabled(dep_.registro != nullptr);
+  connect(acPreferencias, &QAction::triggered, this, &TMain::AbrirPreferencias);
+  acHistorial = new QAction(QStringLiteral("Historial…"), this);
+  acHistorial->setEnabled(false);
+  acAcercaDe = new QAction(QStringLiteral("Acerca de"), this);
+  connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
+  // Popups of their own, not children: they take the desktop's look, not the window's.
+  menuContextual_ = std::make_unique<QMenu>();
+  MenuContextual = menuContextual_.get();
+  MenuContextual->setObjectName(QStringLiteral("MenuContextual"));
+  MenuContextual->addActions({acActualizar, acPreferencias, acHistorial});
+  MenuContextual->addSeparator();
+  MenuContextual->addAction(acAcercaDe);
+
+  if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias);
+  RevisarFrescura();
+}
+
+void TMain::contextMenuEvent(QContextMenuEvent* e) {
+  MenuContextual->popup(e->globalPos());
+  e->accept();
+}
+
+void TMain::MostrarLectura(const LecturaPagina& lectura) {
+  if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;
+  if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
+  frescura_.Anotar(lectura);
+  RevisarFrescura();
+  if (dep_.avisos)
+    if (const auto aviso = DecidirAviso(lectura, ajustes_)) dep_.avisos->Avisar(*aviso);
+}
+
+void TMain::RevisarFrescura() {
+  const Frescura f = frescura_.Estado();
+  const plataforma::FechaHora hoy = dep_.reloj->Ahora();
+  lbConfirmado->setText(QString::fromStdU16String(TextoConfirmado(f, hoy)));
+  const QString motivo = QString::fromStdU16String(TextoVencido(f, hoy));
+  const bool vencido = f.estado != EstadoFrescura::Vigente;
+  if (vencidoMostrado_ != vencido) {
+    vencidoMostrado_ = vencido;
+    QString estilo = estiloPrecio_;
+    if (vencido) estilo.replace(QStringLiteral("color: black"), QStringLiteral("color: #a0a0a0"));
+    for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
+  }
+  for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
+  if (Bandeja)
+    Bandeja->FijarTooltip(
+        QString::fromStdU16String(TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy)));
+}
+
+void TMain::ActualizarAhora() {
+  if (actualizando_) return;
+  // The tick handler runs the refresh when this tick completes the count, and starts
+  // the count again after it.
+  pb->setPartsComplete(pb->TotalParts() - 1);
+  if (Timer1->isActive()) Timer1->start();
+  Timer1Timer();
+}
+
+void TMain::AbrirPreferencias() {
+  if (!dep_.registro) return;
+  TPreferencias dialogo(*dep_.registro, this);
+  if (dialogo.exec() == QDialog::Accepted) AplicarPreferencias();
+}
+
+void TMain::AplicarPreferencias() {
+  if (!dep_.registro) return;
+  dep_.direccion = DireccionCotizacion(dep_.registro);
+  ajustes_ = LeerAjustesAviso(*dep_.registro);
+}
+
+void TMain::AcercaDe() {
+  QMessageBox::about(this, QStringLiteral("Acerca de Cambiolo"),
+                     QStringLiteral("<b>Cambiolo</b> %1<p>La cotización del dólar, compra y "
+                                    "venta, con cada cambio anotado.</p><p>Desarrollado por "
+                                    "korvex</p>")
+                         .arg(QStringLiteral(CAMBIOLO_VERSION)));
 }

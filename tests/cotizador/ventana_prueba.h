@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,7 +24,9 @@
 class RelojFijo : public plataforma::Reloj {
  public:
   plataforma::FechaHora momento{2025, 3, 14, 10, 25, 0};
+  int64_t segundos = 1000;  // moved by the tests of how current the prices are
   plataforma::FechaHora Ahora() const override { return momento; }
+  int64_t Segundos() const override { return segundos; }
 };
 
 class ReproductorGrabador : public plataforma::ReproductorSonido {
@@ -45,6 +48,8 @@ class VentanaPrueba : public ::testing::Test {
     dep.sonido = sonido;
     dep.registro = registro;
     dep.mostrarError = [this](const QString& m) { errores.push_back(m.toStdString()); };
+    dep.avisos = avisos;
+    dep.bandeja = bandeja;
     auto w = std::make_unique<TMain>(std::move(dep));
     // Tests drive the ticks themselves.
     w->Timer1->stop();
@@ -61,6 +66,8 @@ class VentanaPrueba : public ::testing::Test {
   std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
   std::shared_ptr<ReproductorGrabador> sonido = std::make_shared<ReproductorGrabador>();
   plataforma::AlmacenRegistro* registro = nullptr;
+  std::shared_ptr<Notificador> avisos;
+  bool bandeja = false;
   std::vector<std::string> errores;
 };
 
