@@ -2,14 +2,19 @@
 // the program builds it, its timer stopped, and its tick handler called directly, 60
 // calls per refresh after the first, each refresh a real fetch from the address given.
 // Prints the resident memory and open descriptors after the first refresh and at
-// checkpoints up to the last, so that growth per refresh shows.
+// checkpoints up to the last, so that growth per refresh shows, and the longest time
+// the window's thread was held without running its event loop while refreshing
+// (measured by a zero-interval timer: the largest gap between two of its firings).
 //
 // Usage: bench_refrescos <address> [refreshes, default 1000]
 // Runs with QT_QPA_PLATFORM=offscreen and fresh XDG folders, set by its caller; the CA
 // to trust comes from SSL_CERT_FILE.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,12 +73,31 @@ int main(int argc, char** argv) {
   const long rssAntes = RssKiB();
   std::printf("antes        rss_kib=%ld fds=%ld\n", rssAntes, descriptoresAntes);
 
+  // The event loop's pulse: the largest gap between two firings is the longest hold.
+  QElapsedTimer reloj;
+  reloj.start();
+  qint64 retencionMaximaNs = 0;
+  QTimer pulso;
+  pulso.setInterval(0);
+  QObject::connect(&pulso, &QTimer::timeout, [&] {
+    retencionMaximaNs = std::max(retencionMaximaNs, reloj.nsecsElapsed());
+    reloj.restart();
+  });
+  pulso.start();
+
   long fallidas = 0;
   const auto inicio = std::chrono::steady_clock::now();
   for (long hechas = 0; hechas < total;) {
     // The first refresh comes on the first tick, each later one on the 60th.
     const int tics = hechas == 0 ? 1 : 60;
-    for (int t = 0; t < tics; ++t) ventana.Timer1Timer();
+    for (int t = 0; t < tics; ++t) {
+      reloj.restart();
+      ventana.Timer1Timer();
+      if (!ventana.Actualizando()) continue;
+      QEventLoop bucle;
+      QObject::connect(&ventana, &TMain::ActualizacionTerminada, &bucle, &QEventLoop::quit);
+      bucle.exec();
+    }
     ++hechas;
     if (ventana.lbStatus->text() == QStringLiteral("Error")) ++fallidas;
     if (hechas == 1 || hechas == 10 || hechas == 100 || hechas % 250 == 0 || hechas == total)
@@ -84,5 +108,6 @@ int main(int argc, char** argv) {
   std::printf("refrescos=%ld fallidos=%ld lineas_diario=%ld segundos=%.2f por_refresco_ms=%.2f\n",
               total, fallidas, LineasDiario(ventana.TextoDiario()), segundos,
               1000.0 * segundos / static_cast<double>(total));
+  std::printf("retencion_maxima_del_hilo_ms=%.2f\n", static_cast<double>(retencionMaximaNs) / 1e6);
   return fallidas == 0 ? 0 : 1;
 }

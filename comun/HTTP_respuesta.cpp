@@ -4,6 +4,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <optional>
 
 #include "HTTP.h"
 #include "HTTP_texto.h"
@@ -18,9 +19,15 @@ std::string RespuestaHTTP::Cabecera(std::string_view nombre) const {
 }
 
 struct LectorRespuesta::Estado {
-  http::response_parser<http::string_body> parser;
-  std::string pendiente;  // received bytes the parser has not taken yet
+  Pedido pedido = Pedido::GET;
+  std::optional<http::response_parser<http::string_body>> parser;
+  std::string pendiente;       // received bytes the parser has not taken yet
+  std::size_t interinas = 0;   // bytes of the interim answers skipped so far
+  std::size_t delMensaje = 0;  // bytes of the answer being read so far
   bool completa = false;
+
+  void Empezar();
+  std::size_t Tomar(std::string_view datos);
 };
 
 namespace {
@@ -37,25 +44,73 @@ namespace {
 
 }  // namespace
 
-LectorRespuesta::LectorRespuesta() : e_(std::make_unique<Estado>()) {
-  e_->parser.header_limit(kLimiteCabeceraHTTP);
-  e_->parser.body_limit(kLimiteCuerpoHTTP);
-  e_->parser.eager(true);
+// A parser for the next answer on the connection. Not eager: it stops once the header
+// is done, so a body that arrives with its header never passes a declared length
+// over the limit (Boost 1.74 loses that error when it parses on into the body).
+void LectorRespuesta::Estado::Empezar() {
+  if (interinas >= kLimiteCabeceraHTTP) FallarLectura(http::error::header_limit);
+  parser.emplace();
+  parser->header_limit(static_cast<std::uint32_t>(kLimiteCabeceraHTTP - interinas));
+  parser->body_limit(kLimiteCuerpoHTTP);
+  parser->eager(false);
+  // After a 2xx answer to CONNECT the tunnel's bytes follow the header, whatever it says.
+  if (pedido == Pedido::CONNECT) parser->skip(true);
+  delMensaje = 0;
+}
+
+// Gives `datos` to the parser until it wants more; the bytes it took.
+std::size_t LectorRespuesta::Estado::Tomar(std::string_view datos) {
+  std::size_t usados = 0;
+  while (usados < datos.size()) {
+    boost::system::error_code ec;
+    const std::size_t n =
+        parser->put(boost::asio::buffer(datos.data() + usados, datos.size() - usados), ec);
+    usados += n;
+    delMensaje += n;
+    if (ec == http::error::need_more) break;
+    if (ec) FallarLectura(ec);
+    if (parser->is_header_done() && !parser->is_done()) {
+      const auto largo = parser->content_length();
+      if (largo && *largo > kLimiteCuerpoHTTP) FallarLectura(http::error::body_limit);
+    }
+    if (parser->is_done()) {
+      // An interim answer announces the real one (RFC 9110, 15.2); 101 would switch
+      // protocols and ends the exchange.
+      const unsigned estado = parser->get().result_int();
+      if (estado < 100 || estado > 199 || estado == 101) {
+        completa = true;
+        break;
+      }
+      interinas += delMensaje;
+      Empezar();
+      continue;
+    }
+    if (n == 0) break;
+  }
+  return usados;
+}
+
+LectorRespuesta::LectorRespuesta(Pedido pedido) : e_(std::make_unique<Estado>()) {
+  e_->pedido = pedido;
+  e_->Empezar();
 }
 
 LectorRespuesta::~LectorRespuesta() = default;
 
 bool LectorRespuesta::Agregar(std::string_view bytes) {
   if (e_->completa) return true;
-  e_->pendiente.append(bytes);
-  while (!e_->pendiente.empty()) {
-    boost::system::error_code ec;
-    const std::size_t usados = e_->parser.put(boost::asio::buffer(e_->pendiente), ec);
-    e_->pendiente.erase(0, usados);
-    if (ec == http::error::need_more) break;
-    if (ec) FallarLectura(ec);
-    if (e_->parser.is_done()) return e_->completa = true;
-    if (usados == 0) break;
+  // The parser reads from the caller's bytes; only what it cannot take yet (a line cut
+  // between two reads) is copied, so a large piece is never held twice.
+  if (e_->pendiente.empty()) {
+    const std::size_t usados = e_->Tomar(bytes);
+    if (!e_->completa) e_->pendiente.assign(bytes.substr(usados));
+  } else {
+    e_->pendiente.append(bytes);
+    e_->pendiente.erase(0, e_->Tomar(e_->pendiente));
+  }
+  if (e_->completa) {
+    e_->pendiente.clear();  // bytes after the answer are ignored
+    return true;
   }
   // What is left waits for a line end; a header or chunk line never ends this long.
   if (e_->pendiente.size() > kLimiteCabeceraHTTP) FallarLectura(http::error::header_limit);
@@ -64,17 +119,20 @@ bool LectorRespuesta::Agregar(std::string_view bytes) {
 
 void LectorRespuesta::Cerrar() {
   if (e_->completa) return;
-  if (!e_->parser.got_some()) throw ErrorRespuestaHTTP("The connection closed without an answer.");
+  if (!e_->parser->got_some()) {
+    if (e_->interinas > 0) FallarLectura(http::error::partial_message);
+    throw ErrorRespuestaHTTP("The connection closed without an answer.");
+  }
   boost::system::error_code ec;
-  e_->parser.put_eof(ec);
+  e_->parser->put_eof(ec);
   if (ec) FallarLectura(ec);
-  e_->completa = e_->parser.is_done();
+  e_->completa = e_->parser->is_done();
   if (!e_->completa) FallarLectura(http::error::partial_message);
 }
 
 RespuestaHTTP LectorRespuesta::Tomar() {
   if (!e_->completa) FallarLectura(http::error::partial_message);
-  auto& m = e_->parser.get();
+  auto& m = e_->parser->get();
   RespuestaHTTP r;
   r.estado = static_cast<int>(m.result_int());
   r.lineaEstado = "HTTP/" + std::to_string(m.version() / 10) + "." +

@@ -26,12 +26,18 @@ struct RespuestaHTTP {
   std::string Cabecera(std::string_view nombre) const;
 };
 
+// The request an answer is for: the answer to a CONNECT that opens a tunnel ends with
+// its header, whatever it declares.
+enum class Pedido { GET, CONNECT };
+
 // Takes the bytes of one answer as they arrive. Content-Length, chunked coding and
-// the connection's close all delimit the body. Raises ErrorRespuestaHTTP for bytes
-// that are not an answer, an answer cut short, or one over the limits above.
+// the connection's close all delimit the body. Interim 1xx answers other than 101
+// are skipped; their bytes count towards the header limit of the final one. Raises
+// ErrorRespuestaHTTP for bytes that are not an answer, an answer cut short, or one
+// over the limits above, whatever the pieces the bytes come in.
 class LectorRespuesta {
  public:
-  LectorRespuesta();
+  explicit LectorRespuesta(Pedido pedido = Pedido::GET);
   ~LectorRespuesta();
   LectorRespuesta(const LectorRespuesta&) = delete;
   LectorRespuesta& operator=(const LectorRespuesta&) = delete;

@@ -1,10 +1,13 @@
 #include "Main_u.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
@@ -15,15 +18,20 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
+#include "Bandeja.h"
 #include "Funcion_u.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"
+#include "Preferencias.h"
+#include "errores.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
 #include "ui_Main_u.h"
+#include "version_cambiolo.h"
 
 namespace {
 
@@ -63,8 +71,10 @@ QPalette PaletaFija() {
 
 }  // namespace
 
-std::u16string DireccionCotizacion() {
+std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* registro) {
   if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
+  if (registro)
+    if (std::u16string guardada = DireccionGuardada(*registro); !guardada.empty()) return guardada;
   return plataforma::DesdeUtf8(CAMBIOLO_URL_COTIZACION);
 }
 
@@ -72,7 +82,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMain>()),
       dep_(std::move(dependencias)),
-      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this) {
+      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this),
+      frescura_(dep_.reloj, kTicsEntreActualizaciones) {
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -125,6 +136,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   connect(Timer1, &QTimer::timeout, this, &TMain::Timer1Timer);
   Timer1->start();
 
+  PrepararAgregados();
+
   try {
     FormCreate();
   } catch (const std::exception& e) {
@@ -133,6 +146,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
 }
 
 TMain::~TMain() {
+  CancelarActualizacion();
   if (!posicionGuardada_) GuardarPosicion();
 }
 
@@ -183,30 +197,76 @@ void TMain::AgregarAlDiario(std::u16string_view agregado) {
 }
 
 void TMain::Timer1Timer() {
-  // The refresh lets waiting events through before it blocks; a tick that slips in
-  // then must not count towards the next refresh.
+  // Ticks that come while a refresh fetches do not count towards the next one.
   if (actualizando_) return;
   pb->setPartsComplete(pb->PartsComplete() + 1);
   if (pb->PartsComplete() != pb->TotalParts()) return;
-  actualizando_ = true;
   Actualizar();
+}
+
+// What the fetch on the worker thread hands back to the window's thread.
+struct TMain::Obtenido {
+  std::u16string pagina;
+  std::string fallo;  // empty: the page came
+  bool cancelada = false;
+};
+
+void TMain::Actualizar() {
+  actualizando_ = true;
+  lbStatus->setText(QStringLiteral("Actualizando..."));
+  cancelacion_ = std::make_unique<CancelacionObtencion>();
+  OpcionesObtencion opciones;
+  opciones.segundosLectura = kSegundosLectura;
+  opciones.segundosConexion = kSegundosLectura;
+  opciones.cancelacion = cancelacion_.get();
+  // Only the fetch leaves the window's thread: the settings file, the journal, the
+  // labels and the sound are recorded back on it, in their usual order.
+  trabajador_ = std::thread([this, direccion = dep_.direccion, opciones] {
+    Obtenido o;
+    try {
+      o.pagina = ObtenerPagina(direccion, opciones);
+    } catch (const ErrorCancelada&) {
+      o.cancelada = true;
+    } catch (const std::exception& e) {
+      o.fallo = e.what();
+    } catch (...) {
+      o.fallo = "unknown failure";
+    }
+    // Queued to the window: dropped by Qt if the window is gone by then.
+    QMetaObject::invokeMethod(
+        this, [this, o = std::move(o)]() mutable { TerminarActualizacion(std::move(o)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void TMain::TerminarActualizacion(Obtenido o) {
+  if (trabajador_.joinable()) trabajador_.join();
+  cancelacion_.reset();
+  if (!o.cancelada) {
+    try {
+      if (!o.fallo.empty()) throw plataforma::Error(o.fallo);
+      if (DiagnosticoActivo()) GrabarArchivo(dep_.carpetaAplicacion + u"/rta.raw", o.pagina);
+      LeerPrecios(o.pagina);
+      lbStatus->setText(QString());
+      ultimoFallo_.clear();
+    } catch (const std::exception& e) {
+      // The status shows only "Error"; why stays in its tooltip and on standard error.
+      lbStatus->setText(QStringLiteral("Error"));
+      ultimoFallo_ = QString::fromUtf8(e.what());
+      std::fprintf(stderr, "Cambiolo: %s\n", e.what());
+    }
+    lbStatus->setToolTip(ultimoFallo_);
+  }
   actualizando_ = false;
   pb->setPartsComplete(0);
   pb->setTotalParts(kTicsEntreActualizaciones);
+  emit ActualizacionTerminada();
 }
 
-void TMain::Actualizar() {
-  lbStatus->setText(QStringLiteral("Actualizando..."));
-  QCoreApplication::processEvents();
-  try {
-    const std::u16string pagina = ObtenerPagina(dep_.direccion, kSegundosLectura);
-    if (DiagnosticoActivo()) GrabarArchivo(dep_.carpetaAplicacion + u"/rta.raw", pagina);
-    LeerPrecios(pagina);
-    lbStatus->setText(QString());
-  } catch (...) {
-    // A failed refresh shows only this; the next one comes at its usual time.
-    lbStatus->setText(QStringLiteral("Error"));
-  }
+void TMain::CancelarActualizacion() {
+  if (!trabajador_.joinable()) return;
+  cancelacion_->Cancelar();
+  trabajador_.join();
 }
 
 void TMain::setVisible(bool visible) {
@@ -224,7 +284,10 @@ void TMain::setVisible(bool visible) {
 
 void TMain::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
-  if (e->isAccepted()) GuardarPosicion();
+  if (!e->isAccepted()) return;
+  // A fetch under way is given up at once: the program ends without waiting for it.
+  CancelarActualizacion();
+  GuardarPosicion();
 }
 
 void TMain::RestaurarPosicion() {
@@ -250,4 +313,102 @@ void TMain::GuardarPosicion() {
   } catch (const std::exception& ex) {
     Reportar(QString::fromUtf8(ex.what()));
   }
+}
+
+// ---- Additions to the classic window: freshness, alerts, tray, menus and preferences ----
+
+void TMain::PrepararAgregados() {
+  lbConfirmado = new QLabel(this);
+  lbConfirmado->setObjectName(QStringLiteral("lbConfirmado"));
+  // In the gap between the price boxes and the journal.
+  lbConfirmado->setGeometry(11, 170, 330, 13);
+  lbConfirmado->setAlignment(Qt::AlignCenter);
+  lbConfirmado->setPalette(PaletaFija());
+  // A grey that is still dark: the window's texts stay readable on its white.
+  lbConfirmado->setStyleSheet(QStringLiteral("color: #5a5a5a;"));
+  estiloPrecio_ = lbCompra->styleSheet();
+  connect(Timer1, &QTimer::timeout, this, &TMain::RevisarFrescura);
+
+  if (dep_.registro) ajustes_ = LeerAjustesAviso(*dep_.registro);
+
+  acActualizar = new QAction(QStringLiteral("Actualizar ahora"), this);
+  connect(acActualizar, &QAction::triggered, this, &TMain::ActualizarAhora);
+  acPreferencias = new QAction(QStringLiteral("Preferencias…"), this);
+  acPreferencias->setEnabled(dep_.registro != nullptr);
+  connect(acPreferencias, &QAction::triggered, this, &TMain::AbrirPreferencias);
+  acHistorial = new QAction(QStringLiteral("Historial…"), this);
+  acHistorial->setEnabled(false);
+  acAcercaDe = new QAction(QStringLiteral("Acerca de"), this);
+  connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
+  // Popups of their own, not children: they take the desktop's look, not the window's.
+  menuContextual_ = std::make_unique<QMenu>();
+  MenuContextual = menuContextual_.get();
+  MenuContextual->setObjectName(QStringLiteral("MenuContextual"));
+  MenuContextual->addActions({acActualizar, acPreferencias, acHistorial});
+  MenuContextual->addSeparator();
+  MenuContextual->addAction(acAcercaDe);
+
+  if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias);
+  RevisarFrescura();
+}
+
+void TMain::contextMenuEvent(QContextMenuEvent* e) {
+  MenuContextual->popup(e->globalPos());
+  e->accept();
+}
+
+void TMain::MostrarLectura(const LecturaPagina& lectura) {
+  if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;
+  if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
+  frescura_.Anotar(lectura);
+  RevisarFrescura();
+  if (dep_.avisos)
+    if (const auto aviso = DecidirAviso(lectura, ajustes_)) dep_.avisos->Avisar(*aviso);
+}
+
+void TMain::RevisarFrescura() {
+  const Frescura f = frescura_.Estado();
+  const plataforma::FechaHora hoy = dep_.reloj->Ahora();
+  lbConfirmado->setText(QString::fromStdU16String(TextoConfirmado(f, hoy)));
+  const QString motivo = QString::fromStdU16String(TextoVencido(f, hoy));
+  const bool vencido = f.estado != EstadoFrescura::Vigente;
+  if (vencidoMostrado_ != vencido) {
+    vencidoMostrado_ = vencido;
+    QString estilo = estiloPrecio_;
+    if (vencido) estilo.replace(QStringLiteral("color: black"), QStringLiteral("color: #a0a0a0"));
+    for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
+  }
+  for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
+  if (Bandeja)
+    Bandeja->FijarTooltip(
+        QString::fromStdU16String(TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy)));
+}
+
+void TMain::ActualizarAhora() {
+  if (actualizando_) return;
+  // The tick handler runs the refresh when this tick completes the count, and starts
+  // the count again after it.
+  pb->setPartsComplete(pb->TotalParts() - 1);
+  if (Timer1->isActive()) Timer1->start();
+  Timer1Timer();
+}
+
+void TMain::AbrirPreferencias() {
+  if (!dep_.registro) return;
+  TPreferencias dialogo(*dep_.registro, this);
+  if (dialogo.exec() == QDialog::Accepted) AplicarPreferencias();
+}
+
+void TMain::AplicarPreferencias() {
+  if (!dep_.registro) return;
+  dep_.direccion = DireccionCotizacion(dep_.registro);
+  ajustes_ = LeerAjustesAviso(*dep_.registro);
+}
+
+void TMain::AcercaDe() {
+  QMessageBox::about(this, QStringLiteral("Acerca de Cambiolo"),
+                     QStringLiteral("<b>Cambiolo</b> %1<p>La cotización del dólar, compra y "
+                                    "venta, con cada cambio anotado.</p><p>Desarrollado por "
+                                    "korvex</p>")
+                         .arg(QStringLiteral(CAMBIOLO_VERSION)));
 }

@@ -9,9 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "Frescura.h"
 #include "RegistroPrecios.h"
+#include "ReglasAviso.h"
 #include "reloj.h"
 #include "sonido.h"
 
@@ -21,14 +24,19 @@ class AlmacenRegistro;
 namespace Ui {
 class TMain;
 }
+class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
+class TBandeja;
 class TPanelProgreso;
+class CancelacionObtencion;
 
-// The quote page address: $CAMBIOLO_URL when set, else the build setting.
-std::u16string DireccionCotizacion();
+// The quote page address: $CAMBIOLO_URL when set, else the text value "URL" of the
+// application store when it holds one, else the build setting.
+std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* registro = nullptr);
 
 // What the window needs from outside; the entry fills it from the load-time
 // set-up, tests from their fixtures.
@@ -42,6 +50,8 @@ struct DependenciasMain {
   plataforma::AlmacenRegistro* registro = nullptr;
   // The toolkit's standard error box; tests record instead.
   std::function<void(const QString&)> mostrarError;
+  std::shared_ptr<Notificador> avisos;  // none: changes are not told
+  bool bandeja = false;                 // an icon in the desktop's tray
 };
 
 class TMain : public QWidget, private VistaPrecios {
@@ -77,8 +87,39 @@ class TMain : public QWidget, private VistaPrecios {
   QLabel* lbStatus = nullptr;
   QTimer* Timer1 = nullptr;
 
+  // When the prices were last confirmed, under them.
+  QLabel* lbConfirmado = nullptr;
+  // The context menu's actions; the tray's menu shares the first two.
+  QAction* acActualizar = nullptr;
+  QAction* acPreferencias = nullptr;
+  QAction* acHistorial = nullptr;  // disabled: there is no history window yet
+  QAction* acAcercaDe = nullptr;
+  QMenu* MenuContextual = nullptr;
+  TBandeja* Bandeja = nullptr;  // with DependenciasMain::bandeja only
+
  public slots:
   void Timer1Timer();
+  // A refresh now, through the tick handler; the count to the next one starts again.
+  // Nothing while a refresh runs.
+  void ActualizarAhora();
+  // The preferences dialog; what it stores takes effect at once.
+  void AbrirPreferencias();
+  // Takes the address and the alert settings from the store again.
+  void AplicarPreferencias();
+  void AcercaDe();
+  // Greys the prices when they are no longer current, says since when, and updates the
+  // tray's tooltip. Runs at every tick and after every page read.
+  void RevisarFrescura();
+
+ signals:
+  // A refresh has ended and its outcome is on show (the next count has begun).
+  void ActualizacionTerminada();
+
+ public:
+  // A refresh is fetching the page; the window goes on painting meanwhile.
+  bool Actualizando() const { return actualizando_; }
+  // Why the last refresh failed, as the status text's tooltip says; empty after a good one.
+  const QString& UltimoFallo() const { return ultimoFallo_; }
 
  public:
   // The first show puts the window back where it was last closed.
@@ -87,15 +128,21 @@ class TMain : public QWidget, private VistaPrecios {
  protected:
   void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  struct Obtenido;
   void FormCreate();
   void Actualizar();
+  void TerminarActualizacion(Obtenido obtenido);
+  void CancelarActualizacion();
   void AgregarMemo(const std::u16string& linea) { registro_.AgregarMemo(linea); }
   // What the recording shows.
   void MostrarPrecio(Precio precio, int32_t valor) override;
   void MostrarDiario(std::u16string_view texto) override;
   void AgregarAlDiario(std::u16string_view agregado) override;
+  void MostrarLectura(const LecturaPagina& lectura) override;
+  void PrepararAgregados();
   void RestaurarPosicion();
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
@@ -105,7 +152,19 @@ class TMain : public QWidget, private VistaPrecios {
   DependenciasMain dep_;
   RegistroPrecios registro_;
 
+  // The fetch of the refresh under way runs on trabajador_; closing the window gives
+  // it up through cancelacion_.
   bool actualizando_ = false;
+  std::thread trabajador_;
+  std::unique_ptr<CancelacionObtencion> cancelacion_;
+  QString ultimoFallo_;
   bool posicionRestaurada_ = false;
   bool posicionGuardada_ = false;
+
+  ControlFrescura frescura_;
+  std::optional<bool> vencidoMostrado_;
+  QString estiloPrecio_;
+  AjustesAviso ajustes_;
+  std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
+  std::unique_ptr<QMenu> menuContextual_;
 };

@@ -1,6 +1,7 @@
 // Local wall-clock time, injectable so that tests choose the moment.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace plataforma {
@@ -12,12 +13,18 @@ struct FechaHora {
   int hora = 0;  // 0..23
   int minuto = 0;
   int segundo = 0;
+
+  bool operator==(const FechaHora&) const = default;
 };
 
 class Reloj {
  public:
   virtual ~Reloj() = default;
   virtual FechaHora Ahora() const = 0;
+  // Seconds on a clock that never goes back and keeps counting while the machine
+  // sleeps, for how long ago something happened: the wall clock can be set back, and a
+  // clock that stops during sleep would make old prices look recent after a resume.
+  virtual int64_t Segundos() const;
 };
 
 // The system's local time.

@@ -17,6 +17,13 @@ class RelojLocal : public Reloj {
 
 }  // namespace
 
+int64_t Reloj::Segundos() const {
+  // CLOCK_BOOTTIME is CLOCK_MONOTONIC plus the time spent suspended.
+  timespec t{};
+  clock_gettime(CLOCK_BOOTTIME, &t);
+  return static_cast<int64_t>(t.tv_sec);
+}
+
 std::shared_ptr<Reloj> RelojSistema() {
   static auto reloj = std::make_shared<RelojLocal>();
   return reloj;

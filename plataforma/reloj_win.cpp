@@ -16,6 +16,11 @@ class RelojLocal : public Reloj {
 
 }  // namespace
 
+// The milliseconds since the system started, sleep and hibernation included.
+int64_t Reloj::Segundos() const {
+  return static_cast<int64_t>(::GetTickCount64() / 1000);
+}
+
 std::shared_ptr<Reloj> RelojSistema() {
   static auto reloj = std::make_shared<RelojLocal>();
   return reloj;

@@ -34,8 +34,18 @@ class ReproductorCanberra : public ReproductorSonido {
     // One id for every change sound: a new change cuts off the previous one instead of
     // piling up on it.
     ca_context_cancel(ctx, 1);
-    ca_context_play(ctx, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
-                    "Cambio de precio", CA_PROP_CANBERRA_CACHE_CONTROL, "never", nullptr);
+    // The driver opens and reads the file before it returns, so a missing or broken
+    // file fails here and the sound theme can stand in for it.
+    if (ca_context_play(ctx, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
+                        "Cambio de precio", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
+                        nullptr) == CA_SUCCESS)
+      return;
+    // "message-new-instant" is what the freedesktop theme calls a new message; themes
+    // that lack it mostly still have "dialog-information".
+    for (const char* evento : {"message-new-instant", "dialog-information"})
+      if (ca_context_play(ctx, 1, CA_PROP_EVENT_ID, evento, CA_PROP_EVENT_DESCRIPTION,
+                          "Cambio de precio", nullptr) == CA_SUCCESS)
+        return;
   }
 };
 

@@ -14,10 +14,10 @@ class ReproductorPlaySound : public ReproductorSonido {
  public:
   void Reproducir(const std::u16string& archivo) override {
     if (archivo.empty() || archivo.size() > kLargoMaximo) return;
-    // SND_ASYNC returns at once and a new sound cuts off the one still playing.
-    // SND_NODEFAULT: a missing file stays silent instead of playing the system's
-    // default sound.
-    ::PlaySoundW(W(archivo), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+    // SND_ASYNC returns at once and a new sound cuts off the one still playing. Without
+    // SND_NODEFAULT a file that is missing or cannot be played gives the system's
+    // default sound in its place, which is what the Linux side gives too.
+    ::PlaySoundW(W(archivo), nullptr, SND_ASYNC | SND_FILENAME);
   }
 };
 

@@ -8,6 +8,8 @@ paquetes=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libboost-dev libssl-dev openssl
   libcanberra-dev libasound2-plugins
+  # the desktop's event sound that stands in for a missing Cambiolo.wav
+  sound-theme-freedesktop
   fonts-dejavu-core
   python3
 )
@@ -19,6 +21,9 @@ if [ "${1:-}" = "pruebas" ]; then
     curl
     # a private X display with a window manager for the window tests, and its tools
     xvfb openbox xdotool x11-utils imagemagick
+    # a tray on that display, a private session bus for the change alerts, and the
+    # validators and renderer of the installed desktop files
+    trayer dbus-daemon desktop-file-utils appstream librsvg2-bin
   )
 fi
 faltan=()

@@ -77,6 +77,7 @@ void RegistroPrecios::Fijar(Precio precio, int32_t v) {
 }
 
 void RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
+  LecturaPagina lectura;
   for (Precio p : {Precio::Compra, Precio::Venta}) {
     const auto texto =
         ExtraerPrecio(pagina, p == Precio::Compra ? kMarcadorCompra : kMarcadorVenta);
@@ -85,8 +86,11 @@ void RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
     if (!valor)
       throw plataforma::ErrorConversion("'" + plataforma::Utf8(*texto) +
                                         "' is not a valid integer value");
+    const int32_t antes = p == Precio::Compra ? compra_ : venta_;
     Fijar(p, *valor);
+    (p == Precio::Compra ? lectura.compra : lectura.venta) = PrecioLeido{antes, *valor};
   }
+  vista_.MostrarLectura(lectura);
 }
 
 void RegistroPrecios::AgregarMemo(const std::u16string& linea) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,21 @@
 #include "sonido.h"
 
 enum class Precio { Compra, Venta };
+
+// One price as a page gave it: the value held before and the one read.
+struct PrecioLeido {
+  int32_t antes = 0;
+  int32_t ahora = 0;
+  bool Cambio() const { return antes != ahora; }
+};
+
+// What one page gave: each price whose marker was found and recorded; nothing for a
+// price whose marker the page lacked.
+struct LecturaPagina {
+  std::optional<PrecioLeido> compra;
+  std::optional<PrecioLeido> venta;
+  bool Completa() const { return compra && venta; }
+};
 
 // What the window shows of the recording.
 class VistaPrecios {
@@ -24,6 +40,9 @@ class VistaPrecios {
   virtual void MostrarDiario(std::u16string_view texto) = 0;
   // Text added at the end of the journal box (CR LF line breaks).
   virtual void AgregarAlDiario(std::u16string_view agregado) = 0;
+  // A page was read through and what it gave recorded: how current the prices are, and
+  // whether to tell the user of a change, follow from it.
+  virtual void MostrarLectura(const LecturaPagina& lectura) { (void)lectura; }
 };
 
 struct DependenciasRegistro {
@@ -48,8 +67,9 @@ class RegistroPrecios {
   // that failure before anything else happens.
   void Fijar(Precio precio, int32_t valor);
 
-  // Reads the buying and then the selling price out of the page and records each. A
-  // price that fails the conversion, or a failed recording, ends it at once.
+  // Reads the buying and then the selling price out of the page and records each, then
+  // tells the view what the page gave. A price that fails the conversion, or a failed
+  // recording, ends it at once, and the view is told nothing.
   void LeerPrecios(std::u16string_view pagina);
 
   // Adds one line to the journal and writes the journal file; file-system failures of

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Aplicacion_u.h"
+#include "Avisos.h"
 #include "Cierre.h"
 #include "Defines_u.h"
 #include "Errores_u.h"
@@ -126,7 +127,7 @@ int EjecutarPrograma(int argc, char** argv) {
   QApplication::setApplicationName(kTitulo);
   QApplication::setApplicationVersion(QStringLiteral(CAMBIOLO_VERSION));
   QIcon icono;
-  for (int lado : {16, 24, 32, 48})
+  for (int lado : {16, 24, 32, 48, 64})
     icono.addFile(RutaRecurso(QStringLiteral("cambiolo-%1").arg(lado)), QSize(lado, lado));
   QApplication::setWindowIcon(icono);
   QGuiApplication::setDesktopFileName(QStringLiteral("cambiolo"));
@@ -143,6 +144,9 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.carpetaAplicacion = CarpetaAplicacionFijada();
     dep.sonido = plataforma::CrearReproductorSistema();
     dep.registro = &Aplicacion->Registry;
+    dep.direccion = DireccionCotizacion(dep.registro);
+    dep.avisos = std::make_shared<TAvisosEscritorio>();
+    dep.bandeja = true;
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {

@@ -133,8 +133,10 @@ void Dialogos(const QString& dir) {
   }
 }
 
+// The sizes of the hicolor theme up to 256; cambiolo.svg beside the desktop entry is
+// the scalable one.
 void Iconos(const QString& dir) {
-  for (int lado : {16, 24, 32, 48}) {
+  for (int lado : {16, 24, 32, 48, 64, 128, 256}) {
     QImage img = Lienzo(lado, lado);
     QPainter p(&img);
     Marca(p, QRectF(0, 0, lado, lado));

@@ -88,6 +88,117 @@ TEST(LectorRespuesta, CuerpoSinLongitudMayorQueElLimiteFalla) {
   EXPECT_THROW(AnalizarRespuesta(enTrozos), ErrorRespuestaHTTP);
 }
 
+// The bytes fed whole or in pieces of `pieza` bytes, then the close.
+RespuestaHTTP Leer(std::string_view bytes, size_t pieza, Pedido pedido = Pedido::GET) {
+  LectorRespuesta lector(pedido);
+  for (size_t i = 0; i < bytes.size(); i += pieza)
+    if (lector.Agregar(bytes.substr(i, pieza))) return lector.Tomar();
+  lector.Cerrar();
+  return lector.Tomar();
+}
+
+TEST(LectorRespuesta, ElLimiteDelCuerpoValeComoQuieraQueLleguenLosBytes) {
+  const std::string grande(kLimiteCuerpoHTTP + (1u << 20), 'x');
+  const std::string largo = std::to_string(grande.size());
+  std::string enTrozos = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (size_t i = 0; i < grande.size(); i += 1u << 20)
+    enTrozos += "100000\r\n" + grande.substr(i, 1u << 20) + "\r\n";
+  enTrozos += "0\r\n\r\n";
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+  };
+  const Caso casos[] = {
+      {"Content-Length, body after the header",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + largo + "\r\n\r\n" + grande},
+      {"Content-Length one over, body after the header",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLimiteCuerpoHTTP + 1) + "\r\n\r\n" +
+           grande.substr(0, kLimiteCuerpoHTTP + 1)},
+      {"declared, one byte of body", "HTTP/1.1 200 OK\r\nContent-Length: " + largo + "\r\n\r\nx"},
+      {"declared, huge", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551615\r\n\r\nx"},
+      {"until the close", "HTTP/1.1 200 OK\r\n\r\n" + grande},
+      {"chunked", enTrozos},
+  };
+  for (const auto& c : casos) {
+    for (size_t pieza : {c.bytes.size(), size_t{16 * 1024}}) {
+      SCOPED_TRACE(std::string(c.nombre) + ", pieces of " + std::to_string(pieza));
+      try {
+        const RespuestaHTTP r = Leer(c.bytes, pieza);
+        ADD_FAILURE() << "read a body of " << r.cuerpo.size() << " bytes";
+      } catch (const ErrorRespuestaHTTP& e) {
+        EXPECT_STREQ(e.what(), "The answer's body is larger than 16 MiB.");
+      }
+    }
+  }
+  // The limit itself is still a page, in one piece with its header.
+  const std::string alLimite =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kLimiteCuerpoHTTP) + "\r\n\r\n" +
+      grande.substr(0, kLimiteCuerpoHTTP);
+  EXPECT_EQ(Leer(alLimite, alLimite.size()).cuerpo.size(), kLimiteCuerpoHTTP);
+}
+
+TEST(LectorRespuesta, SaltaLasRespuestasInterinas) {
+  const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal";
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    int estado;
+    std::string cuerpo;
+  };
+  const Caso casos[] = {
+      {"100 Continue", "HTTP/1.1 100 Continue\r\n\r\n" + final, 200, "final"},
+      {"several, with headers",
+       "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
+       "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n" +
+           final,
+       200, "final"},
+      {"before an error status",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno", 404,
+       "no"},
+      {"101 is an answer of its own", "HTTP/1.1 101 Switching Protocols\r\n\r\n" + final, 101, ""},
+  };
+  for (const auto& c : casos) {
+    for (size_t pieza : {c.bytes.size(), size_t{1}, size_t{7}}) {
+      SCOPED_TRACE(std::string(c.nombre) + ", pieces of " + std::to_string(pieza));
+      const RespuestaHTTP r = Leer(c.bytes, pieza);
+      EXPECT_EQ(r.estado, c.estado);
+      EXPECT_EQ(r.cuerpo, c.cuerpo);
+      EXPECT_EQ(r.Cabecera("Link"), "") << "a header of an interim answer was kept";
+    }
+  }
+  // An interim answer alone is an answer cut short; many of them still hit the
+  // header limit.
+  EXPECT_THROW(AnalizarRespuesta("HTTP/1.1 100 Continue\r\n\r\n"), ErrorRespuestaHTTP);
+  std::string interinas;
+  while (interinas.size() <= kLimiteCabeceraHTTP) interinas += "HTTP/1.1 100 Continue\r\n\r\n";
+  EXPECT_THROW(AnalizarRespuesta(interinas + final), ErrorRespuestaHTTP);
+}
+
+TEST(LectorRespuesta, LaRespuestaAUnConnectTerminaConSuCabecera) {
+  struct Caso {
+    std::string bytes;
+    int estado;
+  };
+  const Caso casos[] = {
+      {"HTTP/1.1 200 Connection established\r\n\r\n", 200},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n", 200},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n", 200},
+      {"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 4\r\n\r\n", 407},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.bytes);
+    LectorRespuesta lector(Pedido::CONNECT);
+    // Complete with the blank line, without a body or the close: the tunnel follows.
+    bool completa = false;
+    for (size_t i = 0; i < c.bytes.size(); ++i) {
+      ASSERT_FALSE(completa) << "complete before byte " << i;
+      completa = lector.Agregar(c.bytes.substr(i, 1));
+    }
+    ASSERT_TRUE(completa);
+    EXPECT_EQ(lector.Tomar().estado, c.estado);
+  }
+}
+
 TEST(TextoCuerpo, CharsetDeclaradoDeLaPaginaOByteACodigo) {
   struct Caso {
     const char* nombre;

@@ -2,20 +2,31 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <typeinfo>
 
 #include "HTTP.h"
 #include "entorno.h"
+#include "espacio_privado.h"
+#include "proceso.h"
 #include "servidor_prueba.h"
 #include "texto.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using prueba::EscuchaSinAceptar;
+using prueba::ProxyPrueba;
 using prueba::Respuesta;
 using prueba::RespuestaHttp;
 using prueba::ServidorPrueba;
@@ -36,16 +47,66 @@ std::string PeticionEsperada(const std::string& ruta, const std::string& host,
 }
 
 // The message of a failure of the first request, which must come rewritten as a plain
-// plataforma::Error "<kind>: <message>".
-std::string FalloReescrito(const std::string& direccion, int32_t segundos = 5) {
+// plataforma::Error "<kind>: <message>" on one line.
+std::string FalloReescrito(const std::string& direccion, const OpcionesObtencion& opciones) {
   try {
-    const std::u16string pagina = Obtener(direccion, segundos);
+    const std::u16string pagina = ObtenerPagina(plataforma::DesdeUtf8(direccion), opciones);
     ADD_FAILURE() << "no failure; page: " << plataforma::Utf8(pagina);
   } catch (const plataforma::Error& e) {
     EXPECT_EQ(typeid(e), typeid(plataforma::Error)) << "not rewritten: " << e.what();
+    EXPECT_EQ(std::string(e.what()).find_first_of("\r\n"), std::string::npos) << e.what();
     return e.what();
   }
   return "";
+}
+
+std::string FalloReescrito(const std::string& direccion, int32_t segundos = 5) {
+  return FalloReescrito(direccion, OpcionesObtencion{segundos, segundos});
+}
+
+// Limits far beyond the test's bounds: only the cancellation can end the fetch soon.
+OpcionesObtencion Holgadas(CancelacionObtencion* cancelacion) {
+  return {30, 30, 120, cancelacion};
+}
+
+// Calls Cancelar() from a thread of its own 300 ms after `listo` holds.
+class CancelarLuego {
+ public:
+  explicit CancelarLuego(
+      CancelacionObtencion& cancelacion, std::function<bool()> listo = [] { return true; })
+      : hilo_([this, &cancelacion, listo = std::move(listo)] {
+          EsperarQue(listo, 60s);
+          std::this_thread::sleep_for(300ms);
+          cuando_ = Reloj::now();
+          cancelacion.Cancelar();
+        }) {}
+  ~CancelarLuego() {
+    if (hilo_.joinable()) hilo_.join();
+  }
+
+  // When it cancelled.
+  Reloj::time_point Cuando() {
+    hilo_.join();
+    return cuando_;
+  }
+
+ private:
+  Reloj::time_point cuando_;
+  std::thread hilo_;  // last: runs once the rest is there
+};
+
+// The fetch must end with ErrorCancelada, as such, not rewritten.
+void EsperarCancelada(const std::string& direccion, CancelacionObtencion& cancelacion) {
+  try {
+    const std::u16string pagina =
+        ObtenerPagina(plataforma::DesdeUtf8(direccion), Holgadas(&cancelacion));
+    ADD_FAILURE() << "not cancelled; page: " << plataforma::Utf8(pagina);
+  } catch (const ErrorCancelada& e) {
+    EXPECT_EQ(typeid(e), typeid(ErrorCancelada));
+    EXPECT_STREQ(e.what(), "Fetch cancelled.");
+  } catch (const plataforma::Error& e) {
+    ADD_FAILURE() << "failed instead: " << e.what();
+  }
 }
 
 bool EmpiezaCon(const std::string& s, const std::string& inicio) {
@@ -67,6 +128,13 @@ uint16_t PuertoCerrado() {
 
 class ObtenerPaginaTest : public ::testing::Test {
  protected:
+  // No proxy of the machine the tests run on: the ones that want one set it.
+  ObtenerPaginaTest() {
+    for (const char* v :
+         {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
+      entorno_.Fijar(v, std::nullopt);
+  }
+
   void ConfiarEn(const ServidorPrueba& s) {
     entorno_.Fijar("SSL_CERT_FILE", s.ArchivoCA().string());
   }
@@ -267,11 +335,10 @@ TEST_F(ObtenerPaginaTest, SoloTLS12ConCertificadoValidoParaElHost) {
   ServidorPrueba ajeno({.tls = true, .nombresCertificado = {"otro.ejemplo.invalid"}});
   ConfiarEn(ajeno);
   ajeno.Encolar(RespuestaHttp(200, "OK", {}, "no debe llegar"));
-  for (const char* host : {"localhost", "127.0.0.1"}) {
-    const std::string mensaje = FalloReescrito(ajeno.Direccion("/", host));
-    EXPECT_TRUE(EmpiezaCon(mensaje, "ErrorTLS: TLS handshake failed: ")) << mensaje;
-    EXPECT_NE(mensaje.find("mismatch"), std::string::npos) << mensaje;
-  }
+  EXPECT_EQ(FalloReescrito(ajeno.Direccion("/", "localhost")),
+            "ErrorTLS: TLS handshake failed: certificate verify failed (hostname mismatch).");
+  EXPECT_EQ(FalloReescrito(ajeno.Direccion("/", "127.0.0.1")),
+            "ErrorTLS: TLS handshake failed: certificate verify failed (IP address mismatch).");
 
   // A chain to a root nobody trusts fails the same way.
   ServidorPrueba desconocido({.tls = true});
@@ -301,8 +368,9 @@ TEST_F(ObtenerPaginaTest, ElEsquemaEligeElTransporteSinImportarMayusculas) {
 }
 
 TEST_F(ObtenerPaginaTest, FallosDeLaPrimeraPeticionLlevanElNombreDeSuClase) {
-  EXPECT_TRUE(EmpiezaCon(FalloReescrito("http://127.0.0.1:" + std::to_string(PuertoCerrado())),
-                         "ErrorSocket: "));
+  const std::string cerrado = "127.0.0.1:" + std::to_string(PuertoCerrado());
+  EXPECT_EQ(FalloReescrito("http://" + cerrado),
+            "ErrorSocket: Cannot connect to " + cerrado + ": Connection refused.");
   EXPECT_TRUE(
       EmpiezaCon(FalloReescrito("ftp://127.0.0.1/"), "ErrorDireccionHTTP: Invalid address"));
 
@@ -350,6 +418,273 @@ TEST_F(ObtenerPaginaTest, CadaLlamadaTieneSuConexionYSusCookies) {
   ASSERT_EQ(c.size(), 4u);
   const std::string sinCookie = PeticionEsperada("/", "127.0.0.1:" + std::to_string(s.Puerto()));
   for (const auto& conexion : c) EXPECT_EQ(conexion.peticion, sinCookie);
+}
+
+TEST_F(ObtenerPaginaTest, CadaLimiteDeTiempoCortaSuFase) {
+  EscuchaSinAceptar llena(true);
+  if (!llena.ConectarEspera()) GTEST_SKIP() << "a full backlog does not hold connects here";
+
+  // A valid page, one byte every 2 s: no single read ever waits 5 s.
+  ServidorPrueba goteo;
+  goteo.Encolar(prueba::Goteo(RespuestaHttp(200, "OK", {}, "COMPRA $1.010"), 2s));
+
+  struct Caso {
+    const char* nombre;
+    std::string direccion;
+    OpcionesObtencion opciones;
+    std::string mensaje;
+    std::chrono::seconds cota;  // coarse: the limit and then some
+  };
+  const Caso casos[] = {
+      {"connect",
+       llena.Direccion(),
+       {5, 1, 30},
+       "ErrorTiempoAgotado: Connect timed out after 1 s.",
+       4s},
+      {"drip", goteo.Direccion(), {5, 5, 3}, "ErrorTiempoAgotado: Fetch timed out after 3 s.", 7s},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto inicio = Reloj::now();
+    EXPECT_EQ(FalloReescrito(c.direccion, c.opciones), c.mensaje);
+    EXPECT_LT(Reloj::now() - inicio, c.cota);
+  }
+
+  // The call of the window keeps its form and gets the connect limit too.
+  const auto inicio = Reloj::now();
+  EXPECT_EQ(FalloReescrito(llena.Direccion(), 1),
+            "ErrorTiempoAgotado: Connect timed out after 1 s.");
+  EXPECT_LT(Reloj::now() - inicio, 4s);
+}
+
+TEST_F(ObtenerPaginaTest, ElLimiteTotalCubreLasDosPeticionesDeUn301) {
+  // Each answer takes 2 s, within a 3 s limit alone but not together.
+  ServidorPrueba s;
+  s.Encolar(Respuesta{
+      {"HTTP/1.1 301 Moved Permanently\r\n", "Location: /b\r\nContent-Length: 0\r\n\r\n"}, 2s});
+  s.Encolar(Respuesta{{"HTTP/1.1 200 OK\r\n", "Content-Length: 2\r\n\r\nok"}, 2s});
+  const auto inicio = Reloj::now();
+  try {
+    ObtenerPagina(plataforma::DesdeUtf8(s.Direccion("/a")), OpcionesObtencion{5, 5, 3});
+    ADD_FAILURE() << "the second answer came in time";
+  } catch (const ErrorTiempoAgotado& e) {
+    EXPECT_STREQ(e.what(), "Fetch timed out after 3 s.");
+  }
+  EXPECT_LT(Reloj::now() - inicio, 6s);
+  EXPECT_EQ(s.Conexiones().size(), 2u);
+}
+
+TEST_F(ObtenerPaginaTest, CancelarDesdeOtroHiloTerminaEnCualquierFase) {
+  EscuchaSinAceptar llena(true);
+  if (!llena.ConectarEspera()) GTEST_SKIP() << "a full backlog does not hold connects here";
+  EscuchaSinAceptar muda;
+  ServidorPrueba plano;
+  ServidorPrueba tls({.tls = true});
+  ConfiarEn(tls);
+  plano.Encolar(prueba::Silencio());
+  plano.Encolar(
+      RespuestaHttp(301, "Moved Permanently", {{"Location", muda.Direccion("http", "/b")}}));
+  tls.Encolar(prueba::Silencio());
+
+  struct Caso {
+    const char* fase;
+    std::string direccion;
+    std::function<bool()> listo = [] { return true; };
+  };
+  const Caso casos[] = {
+      {"connect", llena.Direccion()},
+      {"TLS handshake", muda.Direccion("https")},
+      // More than the socket buffers of both ends take: the send waits. Cancelled once
+      // the first bytes are there, as preparing so long a request takes a while.
+      {"send", muda.Direccion("http", "/?" + std::string(3u << 20, 'a')),
+       [&muda] { return muda.BytesSinLeer() > 0; }},
+      {"read", plano.Direccion("/mudo")},
+      {"read over TLS", tls.Direccion("/mudo", "localhost")},
+      {"second request of a 301", plano.Direccion("/primera")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fase);
+    CancelacionObtencion cancelacion;
+    CancelarLuego luego(cancelacion, c.listo);
+    EsperarCancelada(c.direccion, cancelacion);
+    EXPECT_LT(Reloj::now() - luego.Cuando(), 2s) << "after Cancelar()";
+  }
+  ASSERT_EQ(plano.Conexiones().size(), 2u);
+  EXPECT_NE(plano.Conexiones()[1].peticion.find("GET /primera "), std::string::npos);
+
+  // Cancelled before the call: no connection at all.
+  CancelacionObtencion antes;
+  antes.Cancelar();
+  EsperarCancelada(plano.Direccion("/nunca"), antes);
+  EXPECT_EQ(plano.Conexiones().size(), 2u);
+}
+
+TEST_F(ObtenerPaginaTest, LaResolucionDeNombresSeCancelaYTieneLimite) {
+  if (!espacio::Dentro()) {
+    if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
+    EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
+    return;
+  }
+  // A name server on loopback that takes every query and never answers, named by a
+  // resolv.conf of our own over the system's one, in this namespace only.
+  const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(dns, 0);
+  std::string servidor;
+  for (int i = 2; i < 20 && servidor.empty(); ++i) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(53);
+    a.sin_addr.s_addr = htonl(0x7F000000u + static_cast<uint32_t>(i));  // 127.0.0.i
+    if (::bind(dns, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+      servidor = "127.0.0." + std::to_string(i);
+  }
+  ASSERT_FALSE(servidor.empty()) << "no loopback address free for a name server";
+  const auto resolv = entorno_.Raiz() / "resolv.conf";
+  EscribirTodo(resolv, "nameserver " + servidor + "\noptions timeout:30 attempts:1\n");
+  ASSERT_EQ(::mount(resolv.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  espacio::Montaje montaje("/etc/resolv.conf");
+  const std::string direccion = "http://cotizacion.invalid/dolar";
+
+  CancelacionObtencion cancelacion;
+  CancelarLuego luego(cancelacion);
+  EsperarCancelada(direccion, cancelacion);
+  EXPECT_LT(Reloj::now() - luego.Cuando(), 2s) << "after Cancelar()";
+
+  const auto inicio = Reloj::now();
+  EXPECT_EQ(FalloReescrito(direccion, OpcionesObtencion{5, 5, 1}),
+            "ErrorTiempoAgotado: Fetch timed out after 1 s.");
+  EXPECT_LT(Reloj::now() - inicio, 4s);
+
+  // The queries reached our server: the waits were the name resolution's.
+  pollfd p{dns, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 1);
+  ::close(dns);
+}
+
+TEST_F(ObtenerPaginaTest, LasRespuestasInterinasSeSaltan) {
+  ServidorPrueba s;
+  const std::string pagina = RespuestaHttp(200, "OK", {}, "COMPRA $1.010");
+  s.Encolar("HTTP/1.1 100 Continue\r\n\r\n" + pagina);
+  s.Encolar(Respuesta{{"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 103 Early Hints\r\n\r\n", pagina},
+                      200ms});
+  EXPECT_EQ(Obtener(s.Direccion()), u"COMPRA $1.010");
+  EXPECT_EQ(Obtener(s.Direccion()), u"COMPRA $1.010");
+}
+
+TEST_F(ObtenerPaginaTest, UnCuerpoEnormeNoLlenaLaMemoria) {
+  const std::string grande(40u << 20, 'x');
+  std::string enTrozos = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (size_t i = 0; i < grande.size(); i += 1u << 20)
+    enTrozos += "100000\r\n" + grande.substr(i, 1u << 20) + "\r\n";
+  enTrozos += "0\r\n\r\n";
+  const std::string demasiado =
+      "failure ErrorRespuestaHTTP: The answer's body is larger than 16 MiB.";
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    std::string resultado;
+  };
+  const Caso casos[] = {
+      {"Content-Length", RespuestaHttp(200, "OK", {}, grande), demasiado},
+      {"until the close", "HTTP/1.1 200 OK\r\n\r\n" + grande, demasiado},
+      {"chunked", enTrozos, demasiado},
+      // The largest page taken, decoded to text: the real peak of a fetch.
+      {"at the limit", RespuestaHttp(200, "OK", {}, grande.substr(0, 16u << 20)),
+       "page " + std::to_string(16u << 20)},
+  };
+  ServidorPrueba s;
+  const auto informe = entorno_.Raiz() / "informe.txt";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    s.Encolar(c.bytes);
+    // In a process of its own, so that its peak resident size is the fetch's.
+    ProcesoPrueba hijo(CarpetaBinarios() / "obtener_pagina", {}, {s.Direccion(), informe.string()});
+    ASSERT_EQ(hijo.Esperar(60s), 0);
+    std::ifstream f(informe);
+    std::string resultado, nombre, unidad;
+    long picoKiB = 0;
+    std::getline(f, resultado);
+    f >> nombre >> picoKiB >> unidad;
+    EXPECT_EQ(resultado, c.resultado);
+    ASSERT_EQ(nombre + unidad, "VmHWM:kB");
+    EXPECT_LT(picoKiB, 100 * 1000) << "peak resident size, KiB";
+  }
+}
+
+TEST_F(ObtenerPaginaTest, PorUnTunelCONNECTLaPeticionNoCambia) {
+  ServidorPrueba plano;
+  ServidorPrueba tls({.tls = true});
+  ConfiarEn(tls);
+  ProxyPrueba proxy;
+  entorno_.Fijar("http_proxy", proxy.Direccion());
+  entorno_.Fijar("https_proxy", proxy.Direccion("us%40er:p%3Ass"));
+  plano.Encolar(RespuestaHttp(200, "OK", {}, "plano"));
+  tls.Encolar(RespuestaHttp(200, "OK", {}, "cifrado"));
+  EXPECT_EQ(Obtener(plano.Direccion("/dolar?x=1")), u"plano");
+  EXPECT_EQ(Obtener(tls.Direccion("/dolar", "localhost")), u"cifrado");
+
+  const std::string destinoPlano = "127.0.0.1:" + std::to_string(plano.Puerto());
+  const std::string destinoTLS = "localhost:" + std::to_string(tls.Puerto());
+  const auto tuneles = proxy.Tuneles();
+  ASSERT_EQ(tuneles.size(), 2u);
+  // In the clear the proxy sees the CONNECT and nothing else; the credentials only there.
+  EXPECT_EQ(tuneles[0].enClaro,
+            "CONNECT " + destinoPlano + " HTTP/1.1\r\nHost: " + destinoPlano + "\r\n\r\n");
+  EXPECT_EQ(tuneles[1].enClaro, "CONNECT " + destinoTLS + " HTTP/1.1\r\nHost: " + destinoTLS +
+                                    "\r\nProxy-Authorization: Basic dXNAZXI6cDpzcw==\r\n\r\n");
+  ASSERT_EQ(plano.Conexiones().size(), 1u);
+  EXPECT_EQ(plano.Conexiones()[0].peticion, PeticionEsperada("/dolar?x=1", destinoPlano));
+  ASSERT_EQ(tls.Conexiones().size(), 1u);
+  EXPECT_EQ(tls.Conexiones()[0].peticion, PeticionEsperada("/dolar", destinoTLS));
+  EXPECT_EQ(tls.Conexiones()[0].versionTLS, "TLSv1.2");
+  EXPECT_EQ(tls.Conexiones()[0].nombreSNI, "localhost");
+
+  // A host in no_proxy is reached directly.
+  entorno_.Fijar("no_proxy", "otro.ejemplo, .localhost");
+  tls.Encolar(RespuestaHttp(200, "OK", {}, "directo"));
+  EXPECT_EQ(Obtener(tls.Direccion("/", "localhost")), u"directo");
+  EXPECT_EQ(proxy.Tuneles().size(), 2u);
+  EXPECT_EQ(tls.Conexiones().size(), 2u);
+
+  // Inside the tunnel the certificate is checked against the server's host.
+  entorno_.Fijar("no_proxy", std::nullopt);
+  ServidorPrueba ajeno({.tls = true, .nombresCertificado = {"otro.ejemplo.invalid"}});
+  ConfiarEn(ajeno);
+  EXPECT_EQ(FalloReescrito(ajeno.Direccion("/", "localhost")),
+            "ErrorTLS: TLS handshake failed: certificate verify failed (hostname mismatch).");
+  EXPECT_EQ(proxy.Tuneles().size(), 3u);
+  EXPECT_EQ(ajeno.Conexiones().size(), 1u);
+  EXPECT_EQ(ajeno.Conexiones()[0].peticion, "");
+}
+
+TEST_F(ObtenerPaginaTest, UnProxyQueNoSirveEsUnFalloSinSusCredenciales) {
+  ProxyPrueba rechaza("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n");
+  ServidorPrueba s;
+  s.ServirSiempre("no debe llegar");
+  const std::string cerrado = "127.0.0.1:" + std::to_string(PuertoCerrado());
+  struct Caso {
+    const char* nombre;
+    std::string proxy;
+    std::string mensaje;
+  };
+  const Caso casos[] = {
+      {"refuses the tunnel", rechaza.Direccion("usuario:secreto"),
+       "ErrorProxy: Proxy refused the tunnel: HTTP/1.1 407 Proxy Authentication Required."},
+      {"not there", "http://usuario:secreto@" + cerrado,
+       "ErrorSocket: Cannot connect to proxy " + cerrado + ": Connection refused."},
+      {"https proxy", "https://usuario:secreto@" + cerrado,
+       "ErrorProxy: Invalid proxy in http_proxy: only http:// proxies are supported."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    entorno_.Fijar("http_proxy", c.proxy);
+    const std::string mensaje = FalloReescrito(s.Direccion());
+    EXPECT_EQ(mensaje, c.mensaje);
+    EXPECT_EQ(mensaje.find("secreto"), std::string::npos);
+  }
+  EXPECT_EQ(rechaza.Tuneles().size(), 1u);
+  EXPECT_EQ(s.Conexiones().size(), 0u);
 }
 
 }  // namespace

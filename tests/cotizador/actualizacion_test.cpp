@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "Funcion_u.h"
 #include "PanelProgreso.h"
 #include "espacio_privado.h"
+#include "proceso.h"
 #include "registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
@@ -44,14 +46,19 @@ class Actualizacion : public VentanaPrueba {
   }
 
   // One tick; also gives what the window showed while it was fetching, if it fetched.
-  // The refresh lets waiting events through before it blocks: an event posted now
-  // runs exactly then.
   std::optional<Estado> Tic(TMain& w) {
-    std::optional<Estado> durante;
-    QObject contexto;  // a look that did not run goes with it
-    QTimer::singleShot(0, &contexto, [&] { durante = Leer(w); });
     w.Timer1Timer();
+    if (!w.Actualizando()) return std::nullopt;
+    const Estado durante = Leer(w);
+    TicYEsperaFin(w);
     return durante;
+  }
+
+  // Runs the event loop until the refresh under way has ended.
+  static void TicYEsperaFin(TMain& w) {
+    QEventLoop bucle;
+    QObject::connect(&w, &TMain::ActualizacionTerminada, &bucle, &QEventLoop::quit);
+    if (w.Actualizando()) bucle.exec();
   }
 
   void CapturaDiagnostica(bool activa) {
@@ -232,6 +239,74 @@ TEST_F(Actualizacion, ServidorQueNoContestaTerminaEnErrorALosCincoSegundos) {
   EXPECT_TRUE(w->lbCompra->text().isEmpty());
   EXPECT_EQ(w->pb->PartsComplete(), 0);
   EXPECT_EQ(w->pb->TotalParts(), 60);
+}
+
+// Against servers that never finish, the window's event loop keeps running while the
+// refresh fetches (a timer of the test keeps firing), the refresh ends in "Error" with
+// its reason in the tooltip, and the next good refresh records.
+TEST_F(Actualizacion, LaVentanaSigueVivaMientrasUnServidorHostilLaHaceEsperar) {
+  const std::string pagina = PaginaUtf8("1020", "1060");
+  const struct {
+    const char* caso;
+    prueba::Respuesta respuesta;
+    const char* motivo;  // a piece of the tooltip
+  } casos[] = {
+      {"silencio", prueba::Silencio(), "Read timed out"},
+      {"cabecera gota a gota",
+       prueba::Goteo("HTTP/1.1 200 OK\r\nX-Relleno: " + std::string(60, 'x'),
+                     std::chrono::milliseconds(1000)),
+       "timed out"},
+  };
+  auto w = Crear();
+  int compra = 1000;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    servidor.Encolar(c.respuesta);
+    int pulsos = 0;
+    QTimer pulso;
+    pulso.setInterval(50);
+    QObject::connect(&pulso, &QTimer::timeout, [&] { pulsos += w->Actualizando(); });
+    pulso.start();
+    while (!Tic(*w)) {
+    }
+    pulso.stop();
+    EXPECT_EQ(w->lbStatus->text(), "Error");
+    EXPECT_NE(w->lbStatus->toolTip().indexOf(QString::fromUtf8(c.motivo)), -1)
+        << w->lbStatus->toolTip().toStdString();
+    // A refresh that held the window's thread would let no timer fire meanwhile.
+    EXPECT_GT(pulsos, 10);
+
+    compra += 10;
+    servidor.ServirSiempre(PaginaUtf8(std::to_string(compra).c_str(), "1060"));
+    Refrescar(*w);
+    EXPECT_EQ(w->lbStatus->text(), "");
+    EXPECT_TRUE(w->lbStatus->toolTip().isEmpty());
+    EXPECT_EQ(w->compra(), compra);
+  }
+}
+
+// Closing the window gives up the fetch under way at once: no "Error", nothing
+// recorded, and the window is free to go.
+TEST_F(Actualizacion, CerrarLaVentanaAbandonaLaObtencion) {
+  servidor.Encolar(prueba::Silencio());
+  auto w = Crear();
+  w->show();
+  w->Timer1Timer();
+  ASSERT_TRUE(w->Actualizando());
+  ASSERT_TRUE(EsperarQue(
+      [&] {
+        QApplication::processEvents();
+        const auto c = servidor.Conexiones();
+        return !c.empty() && !c[0].peticion.empty();
+      },
+      10s));
+  const auto inicio = std::chrono::steady_clock::now();
+  w->close();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2s) << "close waited for the server";
+  QApplication::processEvents();
+  EXPECT_FALSE(w->Actualizando());
+  EXPECT_NE(w->lbStatus->text(), "Error");
+  EXPECT_FALSE(std::filesystem::exists(datos / "memo.txt"));
 }
 
 // A body of 50 MB with no length given: the fetch stops at its 16 MiB limit, so the

@@ -49,7 +49,7 @@ class ArchivosDelUsuario : public VentanaPrueba {
   // Ticks until a refresh has run: the first tick, then every sixtieth.
   static void Refrescar(TMain& w) {
     const int total = w.pb->TotalParts();
-    for (int i = 0; i < total; ++i) w.Timer1Timer();
+    for (int i = 0; i < total; ++i) TicYEspera(w);
   }
 
   prueba::ServidorPrueba servidor{prueba::OpcionesServidor{.tls = true}};

@@ -119,7 +119,7 @@ TEST_P(TemaOscuro, LosTextosSiguenOscurosSobreBlanco) {
   if (!GetParam().conLaVentanaAbierta) AplicarTema();
   auto w = Crear();
   w->LeerPrecios(Pagina(u"1020", u"1060"));
-  w->Timer1Timer();  // the first refresh fails: nothing listens on the address
+  TicYEspera(*w);  // the first refresh fails: nothing listens on the address
   ASSERT_EQ(w->lbStatus->text(), "Error");
   w->show();
   if (GetParam().conLaVentanaAbierta) AplicarTema();

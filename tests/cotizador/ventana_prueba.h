@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,7 +24,9 @@
 class RelojFijo : public plataforma::Reloj {
  public:
   plataforma::FechaHora momento{2025, 3, 14, 10, 25, 0};
+  int64_t segundos = 1000;  // moved by the tests of how current the prices are
   plataforma::FechaHora Ahora() const override { return momento; }
+  int64_t Segundos() const override { return segundos; }
 };
 
 class ReproductorGrabador : public plataforma::ReproductorSonido {
@@ -44,6 +48,8 @@ class VentanaPrueba : public ::testing::Test {
     dep.sonido = sonido;
     dep.registro = registro;
     dep.mostrarError = [this](const QString& m) { errores.push_back(m.toStdString()); };
+    dep.avisos = avisos;
+    dep.bandeja = bandeja;
     auto w = std::make_unique<TMain>(std::move(dep));
     // Tests drive the ticks themselves.
     w->Timer1->stop();
@@ -60,8 +66,22 @@ class VentanaPrueba : public ::testing::Test {
   std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
   std::shared_ptr<ReproductorGrabador> sonido = std::make_shared<ReproductorGrabador>();
   plataforma::AlmacenRegistro* registro = nullptr;
+  std::shared_ptr<Notificador> avisos;
+  bool bandeja = false;
   std::vector<std::string> errores;
 };
+
+// One tick. When it starts a refresh, the fetch runs off the window's thread: the
+// event loop runs until the refresh has ended and its outcome is on show. True when a
+// refresh ran.
+inline bool TicYEspera(TMain& w) {
+  w.Timer1Timer();
+  if (!w.Actualizando()) return false;
+  QEventLoop bucle;
+  QObject::connect(&w, &TMain::ActualizacionTerminada, &bucle, &QEventLoop::quit);
+  bucle.exec();
+  return true;
+}
 
 // A quote page with the given number texts after the markers (none: marker left out).
 inline std::u16string Pagina(const std::optional<std::u16string>& compra,

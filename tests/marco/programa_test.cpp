@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,22 @@ TEST_F(Programa, RegistraLosPreciosYAlVolverAnotaElCambio) {
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("COMPRA 1020 -> 1030"); }, 30s))
       << LeerTodo(datos / "memo.txt");
   EXPECT_FALSE(DiarioContiene("VENTA 1060")) << "the selling price did not change";
+}
+
+// The fetch runs off the window's thread and is given up on SIGTERM: the program ends
+// in order at once, not when the server's silence runs into the 5 s read time-out.
+TEST_F(Programa, SigtermDuranteUnaObtencionSilenciosaTerminaEnOrdenEnSeguida) {
+  servidor.Encolar(prueba::Silencio());
+  ProcesoPrueba p(programa, Entorno());
+  ASSERT_TRUE(EsperarQue(
+      [&] {
+        const auto c = servidor.Conexiones();
+        return !c.empty() && !c[0].peticion.empty();
+      },
+      30s))
+      << "the first refresh never asked for the page";
+  ASSERT_EQ(::kill(p.Pid(), SIGTERM), 0);
+  EXPECT_EQ(p.Esperar(2500ms), 0) << "an orderly end, well before the read time-out";
 }
 
 TEST_F(Programa, UnaSolaInstanciaPorSesion) {

@@ -56,15 +56,75 @@ TEST_F(Sonido, ElReproductorLlegaAAlsaConLasMuestrasDelArchivo) {
   EXPECT_EQ(LeerTodo(salida), muestras);
 }
 
-TEST_F(Sonido, ArchivoAusenteORutaLargaNoFallanNiSuenan) {
+// A sound theme of our own in the user's data folder, the only folder searched, so
+// that what the theme stands in with is known sample by sample.
+class SonidoDelTema : public Sonido {
+ protected:
+  void SetUp() override {
+    Sonido::SetUp();
+    e.Fijar("XDG_DATA_DIRS", (e.Raiz() / "sin-temas").string());
+    tema = e.Datos() / "sounds" / "freedesktop";
+    fs::create_directories(tema / "stereo");
+    EscribirTodo(tema / "index.theme",
+                 "[Sound Theme]\nName=Freedesktop\nDirectories=stereo\n\n"
+                 "[stereo]\nOutputProfile=stereo\n");
+  }
+
+  static std::string Muestras(int paso) {
+    std::string m;
+    for (int i = 0; i < 3000; ++i) {
+      const auto v = static_cast<int16_t>((i * paso) % 16000 - 8000);
+      m.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    return m;
+  }
+
+  std::string Tocado(size_t esperado) const {
+    for (int i = 0; i < 100 && LeerTodo(salida).size() < esperado; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return LeerTodo(salida);
+  }
+
+  fs::path tema;
+  const std::string mensaje = Muestras(41);
+  const std::string informacion = Muestras(13);
+};
+
+// No Cambiolo.wav, or one that cannot be played: the theme's sound for a new message.
+TEST_F(SonidoDelTema, SinArchivoOConUnoRotoSuenaElMensajeDelTema) {
+  EscribirTodo(tema / "stereo" / "message-new-instant.wav", Wav(mensaje));
+  EscribirTodo(tema / "stereo" / "dialog-information.wav", Wav(informacion));
   auto reproductor = plataforma::CrearReproductorSistema();
   reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "no-existe.wav").string()));
+  EXPECT_EQ(Tocado(mensaje.size()), mensaje);
+
+  fs::remove(salida);
+  EscribirTodo(e.Raiz() / "roto.wav", "RIFF esto no es un WAV");
+  reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "roto.wav").string()));
+  EXPECT_EQ(Tocado(mensaje.size()), mensaje);
+}
+
+TEST_F(SonidoDelTema, UnTemaSinMensajeDaSuSonidoDeInformacion) {
+  EscribirTodo(tema / "stereo" / "dialog-information.wav", Wav(informacion));
+  auto reproductor = plataforma::CrearReproductorSistema();
+  reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "no-existe.wav").string()));
+  EXPECT_EQ(Tocado(informacion.size()), informacion);
+}
+
+// A path the Windows call refuses is not played at all, not even the theme's sound; and
+// with no theme sound either, a missing file is silence, not a failure.
+TEST_F(SonidoDelTema, RutaLargaOSinTemaNoFallanNiSuenan) {
+  auto reproductor = plataforma::CrearReproductorSistema();
+  EscribirTodo(tema / "stereo" / "message-new-instant.wav", Wav(mensaje));
   // A playable file whose path is longer than 250 characters.
   const fs::path carpeta = e.Raiz() / std::string(120, 'd') / std::string(120, 'e');
   fs::create_directories(carpeta);
   EscribirTodo(carpeta / "Cambiolo.wav", Wav(std::string(2000, '\1')));
   ASSERT_GT((carpeta / "Cambiolo.wav").string().size(), 250u);
   reproductor->Reproducir(plataforma::DesdeUtf8((carpeta / "Cambiolo.wav").string()));
+  reproductor->Reproducir(plataforma::DesdeUtf8((carpeta / "no-existe.wav").string()));
+  fs::remove(tema / "stereo" / "message-new-instant.wav");
+  reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "no-existe.wav").string()));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(fs::exists(salida) && fs::file_size(salida) > 0);
 }

@@ -1,7 +1,7 @@
 // A fresh set of user folders for one test, in a new temporary folder removed when the
-// object goes, and a registry without the program's keys. On Linux HOME,
-// XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into the folder (the
-// emulated registry lives there too). On Windows the user's local application-data
+// object goes, a registry without the program's keys, and the proxy variables unset. On
+// Linux HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into the folder
+// (the emulated registry lives there too). On Windows the user's local application-data
 // folder is Datos(), and the program's keys (Software\korvex, the regional settings)
 // are set aside and put back when the object goes. Variables and keys are restored.
 #pragma once

@@ -152,6 +152,9 @@ EntornoTemporal::EntornoTemporal() {
                    reinterpret_cast<const BYTE*>(datos.c_str()),
                    static_cast<DWORD>((datos.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(shell);
+  // As on Linux: no proxy of the machine's own between a test and its loopback server.
+  for (auto* variable : {"https_proxy", "HTTPS_PROXY", "http_proxy", "no_proxy", "NO_PROXY"})
+    Fijar(variable, std::nullopt);
 }
 
 EntornoTemporal::~EntornoTemporal() {

@@ -1,6 +1,7 @@
 #include "servidor_prueba.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -8,6 +9,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -100,6 +102,55 @@ Certificado HacerCertificado(EVP_PKEY* clave, const std::string& nombreComun, X5
 
 bool IgualSinCaso(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// A socket bound to 127.0.0.1 on an ephemeral port; its port through `puerto`.
+int EscuchaLocal(int cola, uint16_t& puerto) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  Exigir(fd >= 0, "socket failed");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof a;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, cola) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
+    ::close(fd);
+    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+  }
+  puerto = ntohs(a.sin_port);
+  return fd;
+}
+
+// Starts a connection to 127.0.0.1:`puerto` and tells whether it completes within
+// `plazo`; the socket through `fd` (to keep or close).
+bool ConectaEn(uint16_t puerto, std::chrono::milliseconds plazo, int& fd) {
+  fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  Exigir(fd >= 0, "socket failed");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(puerto);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+  if (errno != EINPROGRESS) return false;
+  pollfd p{fd, POLLOUT, 0};
+  if (::poll(&p, 1, static_cast<int>(plazo.count())) <= 0) return false;
+  int error = 0;
+  socklen_t largo = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &largo) == 0 && error == 0;
+}
+
+// Sends all of `bytes` on a plain socket; false when the peer is gone.
+bool EnviarTodo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long k = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (k <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(k));
+  }
+  return true;
+}
+
+int EstadoDe(std::string_view lineaEstado) {
+  return lineaEstado.size() >= 12 ? std::atoi(std::string(lineaEstado.substr(9, 3)).c_str()) : 0;
 }
 
 }  // namespace
@@ -302,20 +353,7 @@ ServidorPrueba::ServidorPrueba(OpcionesServidor opciones) : e_(std::make_unique<
   e_->opciones = std::move(opciones);
   if (e_->opciones.tls) e_->PrepararTLS();
 
-  e_->escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  Exigir(e_->escucha >= 0, "socket failed");
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t largo = sizeof a;
-  if (::bind(e_->escucha, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(e_->escucha, 16) != 0 ||
-      ::getsockname(e_->escucha, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
-    ::close(e_->escucha);
-    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-  }
-  e_->puerto = ntohs(a.sin_port);
+  e_->escucha = EscuchaLocal(16, e_->puerto);
   e_->hilo = std::thread([this] { e_->Bucle(); });
 }
 
@@ -354,6 +392,191 @@ void ServidorPrueba::ServirSiempre(std::string cuerpo, std::string tipo) {
 std::vector<Conexion> ServidorPrueba::Conexiones() const {
   std::lock_guard l(e_->m);
   return e_->conexiones;
+}
+
+Respuesta Goteo(std::string_view bytes, std::chrono::milliseconds pausa) {
+  Respuesta r;
+  for (char c : bytes) r.trozos.emplace_back(1, c);
+  r.pausa = pausa;
+  return r;
+}
+
+// ---- A listener that never accepts ----
+
+EscuchaSinAceptar::EscuchaSinAceptar(bool llena) {
+  // Linux keeps backlog + 1 connections waiting for accept(); once they are there it
+  // drops new SYNs instead of refusing them, and the client retries for minutes.
+  escucha_ = EscuchaLocal(llena ? 0 : 64, puerto_);
+  if (!llena) {
+    // Inherited by the connections: they take a few KiB, then the sender's buffer fills.
+    const int pequeno = 4096;
+    ::setsockopt(escucha_, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
+    ::fcntl(escucha_, F_SETFL, ::fcntl(escucha_, F_GETFL) | O_NONBLOCK);  // for BytesSinLeer
+    return;
+  }
+  for (int i = 0; i < 8; ++i) {
+    int fd = -1;
+    if (ConectaEn(puerto_, std::chrono::milliseconds(300), fd)) {
+      conexiones_.push_back(fd);
+      continue;
+    }
+    ::close(fd);
+    conectarEspera_ = !conexiones_.empty();
+    break;
+  }
+}
+
+EscuchaSinAceptar::~EscuchaSinAceptar() {
+  for (int fd : conexiones_) ::close(fd);
+  ::close(escucha_);
+}
+
+size_t EscuchaSinAceptar::BytesSinLeer() {
+  for (int fd; (fd = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
+    conexiones_.push_back(fd);
+  size_t total = 0;
+  for (int fd : conexiones_) {
+    int n = 0;
+    if (::ioctl(fd, FIONREAD, &n) == 0 && n > 0) total += static_cast<size_t>(n);
+  }
+  return total;
+}
+
+std::string EscuchaSinAceptar::Direccion(std::string_view esquema, std::string_view ruta) const {
+  return std::string(esquema) + "://127.0.0.1:" + std::to_string(puerto_) + std::string(ruta);
+}
+
+// ---- CONNECT proxy ----
+
+struct ProxyPrueba::Estado {
+  std::string respuesta;
+  std::chrono::seconds vidaMaxima;
+  int escucha = -1;
+  uint16_t puerto = 0;
+  std::atomic<bool> parar{false};
+  mutable std::mutex m;
+  std::vector<Tunel> tuneles;
+  std::thread hilo;
+
+  void Bucle();
+  void Atender(int cliente);
+  void Relevar(int cliente, int destino);
+};
+
+void ProxyPrueba::Estado::Atender(int cliente) {
+  timeval limite{static_cast<time_t>(kEsperaCliente.count()), 0};
+  ::setsockopt(cliente, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+  std::string enClaro;
+  const auto hasta = Reloj::now() + kEsperaCliente;
+  char b[4096];
+  while (enClaro.find("\r\n\r\n") == std::string::npos && enClaro.size() < 64 * 1024 && !parar &&
+         Reloj::now() < hasta) {
+    pollfd p{cliente, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const long n = ::recv(cliente, b, sizeof b, 0);
+    if (n <= 0) break;
+    enClaro.append(b, static_cast<size_t>(n));
+  }
+  // Whatever else the client sent before any answer counts as sent in the clear.
+  for (pollfd p{cliente, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {
+    const long n = ::recv(cliente, b, sizeof b, 0);
+    if (n <= 0) break;
+    enClaro.append(b, static_cast<size_t>(n));
+  }
+  Tunel t{enClaro, ""};
+  const size_t espacio = enClaro.find(' ');
+  if (enClaro.rfind("CONNECT ", 0) == 0)
+    t.destino = enClaro.substr(espacio + 1, enClaro.find(' ', espacio + 1) - espacio - 1);
+  {
+    std::lock_guard l(m);
+    tuneles.push_back(t);
+  }
+  const int estado = EstadoDe(respuesta);
+  if (t.destino.empty() || estado < 200 || estado > 299) {
+    EnviarTodo(cliente, t.destino.empty() ? "HTTP/1.1 400 Bad Request\r\n\r\n" : respuesta);
+    ::close(cliente);
+    return;
+  }
+  // Only loopback: whatever a test asks, no byte leaves the machine.
+  const size_t dosPuntos = t.destino.rfind(':');
+  const std::string host = t.destino.substr(0, dosPuntos);
+  const int puertoDestino = std::atoi(t.destino.substr(dosPuntos + 1).c_str());
+  int destino = -1;
+  if (host != "127.0.0.1" && host != "localhost") {
+    EnviarTodo(cliente, "HTTP/1.1 403 Forbidden\r\n\r\n");
+  } else if (puertoDestino <= 0 || puertoDestino > 65535 ||
+             !ConectaEn(static_cast<uint16_t>(puertoDestino), std::chrono::milliseconds(2000),
+                        destino)) {
+    EnviarTodo(cliente, "HTTP/1.1 502 Bad Gateway\r\n\r\n");
+  } else if (EnviarTodo(cliente, respuesta)) {
+    Relevar(cliente, destino);
+  }
+  if (destino >= 0) ::close(destino);
+  ::close(cliente);
+}
+
+// Copies bytes both ways until both sides have closed, passing each close on.
+void ProxyPrueba::Estado::Relevar(int cliente, int destino) {
+  const int flags = ::fcntl(destino, F_GETFL);
+  ::fcntl(destino, F_SETFL, flags & ~O_NONBLOCK);
+  timeval limite{static_cast<time_t>(kEsperaCliente.count()), 0};
+  ::setsockopt(destino, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+  const int fds[2] = {cliente, destino};
+  bool abierto[2] = {true, true};
+  const auto fin = Reloj::now() + 60s;
+  char b[16 * 1024];
+  while ((abierto[0] || abierto[1]) && !parar && Reloj::now() < fin) {
+    pollfd p[2] = {{abierto[0] ? fds[0] : -1, POLLIN, 0}, {abierto[1] ? fds[1] : -1, POLLIN, 0}};
+    if (::poll(p, 2, 50) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (!abierto[i] || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const long n = ::recv(fds[i], b, sizeof b, 0);
+      if (n <= 0) {
+        abierto[i] = false;
+        ::shutdown(fds[1 - i], SHUT_WR);
+      } else if (!EnviarTodo(fds[1 - i], std::string_view(b, static_cast<size_t>(n)))) {
+        return;
+      }
+    }
+  }
+}
+
+void ProxyPrueba::Estado::Bucle() {
+  const auto fin = Reloj::now() + vidaMaxima;
+  while (!parar && Reloj::now() < fin) {
+    pollfd p{escucha, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    const int fd = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) Atender(fd);
+  }
+  ::close(escucha);
+}
+
+ProxyPrueba::ProxyPrueba(std::string respuesta, std::chrono::seconds vidaMaxima)
+    : e_(std::make_unique<Estado>()) {
+  e_->respuesta = std::move(respuesta);
+  e_->vidaMaxima = vidaMaxima;
+  e_->escucha = EscuchaLocal(16, e_->puerto);
+  e_->hilo = std::thread([this] { e_->Bucle(); });
+}
+
+ProxyPrueba::~ProxyPrueba() {
+  e_->parar = true;
+  e_->hilo.join();
+}
+
+uint16_t ProxyPrueba::Puerto() const {
+  return e_->puerto;
+}
+
+std::string ProxyPrueba::Direccion(std::string_view credenciales) const {
+  return "http://" + (credenciales.empty() ? "" : std::string(credenciales) + "@") +
+         "127.0.0.1:" + std::to_string(e_->puerto);
+}
+
+std::vector<Tunel> ProxyPrueba::Tuneles() const {
+  std::lock_guard l(e_->m);
+  return e_->tuneles;
 }
 
 }  // namespace prueba

@@ -36,6 +36,9 @@ inline Respuesta Silencio() {
   return Respuesta{{}, {}, true};
 }
 
+// The bytes one at a time, `pausa` apart: a server that drips a valid answer.
+Respuesta Goteo(std::string_view bytes, std::chrono::milliseconds pausa);
+
 // "HTTP/1.1 <estado> <razon>", the headers, a Content-Length for the body unless the
 // headers give Content-Length or Transfer-Encoding, the blank line and the body.
 std::string RespuestaHttp(int estado, std::string_view razon,
@@ -79,6 +82,64 @@ class ServidorPrueba {
 
   // Every accepted connection so far, in order.
   std::vector<Conexion> Conexiones() const;
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> e_;
+};
+
+// A listener on 127.0.0.1 that never answers. A connection to it completes (the kernel
+// queues it) and what the client sends stays unread, with a small receive buffer so
+// that a large send soon waits: a peer that takes the connection and then says
+// nothing, not even a TLS handshake. With `llena` its backlog is filled first, so
+// that the kernel drops further connection attempts and a connect waits as for a
+// host that does not answer.
+class EscuchaSinAceptar {
+ public:
+  explicit EscuchaSinAceptar(bool llena = false);
+  ~EscuchaSinAceptar();
+  EscuchaSinAceptar(const EscuchaSinAceptar&) = delete;
+  EscuchaSinAceptar& operator=(const EscuchaSinAceptar&) = delete;
+
+  uint16_t Puerto() const { return puerto_; }
+  // "<esquema>://127.0.0.1:<port><ruta>".
+  std::string Direccion(std::string_view esquema = "http", std::string_view ruta = "/") const;
+  // With `llena`: whether a connect really waits here on this kernel (tried once,
+  // when the listener was made).
+  bool ConectarEspera() const { return conectarEspera_; }
+  // The bytes clients have sent so far, all unread. Takes the waiting connections off
+  // the queue to count them, and keeps them, still unread. Not with `llena`.
+  size_t BytesSinLeer();
+
+ private:
+  int escucha_ = -1;
+  std::vector<int> conexiones_;  // those that fill the backlog, or those taken to count
+  uint16_t puerto_ = 0;
+  bool conectarEspera_ = false;
+};
+
+// What a ProxyPrueba saw of one client connection.
+struct Tunel {
+  std::string enClaro;  // every byte the client sent before the proxy answered
+  std::string destino;  // "host:port" of the CONNECT line
+};
+
+// An HTTP proxy on 127.0.0.1 that opens CONNECT tunnels, one connection at a time.
+// It records what each client sent in the clear, answers with `respuesta`, and when
+// that is a 2xx relays the bytes both ways. It tunnels only to loopback targets
+// (anything else gets 403), and stops when destroyed or after `vidaMaxima`.
+class ProxyPrueba {
+ public:
+  explicit ProxyPrueba(std::string respuesta = "HTTP/1.1 200 Connection established\r\n\r\n",
+                       std::chrono::seconds vidaMaxima = std::chrono::seconds(300));
+  ~ProxyPrueba();
+  ProxyPrueba(const ProxyPrueba&) = delete;
+  ProxyPrueba& operator=(const ProxyPrueba&) = delete;
+
+  uint16_t Puerto() const;
+  // "http://[<credenciales>@]127.0.0.1:<port>", as a proxy variable holds it.
+  std::string Direccion(std::string_view credenciales = "") const;
+  std::vector<Tunel> Tuneles() const;
 
  private:
   struct Estado;

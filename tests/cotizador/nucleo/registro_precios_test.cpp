@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Extraccion.h"
 #include "entorno.h"
 #include "errores.h"
 #include "texto.h"
@@ -38,6 +40,12 @@ class VistaGrabadora : public VistaPrecios {
   }
   void AgregarAlDiario(std::u16string_view t) override {
     eventos.push_back("agregado " + plataforma::Utf8(t));
+  }
+  void MostrarLectura(const LecturaPagina& l) override {
+    auto texto = [](const std::optional<PrecioLeido>& p) {
+      return p ? std::to_string(p->antes) + "->" + std::to_string(p->ahora) : std::string("-");
+    };
+    eventos.push_back("lectura " + texto(l.compra) + " " + texto(l.venta));
   }
 };
 
@@ -72,6 +80,7 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
       "compra 1010",
       "agregado 14/03 10:25 VENTA 1050 -> 1060\r\n",
       "venta 1060",
+      "lectura 1010->1010 1050->1060",
   };
   EXPECT_EQ(vista.eventos, esperado);
   EXPECT_EQ(LeerTodo(datos / "memo.txt"),
@@ -92,3 +101,41 @@ TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
 }
 
 }  // namespace
+
+// The view hears of every page read through, with the prices it gave and what they
+// replaced; a page that breaks off tells it nothing.
+TEST_F(RegistroNucleo, LaLecturaDiceQuePreciosTrajoLaPagina) {
+  const std::u16string compra = std::u16string(kMarcadorCompra);
+  const std::u16string venta = std::u16string(kMarcadorVenta);
+  struct Caso {
+    const char* nombre;
+    std::u16string pagina;
+    const char* lectura;  // nullptr: none
+  };
+  const Caso casos[] = {
+      {"ambos", compra + u"1020</div>" + venta + u"1060</div>", "lectura 0->1020 0->1060"},
+      {"sin cambio", compra + u"1020</div>" + venta + u"1060</div>",
+       "lectura 1020->1020 1060->1060"},
+      {"solo venta", venta + u"1070</div>", "lectura - 1060->1070"},
+      {"sin marcadores", u"<html>mantenimiento</html>", "lectura - -"},
+      {"página vacía", u"", "lectura - -"},
+      {"compra ilegible", compra + u"12a</div>" + venta + u"1080</div>", nullptr},
+  };
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    vista.eventos.clear();
+    try {
+      r.LeerPrecios(c.pagina);
+    } catch (const plataforma::Error&) {
+      EXPECT_EQ(c.lectura, nullptr) << "failed where a reading was due";
+    }
+    const bool hubo = !vista.eventos.empty() && vista.eventos.back().rfind("lectura", 0) == 0;
+    if (c.lectura)
+      EXPECT_EQ(hubo ? vista.eventos.back() : "(none)", c.lectura);
+    else
+      EXPECT_FALSE(hubo);
+  }
+  EXPECT_EQ(r.Venta(), 1070) << "the failed page left the selling price unread";
+}

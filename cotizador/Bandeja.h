@@ -1,0 +1,34 @@
+// The program's icon in the desktop's tray, where the desktop has one: both prices and
+// their age in its tooltip, and a menu to show the window, refresh, open the
+// preferences or quit. Closing the window still ends the program; the tray is an
+// addition, not a place to hide in.
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QSystemTrayIcon;
+class QWidget;
+
+class TBandeja : public QObject {
+  Q_OBJECT
+ public:
+  // The actions are the window's own, shared with its context menu.
+  TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias);
+  ~TBandeja() override;
+
+  void FijarTooltip(const QString& texto);
+
+  QSystemTrayIcon* Icono() const { return icono_; }
+  QMenu* Menu() const { return menu_.get(); }
+
+ private:
+  void Mostrar();
+
+  QWidget& ventana_;
+  std::unique_ptr<QMenu> menu_;
+  QSystemTrayIcon* icono_ = nullptr;
+};

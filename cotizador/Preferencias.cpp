@@ -1,0 +1,124 @@
+#include "Preferencias.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "registro.h"
+#include "texto.h"
+
+namespace {
+
+constexpr char16_t kValorDireccion[] = u"URL";
+
+// Only addresses the page fetch can follow: http or https with a host.
+bool DireccionValida(const QString& texto) {
+  const QUrl url(texto, QUrl::StrictMode);
+  const QString esquema = url.scheme().toLower();
+  return url.isValid() && (esquema == QLatin1String("https") || esquema == QLatin1String("http")) &&
+         !url.host().isEmpty();
+}
+
+}  // namespace
+
+std::u16string DireccionGuardada(const plataforma::AlmacenRegistro& almacen) {
+  return almacen.LeerTexto(u"", kValorDireccion, u"");
+}
+
+TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent)
+    : QDialog(parent), almacen_(almacen) {
+  setWindowTitle(QStringLiteral("Preferencias"));
+  setObjectName(QStringLiteral("Preferencias"));
+  const AjustesAviso ajustes = LeerAjustesAviso(almacen_);
+
+  edDireccion = new QLineEdit(QString::fromStdU16String(DireccionGuardada(almacen_)), this);
+  edDireccion->setPlaceholderText(QStringLiteral("la de fábrica"));
+  edDireccion->setMinimumWidth(320);
+  lbEntorno = new QLabel(this);
+  lbEntorno->setWordWrap(true);
+  if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) {
+    lbEntorno->setText(QStringLiteral("Mientras CAMBIOLO_URL esté definida se usa %1.")
+                           .arg(QString::fromUtf8(url)));
+    lbEntorno->setTextFormat(Qt::PlainText);
+  } else {
+    lbEntorno->hide();
+  }
+
+  chkAvisos =
+      new QCheckBox(QStringLiteral("Avisar en el escritorio cuando cambie un precio"), this);
+  chkAvisos->setChecked(ajustes.activo);
+  spUmbral = new QDoubleSpinBox(this);
+  spUmbral->setRange(0.0, 100.0);
+  spUmbral->setDecimals(1);
+  spUmbral->setSingleStep(0.1);
+  spUmbral->setSuffix(QStringLiteral(" %"));
+  spUmbral->setSpecialValueText(QStringLiteral("cualquier cambio"));
+  spUmbral->setValue(ajustes.umbralDecimas / 10.0);
+  edNiveles = new QLineEdit(QString::fromStdU16String(TextoNiveles(ajustes.niveles)), this);
+  edNiveles->setPlaceholderText(QStringLiteral("por ejemplo 1000;1100"));
+  for (QWidget* w : {static_cast<QWidget*>(spUmbral), static_cast<QWidget*>(edNiveles)}) {
+    w->setEnabled(ajustes.activo);
+    connect(chkAvisos, &QCheckBox::toggled, w, &QWidget::setEnabled);
+  }
+
+  lbError = new QLabel(this);
+  lbError->setStyleSheet(QStringLiteral("color: #b00000;"));
+  lbError->setWordWrap(true);
+  lbError->setTextFormat(Qt::PlainText);
+  lbError->hide();
+
+  auto* formulario = new QFormLayout;
+  formulario->addRow(QStringLiteral("Página de la cotización:"), edDireccion);
+  formulario->addRow(QString(), lbEntorno);
+  formulario->addRow(chkAvisos);
+  formulario->addRow(QStringLiteral("Solo si se mueve al menos:"), spUmbral);
+  formulario->addRow(QStringLiteral("o si cruza los precios:"), edNiveles);
+  auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
+  botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+  connect(botones, &QDialogButtonBox::accepted, this, &TPreferencias::accept);
+  connect(botones, &QDialogButtonBox::rejected, this, &TPreferencias::reject);
+  auto* todo = new QVBoxLayout(this);
+  todo->addLayout(formulario);
+  todo->addWidget(lbError);
+  todo->addWidget(botones);
+}
+
+void TPreferencias::accept() {
+  auto fallo = [this](const QString& texto) {
+    lbError->setText(texto);
+    lbError->show();
+  };
+  const QString direccion = edDireccion->text().trimmed();
+  if (!direccion.isEmpty() && !DireccionValida(direccion)) {
+    fallo(QStringLiteral("La dirección debe empezar con https:// (o http://) y nombrar un sitio."));
+    edDireccion->setFocus();
+    return;
+  }
+  const auto niveles = NivelesDesdeTexto(edNiveles->text().toStdU16String());
+  if (!niveles) {
+    fallo(QStringLiteral("Los precios se escriben como números enteros separados por ';'."));
+    edNiveles->setFocus();
+    return;
+  }
+  AjustesAviso ajustes;
+  ajustes.activo = chkAvisos->isChecked();
+  ajustes.umbralDecimas = static_cast<int32_t>(spUmbral->value() * 10.0 + 0.5);
+  ajustes.niveles = *niveles;
+  try {
+    almacen_.EscribirTexto(u"", kValorDireccion, direccion.toStdU16String());
+    GuardarAjustesAviso(almacen_, ajustes);
+  } catch (const std::exception& e) {
+    fallo(QStringLiteral("No se pudieron guardar las preferencias: %1")
+              .arg(QString::fromUtf8(e.what())));
+    return;
+  }
+  QDialog::accept();
+}

@@ -1,0 +1,40 @@
+// The settings a user changes without rebuilding: the quote page address and the
+// change alerts, kept in the application store.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "ReglasAviso.h"
+
+namespace plataforma {
+class AlmacenRegistro;
+}
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+
+class TPreferencias : public QDialog {
+  Q_OBJECT
+ public:
+  TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent = nullptr);
+
+  QLineEdit* edDireccion = nullptr;
+  QCheckBox* chkAvisos = nullptr;
+  QDoubleSpinBox* spUmbral = nullptr;
+  QLineEdit* edNiveles = nullptr;
+  QLabel* lbEntorno = nullptr;  // shown while $CAMBIOLO_URL overrides the address
+  QLabel* lbError = nullptr;
+
+ public slots:
+  // Checks and stores what the fields hold; the dialog stays open, saying what is
+  // wrong, when a field cannot be taken or the store cannot be written.
+  void accept() override;
+
+ private:
+  plataforma::AlmacenRegistro& almacen_;
+};
+
+// The quote page address in the store (text value "URL" at its root); empty when none.
+std::u16string DireccionGuardada(const plataforma::AlmacenRegistro& almacen);

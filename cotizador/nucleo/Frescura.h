@@ -1,0 +1,59 @@
+// How current the shown prices are: when a page last gave both of them, and why they
+// may no longer be trusted. Old prices that look current are worse than no prices, so
+// the window greys them and says since when.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "RegistroPrecios.h"
+#include "reloj.h"
+
+enum class EstadoFrescura {
+  Vigente,        // a page gave both prices within the last two refresh periods
+  Vencido,        // no page has given both for longer than that
+  SinMarcadores,  // the last page came back without one or both prices
+};
+
+struct Frescura {
+  EstadoFrescura estado = EstadoFrescura::Vigente;
+  // The last refresh that gave both prices; nothing before the first.
+  std::optional<plataforma::FechaHora> confirmado;
+  // Seconds since then (since the start while there is none).
+  int64_t antiguedad = 0;
+  // SinMarcadores: which prices the last page lacked.
+  bool faltaCompra = false;
+  bool faltaVenta = false;
+};
+
+class ControlFrescura {
+ public:
+  // `periodo`: seconds from one refresh to the next.
+  explicit ControlFrescura(std::shared_ptr<plataforma::Reloj> reloj, int64_t periodo = 60);
+
+  // What a page gave.
+  void Anotar(const LecturaPagina& lectura);
+  Frescura Estado() const;
+
+ private:
+  std::shared_ptr<plataforma::Reloj> reloj_;
+  int64_t periodo_;
+  int64_t desde_;  // the last confirmation, or the start
+  std::optional<plataforma::FechaHora> confirmado_;
+  bool faltaCompra_ = false;
+  bool faltaVenta_ = false;
+};
+
+// "Confirmados a las 14:32", with the day when it was not `hoy`; empty before the first
+// confirmation.
+std::u16string TextoConfirmado(const Frescura& f, const plataforma::FechaHora& hoy);
+// The price labels' tooltip: empty while the prices are current, else since when and why.
+std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy);
+// The tray's tooltip: both prices as the last pages gave them, their age, and why they
+// are no longer current when they are not.
+std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t> venta,
+                            const Frescura& f, const plataforma::FechaHora& hoy);
+// "hace 3 min", "hace menos de un minuto", "hace 2 h 5 min".
+std::u16string TextoAntiguedad(int64_t segundos);

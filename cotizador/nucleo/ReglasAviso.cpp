@@ -1,0 +1,145 @@
+#include "ReglasAviso.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "cadenas.h"
+#include "registro.h"
+#include "texto.h"
+
+namespace {
+
+constexpr char16_t kValorActivo[] = u"Avisos";
+constexpr char16_t kValorUmbral[] = u"AvisoUmbral";
+constexpr char16_t kValorNiveles[] = u"AvisoNiveles";
+
+std::u16string Numero(int64_t v) {
+  return plataforma::DesdeUtf8(std::to_string(v));
+}
+
+std::u16string Pesos(int32_t v) {
+  return u"$" + Numero(v);
+}
+
+// Reaching a level from either side counts; leaving it does not.
+bool Cruza(const PrecioLeido& p, int32_t nivel) {
+  return (p.antes < nivel && p.ahora >= nivel) || (p.antes > nivel && p.ahora <= nivel);
+}
+
+bool Cumple(const PrecioLeido& p, const AjustesAviso& a) {
+  if (!p.Cambio()) return false;
+  if (a.umbralDecimas == 0 && a.niveles.empty()) return true;
+  if (a.umbralDecimas > 0) {
+    // A move from no known price (0) is as large as any threshold.
+    const int64_t antes = std::abs(static_cast<int64_t>(p.antes));
+    const int64_t mov = std::abs(static_cast<int64_t>(p.ahora) - p.antes);
+    if (antes == 0 || mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * antes) return true;
+  }
+  return std::any_of(a.niveles.begin(), a.niveles.end(), [&](int32_t n) { return Cruza(p, n); });
+}
+
+std::u16string Linea(const char16_t* nombre, const PrecioLeido& p) {
+  std::u16string l = std::u16string(nombre) + u" ";
+  if (!p.Cambio()) return l + Pesos(p.ahora) + u" (sin cambio)";
+  l += Pesos(p.antes) + u" → " + Pesos(p.ahora);
+  if (auto v = TextoVariacion(p.antes, p.ahora)) l += u" (" + *v + u")";
+  return l;
+}
+
+std::u16string_view SinBlancos(std::u16string_view t) {
+  while (!t.empty() && (t.front() == u' ' || t.front() == u'\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == u' ' || t.back() == u'\t')) t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora) {
+  if (antes == 0) return std::nullopt;
+  const int64_t mov = static_cast<int64_t>(ahora) - antes;
+  const int64_t base = std::abs(static_cast<int64_t>(antes));
+  const int64_t decimas = (std::abs(mov) * 1000 + base / 2) / base;
+  const std::u16string signo = mov > 0 ? u"+" : mov < 0 ? u"-" : u"";
+  return signo + Numero(decimas / 10) + u"," + Numero(decimas % 10) + u" %";
+}
+
+std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes) {
+  if (!ajustes.activo) return std::nullopt;
+  const bool compra = lectura.compra && Cumple(*lectura.compra, ajustes);
+  const bool venta = lectura.venta && Cumple(*lectura.venta, ajustes);
+  if (!compra && !venta) return std::nullopt;
+  Aviso aviso;
+  aviso.titulo = u"Cambió la cotización del dólar";
+  if (lectura.compra) aviso.cuerpo = Linea(u"COMPRA", *lectura.compra);
+  if (lectura.venta) {
+    if (!aviso.cuerpo.empty()) aviso.cuerpo += u"\n";
+    aviso.cuerpo += Linea(u"VENTA", *lectura.venta);
+  }
+  return aviso;
+}
+
+std::optional<int32_t> DecimasDesdeTexto(std::u16string_view texto) {
+  texto = SinBlancos(texto);
+  int64_t entero = 0;
+  size_t i = 0;
+  for (; i < texto.size() && texto[i] >= u'0' && texto[i] <= u'9'; ++i) {
+    entero = entero * 10 + (texto[i] - u'0');
+    if (entero > 1'000'000) return std::nullopt;
+  }
+  if (i == 0) return std::nullopt;
+  int64_t decima = 0;
+  if (i < texto.size() && (texto[i] == u'.' || texto[i] == u',')) {
+    ++i;
+    if (i == texto.size() || texto[i] < u'0' || texto[i] > u'9') return std::nullopt;
+    decima = texto[i] - u'0';
+    ++i;
+    // Hundredths and below are past what the threshold keeps; they must still be digits.
+    for (; i < texto.size(); ++i)
+      if (texto[i] < u'0' || texto[i] > u'9') return std::nullopt;
+  }
+  if (i != texto.size()) return std::nullopt;
+  return static_cast<int32_t>(entero * 10 + decima);
+}
+
+std::u16string TextoDecimas(int32_t decimas) {
+  const std::u16string entero = Numero(decimas / 10);
+  return decimas % 10 ? entero + u"." + Numero(decimas % 10) : entero;
+}
+
+std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto) {
+  std::vector<int32_t> niveles;
+  while (true) {
+    const size_t fin = texto.find(u';');
+    const std::u16string_view item = SinBlancos(texto.substr(0, fin));
+    if (!item.empty()) {
+      const auto v = plataforma::EnteroEstricto(item);
+      if (!v) return std::nullopt;
+      niveles.push_back(*v);
+    }
+    if (fin == std::u16string_view::npos) break;
+    texto.remove_prefix(fin + 1);
+  }
+  std::sort(niveles.begin(), niveles.end());
+  niveles.erase(std::unique(niveles.begin(), niveles.end()), niveles.end());
+  return niveles;
+}
+
+std::u16string TextoNiveles(const std::vector<int32_t>& niveles) {
+  std::u16string t;
+  for (int32_t n : niveles) t += (t.empty() ? u"" : u";") + Numero(n);
+  return t;
+}
+
+AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen) {
+  AjustesAviso a;
+  a.activo = almacen.LeerBooleano(u"", kValorActivo, true);
+  if (auto u = DecimasDesdeTexto(almacen.LeerTexto(u"", kValorUmbral, u"0"))) a.umbralDecimas = *u;
+  if (auto n = NivelesDesdeTexto(almacen.LeerTexto(u"", kValorNiveles, u""))) a.niveles = *n;
+  return a;
+}
+
+void GuardarAjustesAviso(plataforma::AlmacenRegistro& almacen, const AjustesAviso& ajustes) {
+  almacen.EscribirBooleano(u"", kValorActivo, ajustes.activo);
+  almacen.EscribirTexto(u"", kValorUmbral, TextoDecimas(ajustes.umbralDecimas));
+  almacen.EscribirTexto(u"", kValorNiveles, TextoNiveles(ajustes.niveles));
+}

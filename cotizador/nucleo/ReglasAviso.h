@@ -1,0 +1,61 @@
+// When a change of price is worth a desktop notification, and what it says. The
+// settings live in the application store beside the window's place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RegistroPrecios.h"
+
+namespace plataforma {
+class AlmacenRegistro;
+}
+
+struct AjustesAviso {
+  bool activo = true;
+  // The least move worth telling, in tenths of a percent of the old price; 0: none.
+  int32_t umbralDecimas = 0;
+  // Prices whose crossing is worth telling, whatever the move.
+  std::vector<int32_t> niveles;
+
+  bool operator==(const AjustesAviso&) const = default;
+};
+
+struct Aviso {
+  std::u16string titulo;
+  std::u16string cuerpo;  // one line per price the page gave
+};
+
+// Tells the user of a change; never fails and never waits.
+class Notificador {
+ public:
+  virtual ~Notificador() = default;
+  virtual void Avisar(const Aviso& aviso) = 0;
+};
+
+// The notification for one page, or nothing: alerts off, no price changed, or neither
+// rule the user set (threshold, levels) was met by a price that changed. With no rule
+// set, every change is told.
+std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes);
+
+// "+1,4 %": the move from `antes` to `ahora`, to a tenth of a percent, rounded half
+// away from zero; nothing when `antes` is 0.
+std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora);
+
+// The threshold as the user writes it ("1.5", "1,5", "2"): tenths of a percent; nothing
+// for anything else or a negative number.
+std::optional<int32_t> DecimasDesdeTexto(std::u16string_view texto);
+std::u16string TextoDecimas(int32_t decimas);  // "1.5", "2"
+// Levels separated by ";" (blanks and empty items allowed); nothing when an item is not
+// a whole number.
+std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto);
+std::u16string TextoNiveles(const std::vector<int32_t>& niveles);
+
+// Values "Avisos", "AvisoUmbral" and "AvisoNiveles" at the store's root; a value that
+// is missing or cannot be understood leaves its default (alerts on, no rule).
+AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen);
+// Throws plataforma::ErrorRegistro when the store cannot be written.
+void GuardarAjustesAviso(plataforma::AlmacenRegistro& almacen, const AjustesAviso& ajustes);

@@ -1,0 +1,101 @@
+// The window greys prices that are no longer current and says since when, on a clock
+// the test moves.
+#include <QImage>
+#include <QLabel>
+
+#include "PanelProgreso.h"
+#include "servidor_prueba.h"
+#include "ventana_prueba.h"
+
+namespace {
+
+// Pixels of the label's text drawn near black: many while the price is current, none
+// once it is greyed.
+int PixelesOscuros(QLabel* etiqueta) {
+  // Through the window, so that the label's text sits on the panel's white.
+  QWidget* ventana = etiqueta->window();
+  const QImage imagen =
+      ventana->grab(QRect(etiqueta->mapTo(ventana, QPoint(0, 0)), etiqueta->size())).toImage();
+  int n = 0;
+  for (int y = 0; y < imagen.height(); ++y)
+    for (int x = 0; x < imagen.width(); ++x)
+      if (qGray(imagen.pixel(x, y)) < 80) ++n;
+  return n;
+}
+
+class FrescuraVentana : public VentanaPrueba {
+ protected:
+  void Revisar(TMain& w, int segundos) {
+    reloj->segundos += segundos;
+    w.RevisarFrescura();
+  }
+};
+
+TEST_F(FrescuraVentana, GrisYMotivoCuandoVencenOLaPaginaLlegaSinPrecios) {
+  auto w = Crear();
+  w->show();
+  EXPECT_EQ(w->lbConfirmado->text(), "") << "nothing confirmed before the first page";
+
+  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25");
+  EXPECT_GT(PixelesOscuros(w->lbCompra), 20);
+  EXPECT_GT(PixelesOscuros(w->lbVenta), 20);
+  EXPECT_EQ(w->lbVenta->toolTip(), "");
+
+  Revisar(*w, 120);
+  EXPECT_GT(PixelesOscuros(w->lbVenta), 20) << "two periods: still current";
+  Revisar(*w, 1);
+  EXPECT_EQ(PixelesOscuros(w->lbCompra), 0);
+  EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
+  EXPECT_EQ(w->lbVenta->toolTip(),
+            "Sin confirmar desde las 10:25: la última actualización correcta fue hace 2 min.");
+  EXPECT_EQ(w->lbCompra->text(), "$1020") << "the price stays, greyed";
+
+  reloj->momento.minuto = 31;
+  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  EXPECT_GT(PixelesOscuros(w->lbVenta), 20) << "a good page restores them";
+  EXPECT_EQ(w->lbVenta->toolTip(), "");
+  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:31");
+
+  // A page without the markers is no failure, but the prices are not confirmed by it.
+  w->LeerPrecios(u"<html>En mantenimiento</html>");
+  EXPECT_EQ(w->lbStatus->text(), "");
+  EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
+  EXPECT_EQ(w->lbCompra->toolTip(),
+            "Sin confirmar desde las 10:31: la última página llegó sin los precios.");
+  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  EXPECT_GT(PixelesOscuros(w->lbCompra), 20);
+}
+
+// Through the refresh itself: failed fetches confirm nothing, so two periods of them
+// grey the prices, and the next good one restores them.
+TEST_F(FrescuraVentana, LasActualizacionesFallidasNoConfirman) {
+  prueba::ServidorPrueba servidor;
+  direccion = plataforma::DesdeUtf8(servidor.Direccion());
+  servidor.Encolar(
+      prueba::RespuestaHttp(200, "OK", {}, plataforma::Utf8(Pagina(u"1020", u"1060"))));
+  auto w = Crear();
+  w->show();
+  w->Timer1Timer();  // the first refresh comes at the first tick
+  ASSERT_EQ(w->lbVenta->text(), "$1060");
+  ASSERT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25");
+
+  // The server now closes without answering: each refresh fails.
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    reloj->segundos += 61;
+    for (int i = 0; i < 60; ++i) w->Timer1Timer();
+    EXPECT_EQ(w->lbStatus->text(), "Error");
+  }
+  w->RevisarFrescura();
+  EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
+
+  servidor.ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1060")));
+  reloj->segundos += 61;
+  reloj->momento.minuto = 28;
+  for (int i = 0; i < 60; ++i) w->Timer1Timer();
+  EXPECT_EQ(w->lbStatus->text(), "");
+  EXPECT_GT(PixelesOscuros(w->lbVenta), 20);
+  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:28");
+}
+
+}  // namespace

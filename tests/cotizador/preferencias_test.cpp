@@ -1,0 +1,189 @@
+// The settings a user changes in the window: the preferences dialog, the address order,
+// "Actualizar ahora", and the context and tray menus.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <functional>
+
+#include "Bandeja.h"
+#include "PanelProgreso.h"
+#include "Preferencias.h"
+#include "registro.h"
+#include "servidor_prueba.h"
+#include "ventana_prueba.h"
+
+namespace {
+
+std::vector<std::string> Textos(const QMenu* menu) {
+  std::vector<std::string> r;
+  for (const QAction* a : menu->actions())
+    r.push_back(a->isSeparator() ? "-"
+                                 : a->text().toStdString() + (a->isEnabled() ? "" : " (off)"));
+  return r;
+}
+
+class Preferencias : public VentanaPrueba {
+ protected:
+  Preferencias() {
+    almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+    registro = &almacen;
+    for (auto* s : {&a, &b}) s->ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1060")));
+    entorno.Fijar("CAMBIOLO_URL", std::nullopt);
+  }
+
+  // Opens the dialog from the window's menu and lets `llenar` work on it while it runs.
+  void ConElDialogo(TMain& w, const std::function<void(TPreferencias&)>& llenar) {
+    bool visto = false;
+    QTimer::singleShot(0, &w, [&] {
+      auto* d = qobject_cast<TPreferencias*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr) << "no preferences dialog open";
+      visto = true;
+      llenar(*d);
+      if (d->isVisible()) d->reject();
+    });
+    w.acPreferencias->trigger();
+    EXPECT_TRUE(visto);
+  }
+
+  std::u16string Guardada() const { return almacen.LeerTexto(u"", u"URL", u"(none)"); }
+
+  plataforma::AlmacenRegistro almacen;
+  prueba::ServidorPrueba a, b;
+};
+
+TEST_F(Preferencias, LaDireccionGuardadaSeUsaDesdeLaProximaActualizacion) {
+  auto w = Crear();
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    EXPECT_EQ(d.edDireccion->text(), "") << "nothing stored yet";
+    EXPECT_TRUE(d.lbEntorno->isHidden());
+    d.edDireccion->setText(QString::fromStdString(a.Direccion("/dolar")));
+    d.accept();
+  });
+  EXPECT_EQ(plataforma::Utf8(Guardada()), a.Direccion("/dolar"));
+  w->ActualizarAhora();
+  ASSERT_EQ(a.Conexiones().size(), 1u);
+  EXPECT_EQ(a.Conexiones()[0].peticion.rfind("GET /dolar ", 0), 0u) << a.Conexiones()[0].peticion;
+  EXPECT_EQ(w->venta(), 1060);
+  EXPECT_EQ(DireccionCotizacion(&almacen), plataforma::DesdeUtf8(a.Direccion("/dolar")));
+
+  // The variable of the environment still comes first, and the dialog says so.
+  entorno.Fijar("CAMBIOLO_URL", b.Direccion("/env"));
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    EXPECT_FALSE(d.lbEntorno->isHidden());
+    EXPECT_TRUE(d.lbEntorno->text().contains(QString::fromStdString(b.Direccion("/env"))));
+    d.edDireccion->setText(QString::fromStdString(a.Direccion("/otra")));
+    d.accept();
+  });
+  EXPECT_EQ(plataforma::Utf8(Guardada()), a.Direccion("/otra"));
+  w->ActualizarAhora();
+  EXPECT_EQ(a.Conexiones().size(), 1u);
+  ASSERT_EQ(b.Conexiones().size(), 1u);
+  EXPECT_EQ(b.Conexiones()[0].peticion.rfind("GET /env ", 0), 0u);
+
+  // Emptied, the build's address comes back.
+  entorno.Fijar("CAMBIOLO_URL", std::nullopt);
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    d.edDireccion->clear();
+    d.accept();
+  });
+  EXPECT_EQ(Guardada(), u"");
+  EXPECT_EQ(DireccionCotizacion(&almacen), DireccionCotizacion(nullptr));
+  EXPECT_EQ(plataforma::Utf8(DireccionCotizacion(nullptr)), CAMBIOLO_URL_PRUEBAS);
+}
+
+TEST_F(Preferencias, LoQueNoSePuedeUsarNoSeGuardaYElDialogoLoDice) {
+  almacen.EscribirTexto(u"", u"URL", plataforma::DesdeUtf8(a.Direccion()));
+  auto w = Crear();
+  struct Caso {
+    const char* direccion;
+    const char* niveles;
+  };
+  for (const Caso& c : {Caso{"ftp://127.0.0.1/x", ""}, Caso{"127.0.0.1/x", ""},
+                        Caso{"https://", ""}, Caso{"", "1000;mil"}}) {
+    SCOPED_TRACE(std::string(c.direccion) + " | " + c.niveles);
+    ConElDialogo(*w, [&](TPreferencias& d) {
+      d.edDireccion->setText(QString::fromUtf8(c.direccion));
+      d.edNiveles->setText(QString::fromUtf8(c.niveles));
+      d.accept();
+      EXPECT_TRUE(d.isVisible()) << "refused, the dialog stays open";
+      EXPECT_FALSE(d.lbError->isHidden());
+    });
+    EXPECT_EQ(plataforma::Utf8(Guardada()), a.Direccion());
+  }
+  EXPECT_EQ(LeerAjustesAviso(almacen), AjustesAviso{});
+
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    EXPECT_TRUE(d.chkAvisos->isChecked()) << "alerts are on by default";
+    d.chkAvisos->setChecked(false);
+    d.spUmbral->setValue(1.5);
+    d.edNiveles->setText(QStringLiteral("1100; 1000"));
+    d.accept();
+  });
+  EXPECT_EQ(LeerAjustesAviso(almacen), (AjustesAviso{false, 15, {1000, 1100}}));
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    EXPECT_FALSE(d.chkAvisos->isChecked());
+    EXPECT_EQ(d.spUmbral->value(), 1.5);
+    EXPECT_EQ(d.edNiveles->text(), "1000;1100");
+    EXPECT_FALSE(d.edNiveles->isEnabled()) << "the rules wait for the alerts to be on";
+  });
+}
+
+// "Actualizar ahora" refreshes at once, wherever the count was, and starts it again.
+TEST_F(Preferencias, ActualizarAhoraRefrescaYReiniciaLaCuenta) {
+  direccion = plataforma::DesdeUtf8(a.Direccion());
+  auto w = Crear();
+  w->Timer1Timer();  // the first refresh
+  ASSERT_EQ(a.Conexiones().size(), 1u);
+  for (int i = 0; i < 25; ++i) w->Timer1Timer();
+  ASSERT_EQ(w->pb->PartsComplete(), 25);
+  a.ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1070")));
+  w->acActualizar->trigger();
+  EXPECT_EQ(a.Conexiones().size(), 2u);
+  EXPECT_EQ(w->venta(), 1070);
+  EXPECT_EQ(w->pb->PartsComplete(), 0);
+  EXPECT_EQ(w->pb->TotalParts(), 60);
+  for (int i = 0; i < 59; ++i) w->Timer1Timer();
+  EXPECT_EQ(a.Conexiones().size(), 2u) << "the next refresh is a whole count later";
+  w->Timer1Timer();
+  EXPECT_EQ(a.Conexiones().size(), 3u);
+}
+
+TEST_F(Preferencias, MenusDeLaVentanaYDeLaBandeja) {
+  bandeja = true;
+  auto w = Crear();
+  w->show();
+  EXPECT_EQ(Textos(w->MenuContextual),
+            (std::vector<std::string>{"Actualizar ahora", "Preferencias…", "Historial… (off)", "-",
+                                      "Acerca de"}));
+  ASSERT_NE(w->Bandeja, nullptr);
+  EXPECT_EQ(Textos(w->Bandeja->Menu()), (std::vector<std::string>{"Mostrar", "Actualizar ahora",
+                                                                  "Preferencias…", "-", "Salir"}));
+
+  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  EXPECT_EQ(w->Bandeja->Icono()->toolTip(),
+            "COMPRA $1020 · VENTA $1060\nConfirmados hace menos de un minuto");
+  reloj->segundos += 180;
+  w->RevisarFrescura();
+  EXPECT_TRUE(w->Bandeja->Icono()->toolTip().startsWith(
+      "COMPRA $1020 · VENTA $1060\nConfirmados hace 3 min\nSin confirmar desde las 10:25"));
+
+  w->showMinimized();
+  w->Bandeja->Menu()->actions().at(0)->trigger();  // Mostrar
+  EXPECT_FALSE(w->isMinimized());
+  w->Bandeja->Menu()->actions().last()->trigger();  // Salir
+  EXPECT_FALSE(w->isVisible()) << "Salir closes the window, which ends the program";
+}
+
+// Without a store there is nowhere to keep preferences: the entry is disabled.
+TEST_F(Preferencias, SinAlmacenNoHayPreferencias) {
+  registro = nullptr;
+  auto w = Crear();
+  EXPECT_FALSE(w->acPreferencias->isEnabled());
+}
+
+}  // namespace

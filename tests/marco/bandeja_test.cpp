@@ -1,0 +1,212 @@
+// The built program on a private X display with a window manager and a tray, and a
+// private session bus with a notification service: the address kept in the registry,
+// the change alert, the tray's menu, the window's menu and a refresh that greys the
+// prices. The screenshots are kept for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "bus_sesion.h"
+#include "entorno.h"
+#include "escritorio_x.h"
+#include "proceso.h"
+#include "registro.h"
+#include "servidor_prueba.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Pagina(int compra, int venta) {
+  return "<html><body>\n<div class=\"compra\"><div class=\"label\">Compra</div><div "
+         "class=\"val\">$" +
+         std::to_string(compra) +
+         "</div></div>\n<div class=\"venta\"><div class=\"label\">Venta</div><div "
+         "class=\"val\">$" +
+         std::to_string(venta) + "</div></div>\n</body></html>\n";
+}
+
+struct VentanaX {
+  unsigned long id = 0;
+  int x = 0, y = 0, ancho = 0, alto = 0;  // the client area, on the screen
+};
+
+std::optional<int> Campo(const std::string& texto, const std::string& etiqueta) {
+  const size_t i = texto.find(etiqueta);
+  if (i == std::string::npos) return std::nullopt;
+  return std::atoi(texto.c_str() + i + etiqueta.size());
+}
+
+QString CarpetaCapturas() {
+  QString carpeta = qEnvironmentVariable("CAMBIOLO_CAPTURAS");
+  if (carpeta.isEmpty()) carpeta = QDir::temp().filePath("cambiolo-capturas");
+  QDir().mkpath(carpeta);
+  return carpeta;
+}
+
+class EscritorioConBandeja : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!escritorio.PorQueNo().empty()) GTEST_SKIP() << escritorio.PorQueNo();
+    ASSERT_TRUE(escritorio.FalloGestor().empty()) << escritorio.FalloGestor();
+    ASSERT_EQ(bus.PorQueNo(), "");
+    ASSERT_TRUE(servicio.Registrado());
+    almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+    EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libdbus-1.so\n");
+    entorno.Fijar("CAMBIOLO_URL", std::nullopt);
+    bandeja.emplace(
+        fs::path("/usr/bin/trayer"),
+        std::map<std::string, std::optional<std::string>>{{"DISPLAY", escritorio.Pantalla()}},
+        std::vector<std::string>{"--edge", "top", "--align", "right", "--height", "32",
+                                 "--widthtype", "request"});
+    ASSERT_TRUE(EsperarQue(
+        [&] {
+          const auto r =
+              escritorio.Ejecutar({"xdotool", "search", "--onlyvisible", "--class", "trayer"});
+          return r && !r->empty();
+        },
+        20s))
+        << "trayer never showed its panel";
+  }
+
+  std::map<std::string, std::optional<std::string>> Entorno() const {
+    return {{"DISPLAY", escritorio.Pantalla()},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"XAUTHORITY", std::nullopt},
+            {"CAMBIOLO_URL", std::nullopt},
+            {"DBUS_SESSION_BUS_ADDRESS", bus.Direccion()},
+            {"CANBERRA_DRIVER", "null"},
+            {"LSAN_OPTIONS", "suppressions=" + (entorno.Raiz() / "lsan.supp").string()}};
+  }
+
+  std::vector<VentanaX> Ventanas(pid_t pid) const {
+    std::vector<VentanaX> r;
+    const auto ids =
+        escritorio.Ejecutar({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+    if (!ids) return r;
+    std::istringstream lista(*ids);
+    for (unsigned long id; lista >> id;) {
+      const auto info = escritorio.Ejecutar({"xwininfo", "-id", std::to_string(id)});
+      if (!info || info->find("IsViewable") == std::string::npos) continue;
+      const auto x = Campo(*info, "Absolute upper-left X:");
+      const auto y = Campo(*info, "Absolute upper-left Y:");
+      const auto w = Campo(*info, "Width:");
+      const auto h = Campo(*info, "Height:");
+      if (x && y && w && h) r.push_back({id, *x, *y, *w, *h});
+    }
+    return r;
+  }
+
+  std::optional<VentanaX> Buscar(pid_t pid, bool (*cual)(const VentanaX&)) const {
+    for (const VentanaX& v : Ventanas(pid))
+      if (cual(v)) return v;
+    return std::nullopt;
+  }
+  static bool EsPrincipal(const VentanaX& v) { return v.ancho == 352 && v.alto == 357; }
+  static bool EsIcono(const VentanaX& v) { return v.ancho <= 64 && v.alto <= 64; }
+  static bool EsMenu(const VentanaX& v) {
+    return !EsPrincipal(v) && !EsIcono(v) && v.ancho < 400 && v.alto > 40;
+  }
+
+  // Clicks with the right button and waits for a menu; the screen, menu open, is kept.
+  std::optional<VentanaX> AbrirMenu(pid_t pid, int x, int y, const std::string& captura) {
+    escritorio.Ejecutar(
+        {"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "3"});
+    std::optional<VentanaX> menu;
+    if (!EsperarQue([&] { return (menu = Buscar(pid, EsMenu)).has_value(); }, 10s))
+      return std::nullopt;
+    Capturar(captura);
+    return menu;
+  }
+
+  void Capturar(const std::string& nombre) const {
+    EXPECT_TRUE(escritorio.Capturar(
+        QDir(CarpetaCapturas()).filePath(QString::fromStdString(nombre)).toStdString()));
+  }
+
+  // Pixels drawn near black where the selling price is.
+  int OscurosEnVenta(const VentanaX& v) const {
+    const fs::path png = entorno.Raiz() / "ventana.png";
+    fs::remove(png);
+    escritorio.Ejecutar({"import", "-window", std::to_string(v.id), png.string()}, 30s);
+    const QImage img(QString::fromStdString(png.string()));
+    int n = 0;
+    for (int y = 64 + 19; y < 64 + 104 && y < img.height(); ++y)
+      for (int x = 197; x < 197 + 111 && x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 80) ++n;
+    return img.isNull() ? -1 : n;
+  }
+
+  EntornoTemporal entorno;
+  EscritorioX escritorio;
+  BusSesion bus;
+  ServicioNotificaciones servicio{bus};
+  std::optional<ProcesoPrueba> bandeja;
+  plataforma::AlmacenRegistro almacen;
+  prueba::ServidorPrueba servidor;
+  fs::path programa = CarpetaBinarios() / "cambiolo";
+};
+
+TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
+  almacen.EscribirTexto(
+      u"", u"URL",
+      std::u16string(
+          QString::fromStdString(servidor.Direccion("/desde-registro")).toStdU16String()));
+  servidor.ServirSiempre(Pagina(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+
+  std::optional<VentanaX> ventana;
+  ASSERT_TRUE(EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 60s))
+      << "no window shown";
+  ASSERT_TRUE(servicio.EsperarCantidad(1, 30s)) << "no notification after the first prices";
+  const auto recibidas = servicio.Recibidas();
+  EXPECT_EQ(recibidas[0].cuerpo, QStringLiteral("COMPRA $0 → $1020\nVENTA $0 → $1060"));
+  EXPECT_EQ(recibidas[0].aplicacion, "Cambiolo");
+  ASSERT_FALSE(servidor.Conexiones().empty());
+  EXPECT_EQ(servidor.Conexiones()[0].peticion.rfind("GET /desde-registro ", 0), 0u)
+      << "the address kept in the registry";
+  ASSERT_TRUE(EsperarQue([&] { return OscurosEnVenta(*ventana) > 20; }, 10s))
+      << "the price never showed in black";
+  Capturar("bandeja-ventana.png");
+
+  // The tray's icon and its menu.
+  std::optional<VentanaX> icono;
+  ASSERT_TRUE(EsperarQue([&] { return (icono = Buscar(p.Pid(), EsIcono)).has_value(); }, 20s))
+      << "no icon in the tray";
+  auto menu = AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
+                        "bandeja-menu.png");
+  ASSERT_TRUE(menu) << "the tray's menu never opened";
+  escritorio.Ejecutar({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsMenu); }, 10s));
+
+  // The page loses its prices; "Actualizar ahora" from the window's menu greys them.
+  servidor.ServirSiempre("<html><body>En mantenimiento</body></html>");
+  const size_t antes = servidor.Conexiones().size();
+  menu = AbrirMenu(p.Pid(), ventana->x + 300, ventana->y + 30, "bandeja-menu-ventana.png");
+  ASSERT_TRUE(menu) << "the window's menu never opened";
+  escritorio.Ejecutar({"xdotool", "mousemove", "--sync", std::to_string(menu->x + 30),
+                       std::to_string(menu->y + 12), "click", "1"});
+  ASSERT_TRUE(EsperarQue([&] { return servidor.Conexiones().size() > antes; }, 10s))
+      << "Actualizar ahora fetched nothing";
+  EXPECT_TRUE(EsperarQue([&] { return OscurosEnVenta(*ventana) == 0; }, 10s))
+      << "the price is still black";
+  Capturar("bandeja-ventana-vencida.png");
+  EXPECT_EQ(servicio.Recibidas().size(), 1u) << "no change, no notification";
+
+  // Closing the window ends the program, tray or not.
+  escritorio.Ejecutar(
+      {"xdotool", "windowactivate", "--sync", std::to_string(ventana->id), "key", "alt+F4"});
+  EXPECT_EQ(p.Esperar(20s), 0);
+}
+
+}  // namespace
