@@ -1,6 +1,5 @@
 #include "HTTP.h"
 
-#include <cxxabi.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -21,10 +20,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "HTTP_confianza.h"
 #include "HTTP_peticion.h"
 #include "HTTP_proxy.h"
 #include "HTTP_respuesta.h"
 #include "texto.h"
+#include "tipos.h"
 
 namespace asio = boost::asio;
 namespace ssl = asio::ssl;
@@ -232,13 +233,12 @@ class Intercambio {
   }
 
  private:
-  // TLS 1.2 only, the chain checked against the roots the system trusts (OpenSSL's
-  // default paths, so SSL_CERT_FILE and SSL_CERT_DIR apply).
+  // TLS 1.2 only, the chain checked against the roots the system trusts.
   static ssl::context ContextoTLS() {
     ssl::context contexto(ssl::context::tls_client);
     SSL_CTX* c = contexto.native_handle();
     if (!SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION) ||
-        !SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION) || !SSL_CTX_set_default_verify_paths(c))
+        !SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION) || !CargarRaicesDelSistema(c))
       throw ErrorTLS("Cannot set up the TLS client.");
     contexto.set_verify_mode(ssl::verify_peer);
     return contexto;
@@ -459,13 +459,6 @@ bool Exito(const RespuestaHTTP& r) {
   return r.estado >= 200 && r.estado <= 299;
 }
 
-std::string NombreDeTipo(const std::exception& e) {
-  int estado = 0;
-  std::unique_ptr<char, void (*)(void*)> nombre(
-      abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &estado), std::free);
-  return estado == 0 && nombre ? nombre.get() : typeid(e).name();
-}
-
 }  // namespace
 
 std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObtencion& opciones) {
@@ -490,7 +483,7 @@ std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObte
   } catch (const plataforma::Error& e) {
     throw plataforma::Error(std::string(e.Clase()) + ": " + e.what());
   } catch (const std::exception& e) {
-    throw plataforma::Error(NombreDeTipo(e) + ": " + e.what());
+    throw plataforma::Error(plataforma::NombreDeTipo(typeid(e)) + ": " + e.what());
   }
   if (Exito(respuesta)) return std::move(respuesta.texto);
   if (respuesta.estado != 301) return u"";

@@ -70,11 +70,6 @@ class TKVDialogo : public QObject {
   // A new button at the end, with the component's default look (no picture), result 1
   // and identifier 0.
   BotonDialogo& AgregarBoton(const QString& titulo);
-  // Index of the button that holds the focus when the dialog opens; an index out of
-  // range means the first button.
-  int Predeterminado() const { return predeterminado_; }
-  void FijarPredeterminado(int indice) { predeterminado_ = indice; }
-
   // The look of a button added by AgregarBoton.
   static AspectoBoton AspectoPorDefecto();
 
@@ -100,6 +95,8 @@ class TKVDialogo : public QObject {
   QString titulo_;
   QString mensaje_;
   std::vector<BotonDialogo> botones_;
+  // Index of the button that holds the focus when the dialog opens; an index out of
+  // range means the first button.
   int predeterminado_ = 0;
   int identificadorPulsado_ = 0;
 };

@@ -50,15 +50,8 @@ class Actualizacion : public VentanaPrueba {
     w.Timer1Timer();
     if (!w.Actualizando()) return std::nullopt;
     const Estado durante = Leer(w);
-    TicYEsperaFin(w);
+    EsperarActualizacion(w);
     return durante;
-  }
-
-  // Runs the event loop until the refresh under way has ended.
-  static void TicYEsperaFin(TMain& w) {
-    QEventLoop bucle;
-    QObject::connect(&w, &TMain::ActualizacionTerminada, &bucle, &QEventLoop::quit);
-    if (w.Actualizando()) bucle.exec();
   }
 
   void CapturaDiagnostica(bool activa) {

@@ -76,14 +76,14 @@ TEST_F(FrescuraVentana, LasActualizacionesFallidasNoConfirman) {
       prueba::RespuestaHttp(200, "OK", {}, plataforma::Utf8(Pagina(u"1020", u"1060"))));
   auto w = Crear();
   w->show();
-  w->Timer1Timer();  // the first refresh comes at the first tick
+  TicYEspera(*w);  // the first refresh comes at the first tick
   ASSERT_EQ(w->lbVenta->text(), "$1060");
   ASSERT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25");
 
   // The server now closes without answering: each refresh fails.
   for (int vuelta = 0; vuelta < 2; ++vuelta) {
     reloj->segundos += 61;
-    for (int i = 0; i < 60; ++i) w->Timer1Timer();
+    for (int i = 0; i < 60; ++i) TicYEspera(*w);
     EXPECT_EQ(w->lbStatus->text(), "Error");
   }
   w->RevisarFrescura();
@@ -92,7 +92,7 @@ TEST_F(FrescuraVentana, LasActualizacionesFallidasNoConfirman) {
   servidor.ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1060")));
   reloj->segundos += 61;
   reloj->momento.minuto = 28;
-  for (int i = 0; i < 60; ++i) w->Timer1Timer();
+  for (int i = 0; i < 60; ++i) TicYEspera(*w);
   EXPECT_EQ(w->lbStatus->text(), "");
   EXPECT_GT(PixelesOscuros(w->lbVenta), 20);
   EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:28");

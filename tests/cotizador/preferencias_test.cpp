@@ -66,6 +66,7 @@ TEST_F(Preferencias, LaDireccionGuardadaSeUsaDesdeLaProximaActualizacion) {
   });
   EXPECT_EQ(plataforma::Utf8(Guardada()), a.Direccion("/dolar"));
   w->ActualizarAhora();
+  EsperarActualizacion(*w);
   ASSERT_EQ(a.Conexiones().size(), 1u);
   EXPECT_EQ(a.Conexiones()[0].peticion.rfind("GET /dolar ", 0), 0u) << a.Conexiones()[0].peticion;
   EXPECT_EQ(w->venta(), 1060);
@@ -81,6 +82,7 @@ TEST_F(Preferencias, LaDireccionGuardadaSeUsaDesdeLaProximaActualizacion) {
   });
   EXPECT_EQ(plataforma::Utf8(Guardada()), a.Direccion("/otra"));
   w->ActualizarAhora();
+  EsperarActualizacion(*w);
   EXPECT_EQ(a.Conexiones().size(), 1u);
   ASSERT_EQ(b.Conexiones().size(), 1u);
   EXPECT_EQ(b.Conexiones()[0].peticion.rfind("GET /env ", 0), 0u);
@@ -137,19 +139,20 @@ TEST_F(Preferencias, LoQueNoSePuedeUsarNoSeGuardaYElDialogoLoDice) {
 TEST_F(Preferencias, ActualizarAhoraRefrescaYReiniciaLaCuenta) {
   direccion = plataforma::DesdeUtf8(a.Direccion());
   auto w = Crear();
-  w->Timer1Timer();  // the first refresh
+  TicYEspera(*w);  // the first refresh
   ASSERT_EQ(a.Conexiones().size(), 1u);
-  for (int i = 0; i < 25; ++i) w->Timer1Timer();
+  for (int i = 0; i < 25; ++i) TicYEspera(*w);
   ASSERT_EQ(w->pb->PartsComplete(), 25);
   a.ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1070")));
   w->acActualizar->trigger();
+  EsperarActualizacion(*w);
   EXPECT_EQ(a.Conexiones().size(), 2u);
   EXPECT_EQ(w->venta(), 1070);
   EXPECT_EQ(w->pb->PartsComplete(), 0);
   EXPECT_EQ(w->pb->TotalParts(), 60);
-  for (int i = 0; i < 59; ++i) w->Timer1Timer();
+  for (int i = 0; i < 59; ++i) TicYEspera(*w);
   EXPECT_EQ(a.Conexiones().size(), 2u) << "the next refresh is a whole count later";
-  w->Timer1Timer();
+  TicYEspera(*w);
   EXPECT_EQ(a.Conexiones().size(), 3u);
 }
 

@@ -71,15 +71,20 @@ class VentanaPrueba : public ::testing::Test {
   std::vector<std::string> errores;
 };
 
-// One tick. When it starts a refresh, the fetch runs off the window's thread: the
-// event loop runs until the refresh has ended and its outcome is on show. True when a
-// refresh ran.
-inline bool TicYEspera(TMain& w) {
-  w.Timer1Timer();
-  if (!w.Actualizando()) return false;
+// Runs the event loop until the refresh under way, if any, has ended and its outcome is
+// on show: the fetch runs off the window's thread.
+inline void EsperarActualizacion(TMain& w) {
+  if (!w.Actualizando()) return;
   QEventLoop bucle;
   QObject::connect(&w, &TMain::ActualizacionTerminada, &bucle, &QEventLoop::quit);
   bucle.exec();
+}
+
+// One tick, and the refresh it started, if any, to its end. True when a refresh ran.
+inline bool TicYEspera(TMain& w) {
+  w.Timer1Timer();
+  if (!w.Actualizando()) return false;
+  EsperarActualizacion(w);
   return true;
 }
 

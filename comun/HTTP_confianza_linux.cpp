@@ -1,0 +1,7 @@
+// OpenSSL's default paths: the distribution's bundle and hashed folder, which
+// SSL_CERT_FILE and SSL_CERT_DIR replace (the tests point them at their own CA).
+#include "HTTP_confianza.h"
+
+bool CargarRaicesDelSistema(SSL_CTX* contexto) {
+  return SSL_CTX_set_default_verify_paths(contexto) == 1;
+}

@@ -1,0 +1,18 @@
+// The Itanium C++ ABI's demangler, as GCC and Clang provide it.
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "tipos.h"
+
+namespace plataforma {
+
+std::string NombreDeTipo(const std::type_info& tipo) {
+  int estado = 0;
+  std::unique_ptr<char, void (*)(void*)> nombre(
+      abi::__cxa_demangle(tipo.name(), nullptr, nullptr, &estado), std::free);
+  return estado == 0 && nombre ? nombre.get() : tipo.name();
+}
+
+}  // namespace plataforma
