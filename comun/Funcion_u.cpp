@@ -1,6 +1,5 @@
 #include "Funcion_u.h"
 
-#include <cerrno>
 #include <exception>
 
 #include "archivos.h"
@@ -34,12 +33,13 @@ std::u16string CarpetaEspecial(int32_t identificador) {
 }
 
 std::u16string CarpetaDatos() {
-  std::u16string ruta = CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA) + u"/korvex";
+  std::u16string ruta =
+      CarpetaEspecial(plataforma::kCsidlLocalAppData) + plataforma::kSeparador + u"korvex";
   if (!plataforma::ExisteCarpeta(ruta)) {
     // On Windows the parent always exists; a new Linux account may lack it.
     int e = plataforma::CrearCarpetaYPadres(ruta);
     if (e != 0) {
-      if (e == EACCES || e == EPERM) throw plataforma::ErrorES("File access denied", e);
+      if (plataforma::AccesoDenegado(e)) throw plataforma::ErrorES("File access denied", e);
       throw plataforma::ErrorES("I/O error " + std::to_string(e), e);
     }
   }
@@ -80,27 +80,27 @@ struct AjusteRegional {
 // So that numbers and times read and written on this machine take one form. The texts
 // are shown to the user as they stand; the monetary rows share those of the plain ones.
 constexpr AjusteRegional kAjustes[] = {
-    {Locale::Sistema, plataforma::LOCALE_SDECIMAL, u".",
+    {Locale::Sistema, plataforma::kLocaleSDecimal, u".",
      "No pudo establecerse el punto decimal del sistema = '.'"},
-    {Locale::Sistema, plataforma::LOCALE_STHOUSAND, u",",
+    {Locale::Sistema, plataforma::kLocaleSThousand, u",",
      "No pudo establecerse el separador de miles para del sistema = ','"},
-    {Locale::Sistema, plataforma::LOCALE_SMONDECIMALSEP, u".",
+    {Locale::Sistema, plataforma::kLocaleSMonDecimalSep, u".",
      "No pudo establecerse el punto decimal del sistema = '.'"},
-    {Locale::Sistema, plataforma::LOCALE_SMONTHOUSANDSEP, u",",
+    {Locale::Sistema, plataforma::kLocaleSMonThousandSep, u",",
      "No pudo establecerse el separador de miles para del sistema = ','"},
-    {Locale::Sistema, plataforma::LOCALE_STIMEFORMAT, u"HH:mm:ss",
+    {Locale::Sistema, plataforma::kLocaleSTimeFormat, u"HH:mm:ss",
      "No pudo establecerse el formato de la hora para el sistema = 'HH:mm:ss'"},
-    {Locale::Sistema, plataforma::LOCALE_SLIST, u";",
+    {Locale::Sistema, plataforma::kLocaleSList, u";",
      "No pudo establecerse el separador de listas para el sistema = ';'"},
-    {Locale::Usuario, plataforma::LOCALE_SDECIMAL, u".",
+    {Locale::Usuario, plataforma::kLocaleSDecimal, u".",
      "No pudo establecerse el separador decimal para el usuario actual = '.'"},
-    {Locale::Usuario, plataforma::LOCALE_STHOUSAND, u",",
+    {Locale::Usuario, plataforma::kLocaleSThousand, u",",
      "No pudo establecerse el separador de miles para el usuario actual = ','"},
-    {Locale::Usuario, plataforma::LOCALE_STIME, u".",
+    {Locale::Usuario, plataforma::kLocaleSTime, u".",
      "No pudo establecerse el separador de la hora para el usuario actual = '.'"},
-    {Locale::Usuario, plataforma::LOCALE_STIMEFORMAT, u"HH:mm:ss",
+    {Locale::Usuario, plataforma::kLocaleSTimeFormat, u"HH:mm:ss",
      "No pudo establecerse el formato de la hora para el usuario actual = 'HH:mm:ss'"},
-    {Locale::Usuario, plataforma::LOCALE_SLIST, u";",
+    {Locale::Usuario, plataforma::kLocaleSList, u";",
      "No pudo establecerse el separador de listas para el usuario actual = ';'"},
 };
 

@@ -1,5 +1,5 @@
-// File-system and process stand-ins. Paths are UTF-16 text in the core and UTF-8
-// bytes on disk.
+// File-system and process stand-ins. Paths are UTF-16 text in the core, UTF-8 bytes
+// on Linux's disks and the same UTF-16 units in Windows' wide-character calls.
 #pragma once
 
 #include <cstdint>
@@ -8,20 +8,21 @@
 
 namespace plataforma {
 
-// Full path of the running program file (/proc/self/exe, resolved).
+// Full path of the running program file (on Linux /proc/self/exe, resolved).
 std::u16string RutaPrograma();
 // Makes RutaPrograma() answer `ruta` instead, so that code deriving names from the
 // program file can be run against any path; the empty text restores the real one.
 void EstablecerRutaPrograma(std::u16string ruta);
 
-// The folder separator of this system.
-inline constexpr char16_t kSeparador = u'/';
+// The folder separator of this system: "/" on Linux, "\" on Windows.
+extern const char16_t kSeparador;
 
-// Special-folder identifier of the local application-data folder.
-inline constexpr int32_t CSIDL_LOCAL_APPDATA = 0x1C;
+// Special-folder identifier of the local application-data folder (the value of the
+// Windows macro CSIDL_LOCAL_APPDATA, named apart from it).
+inline constexpr int32_t kCsidlLocalAppData = 0x1C;
 
-// Path of a special folder, never created here: $XDG_DATA_HOME, else
-// $HOME/.local/share, for CSIDL_LOCAL_APPDATA; the empty text for every other id.
+// Path of a special folder, never created here. On Linux only kCsidlLocalAppData has
+// one ($XDG_DATA_HOME, else $HOME/.local/share); every other id gives the empty text.
 std::u16string CarpetaEspecialSO(int32_t csidl);
 
 bool ExisteArchivo(const std::u16string& ruta);  // a file, not a folder
@@ -32,11 +33,14 @@ bool ExisteCarpeta(const std::u16string& ruta);
 enum class TipoEntrada { Ninguna, Archivo, Carpeta, Otra };
 TipoEntrada TipoDeEntrada(const std::u16string& ruta);
 
-// Creates one folder (not its parents). Returns 0 or the errno of the failure.
+// Creates one folder (not its parents). Returns 0 or the system's error code of the
+// failure (errno on Linux, GetLastError on Windows).
 int CrearCarpeta(const std::u16string& ruta);
 // Creates the folder and each missing parent, every one of them private to the user.
-// Returns 0 or the errno of the first folder that could not be made.
+// Returns 0 or the system's error code of the first folder that could not be made.
 int CrearCarpetaYPadres(const std::u16string& ruta);
+// Whether such an error code means that access was denied.
+bool AccesoDenegado(int codigo);
 
 // Whole file as bytes. Throws ErrorAbrirArchivo ("Cannot open file "<path>". <reason>")
 // when it cannot be opened or is not a plain file; never waits on a pipe or a device.
@@ -64,7 +68,7 @@ bool BorrarArchivoSO(const std::u16string& ruta);
 // Moves a file to a new name; fails rather than replace an existing file.
 bool RenombrarSinReemplazar(const std::u16string& de, const std::u16string& a);
 
-// Text of an errno value, as the C library words it.
+// Text of a system error code, as the system words it.
 std::string TextoErrno(int codigo);
 
 }  // namespace plataforma

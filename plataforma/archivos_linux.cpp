@@ -111,6 +111,8 @@ void BorrarTemporalesViejos(const std::string& carpeta, const std::string& desti
 
 }  // namespace
 
+const char16_t kSeparador = u'/';
+
 std::u16string RutaPrograma() {
   {
     std::lock_guard<std::mutex> l(g_ruta_mutex);
@@ -128,7 +130,7 @@ void EstablecerRutaPrograma(std::u16string ruta) {
 }
 
 std::u16string CarpetaEspecialSO(int32_t csidl) {
-  if (csidl != CSIDL_LOCAL_APPDATA) return u"";
+  if (csidl != kCsidlLocalAppData) return u"";
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // The XDG rules ignore a relative XDG_DATA_HOME.
   if (xdg && xdg[0] == '/') return DesdeUtf8(xdg);
@@ -137,6 +139,10 @@ std::u16string CarpetaEspecialSO(int32_t csidl) {
   std::string r = home;
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   return DesdeUtf8(r + "/.local/share");
+}
+
+bool AccesoDenegado(int codigo) {
+  return codigo == EACCES || codigo == EPERM;
 }
 
 bool ExisteArchivo(const std::u16string& ruta) {

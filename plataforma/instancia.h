@@ -17,8 +17,8 @@ enum class ResultadoMarca {
 // Takes the session's marker of that name. When taken, it is held until the process
 // ends; it is never released. Every call asks anew, so a second call, in this process
 // or another, gives YaExiste while the first holder lives. A name that is empty or
-// holds a "/" or a zero character gives SinManejador; a name already taken by another
-// user gives Ajena.
+// holds a "/" or a zero character (on Windows also a "\", which names another
+// namespace) gives SinManejador; a name already taken by another user gives Ajena.
 ResultadoMarca CrearMarcaInstancia(std::u16string_view nombre);
 
 // Where the marker of that name lives under the current environment.

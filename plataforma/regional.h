@@ -17,20 +17,22 @@ using LCID = uint32_t;
 using LCTYPE = uint32_t;
 
 // The pseudo-identifiers Windows accepts for "the current user's locale" and "the
-// system default locale". The stand-ins hand these out, so that SetLocaleInfoW can tell
-// which settings are meant even when both locales are the same language.
-inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+// system default locale" (LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT). The stand-ins
+// hand these out, so that SetLocaleInfoW can tell which settings are meant even when
+// both locales are the same language.
+inline constexpr LCID kLocaleUserDefault = 0x0400;
+inline constexpr LCID kLocaleSystemDefault = 0x0800;
 
-// Settings, with their Windows values.
-inline constexpr LCTYPE LOCALE_SLIST = 0x0000000C;
-inline constexpr LCTYPE LOCALE_SDECIMAL = 0x0000000E;
-inline constexpr LCTYPE LOCALE_STHOUSAND = 0x0000000F;
-inline constexpr LCTYPE LOCALE_SMONDECIMALSEP = 0x00000016;
-inline constexpr LCTYPE LOCALE_SMONTHOUSANDSEP = 0x00000017;
-inline constexpr LCTYPE LOCALE_SDATE = 0x0000001D;
-inline constexpr LCTYPE LOCALE_STIME = 0x0000001E;
-inline constexpr LCTYPE LOCALE_STIMEFORMAT = 0x00001003;
+// Settings, with the values of the Windows macros LOCALE_S*: named apart from them so
+// that a file that includes <windows.h> can use both.
+inline constexpr LCTYPE kLocaleSList = 0x0000000C;
+inline constexpr LCTYPE kLocaleSDecimal = 0x0000000E;
+inline constexpr LCTYPE kLocaleSThousand = 0x0000000F;
+inline constexpr LCTYPE kLocaleSMonDecimalSep = 0x00000016;
+inline constexpr LCTYPE kLocaleSMonThousandSep = 0x00000017;
+inline constexpr LCTYPE kLocaleSDate = 0x0000001D;
+inline constexpr LCTYPE kLocaleSTime = 0x0000001E;
+inline constexpr LCTYPE kLocaleSTimeFormat = 0x00001003;
 
 // The current user's locale: the user hive (HKEY_CURRENT_USER).
 LCID GetUserDefaultLCID();

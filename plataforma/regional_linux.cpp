@@ -17,28 +17,28 @@ constexpr std::u16string_view kClaveInternacional = u"Control Panel\\Internation
 thread_local std::optional<FalloColmena> t_ultimoFallo;
 
 std::optional<Colmena> ColmenaDe(LCID locale) {
-  if (locale == LOCALE_USER_DEFAULT) return Colmena::UsuarioActual;
-  if (locale == LOCALE_SYSTEM_DEFAULT) return Colmena::UsuariosPorDefecto;
+  if (locale == kLocaleUserDefault) return Colmena::UsuarioActual;
+  if (locale == kLocaleSystemDefault) return Colmena::UsuariosPorDefecto;
   return std::nullopt;
 }
 
 const char16_t* NombreValor(LCTYPE tipo) {
   switch (tipo) {
-    case LOCALE_SLIST:
+    case kLocaleSList:
       return u"sList";
-    case LOCALE_SDECIMAL:
+    case kLocaleSDecimal:
       return u"sDecimal";
-    case LOCALE_STHOUSAND:
+    case kLocaleSThousand:
       return u"sThousand";
-    case LOCALE_SMONDECIMALSEP:
+    case kLocaleSMonDecimalSep:
       return u"sMonDecimalSep";
-    case LOCALE_SMONTHOUSANDSEP:
+    case kLocaleSMonThousandSep:
       return u"sMonThousandSep";
-    case LOCALE_SDATE:
+    case kLocaleSDate:
       return u"sDate";
-    case LOCALE_STIME:
+    case kLocaleSTime:
       return u"sTime";
-    case LOCALE_STIMEFORMAT:
+    case kLocaleSTimeFormat:
       return u"sTimeFormat";
     default:
       return nullptr;
@@ -79,11 +79,11 @@ SeparadoresSistema LeerSeparadoresSistema() {
 }
 
 LCID GetUserDefaultLCID() {
-  return LOCALE_USER_DEFAULT;
+  return kLocaleUserDefault;
 }
 
 LCID GetSystemDefaultLCID() {
-  return LOCALE_SYSTEM_DEFAULT;
+  return kLocaleSystemDefault;
 }
 
 int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {

@@ -86,15 +86,6 @@ std::u16string NombreRaiz(Colmena colmena) {
   return colmena == Colmena::UsuarioActual ? u"HKEY_CURRENT_USER" : u"HKEY_USERS\\.DEFAULT";
 }
 
-// "Software\korvex" or "\Software\korvex"; nothing for an empty part ("a\\b", "a\").
-std::optional<std::u16string> NormalizarRuta(std::u16string_view ruta) {
-  if (!ruta.empty() && ruta.front() == u'\\') ruta.remove_prefix(1);
-  if (!ruta.empty() && (ruta.front() == u'\\' || ruta.back() == u'\\' ||
-                        ruta.find(u"\\\\") != std::u16string_view::npos))
-    return std::nullopt;
-  return std::u16string(ruta);
-}
-
 // The key's section in the file is named by its full path, root included.
 std::u16string RutaEnColmena(Colmena colmena, const std::u16string& ruta) {
   return ruta.empty() ? NombreRaiz(colmena) : NombreRaiz(colmena) + u"\\" + ruta;
@@ -166,7 +157,7 @@ auto Modificar(Colmena colmena, F&& cambio) {
 std::optional<ClaveRegistro> ClaveRegistro::Abrir(Colmena colmena, std::u16string_view ruta,
                                                   bool crear) {
   try {
-    std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+    std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
     if (!relativa) return std::nullopt;
     if (crear) return Crear(colmena, *relativa);
     std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
@@ -180,7 +171,7 @@ std::optional<ClaveRegistro> ClaveRegistro::Abrir(Colmena colmena, std::u16strin
 }
 
 ClaveRegistro ClaveRegistro::Crear(Colmena colmena, std::u16string_view ruta) {
-  std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
   if (!relativa) throw ErrorRegistro("Malformed key path '" + Utf8(ruta) + "'");
   const std::u16string completa = RutaEnColmena(colmena, *relativa);
   // Most opens find the key there already; those neither write nor wait for the lock.
@@ -198,7 +189,7 @@ ClaveRegistro ClaveRegistro::Crear(Colmena colmena, std::u16string_view ruta) {
 std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena colmena,
                                                                      std::u16string_view ruta) {
   std::vector<std::pair<std::u16string, ValorRegistro>> r;
-  std::optional<std::u16string> relativa = NormalizarRuta(ruta);
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
   if (!relativa) return r;
   std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
   if (!contenido) return r;

@@ -425,6 +425,14 @@ bool IgualSinCasoLatin1(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::optional<std::u16string> NormalizarRutaClave(std::u16string_view ruta) {
+  if (!ruta.empty() && ruta.front() == u'\\') ruta.remove_prefix(1);
+  if (!ruta.empty() && (ruta.front() == u'\\' || ruta.back() == u'\\' ||
+                        ruta.find(u"\\\\") != std::u16string_view::npos))
+    return std::nullopt;
+  return std::u16string(ruta);
+}
+
 const ValorConNombre* SeccionColmena::Buscar(std::u16string_view nombre) const {
   const auto it = posiciones_.find(Plegado(nombre));
   return it == posiciones_.end() ? nullptr : &valores_[it->second];

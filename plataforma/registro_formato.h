@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +23,11 @@ namespace plataforma {
 // Names and paths match without regard to case of a-z and of the Latin-1 letters, as
 // the registry matches them (so not only ASCII: "Ñ" matches "ñ").
 bool IgualSinCasoLatin1(std::u16string_view a, std::u16string_view b);
+
+// A key path as ClaveRegistro takes it, "Software\korvex" or "\Software\korvex", without
+// its leading "\"; nothing when a part is empty ("a\\b", "a\"), which no [key] line can
+// hold either. Every system's keys take paths by this one rule.
+std::optional<std::u16string> NormalizarRutaClave(std::u16string_view ruta);
 
 struct ValorConNombre {
   std::u16string nombre;  // empty for the key's default value ("@")

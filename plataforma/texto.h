@@ -11,11 +11,11 @@ namespace plataforma {
 std::string Utf8(std::u16string_view texto);
 std::u16string DesdeUtf8(std::string_view bytes);
 
-// The system's 8-bit code page: on Linux the character set of the C library's
-// locale (LC_CTYPE). A character the code page cannot hold becomes '?'.
+// The system's 8-bit code page (on Windows the ANSI code page). A character the code
+// page cannot hold becomes the code page's replacement character, '?'.
 std::string AAnsi(std::u16string_view texto);
-// Bytes in the system's code page to text; a byte sequence that does not decode
-// becomes U+FFFD.
+// Bytes in the system's code page to text. A byte that does not decode is kept as a
+// lone surrogate U+DC80..U+DCFF, which AAnsi writes back as the same byte.
 std::u16string DesdeAnsi(std::string_view bytes);
 
 // UTF-16LE bytes, as Windows stores text, and back. Code units pass as they are,
@@ -26,7 +26,8 @@ std::u16string DesdeUtf16LE(std::string_view bytes);
 // Each byte becomes the character of the same code (ISO-8859-1).
 std::u16string DesdeLatin1(std::string_view bytes);
 
-// Decodes bytes in the named character set; false when iconv does not know it.
+// Decodes bytes in the named character set (an IANA name such as "ISO-8859-1"); false
+// when the system does not know it.
 bool DecodificarCharset(std::string_view bytes, const std::string& charset, std::u16string& salida);
 
 // Upper-cases a to z only; every other character is unchanged.

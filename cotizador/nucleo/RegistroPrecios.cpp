@@ -33,8 +33,8 @@ std::u16string Numero(int32_t v) {
 RegistroPrecios::RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios& vista)
     : dep_(std::move(dependencias)),
       vista_(vista),
-      ini_(dep_.carpetaDatos + u"/Cambiolo.ini"),
-      memo_(dep_.carpetaDatos + u"/memo.txt") {}
+      ini_(dep_.carpetaDatos + plataforma::kSeparador + u"Cambiolo.ini"),
+      memo_(dep_.carpetaDatos + plataforma::kSeparador + u"memo.txt") {}
 
 void RegistroPrecios::Cargar() {
   switch (plataforma::TipoDeEntrada(memo_)) {
@@ -69,7 +69,8 @@ void RegistroPrecios::Fijar(Precio precio, int32_t v) {
     plataforma::EscribirCadenaPerfil(ini_, kSeccion, d.clave, std::to_string(v));
     AgregarMemo(FormatearFechaHora(u"dd/mm hh:mm", dep_.reloj->Ahora()) + u" " + d.nombre + u" " +
                 Numero(campo) + u" -> " + Numero(v));
-    if (d.suena && dep_.sonido) dep_.sonido->Reproducir(dep_.carpetaDatos + u"/Cambiolo.wav");
+    if (d.suena && dep_.sonido)
+      dep_.sonido->Reproducir(dep_.carpetaDatos + plataforma::kSeparador + u"Cambiolo.wav");
   }
   campo = v;
   vista_.MostrarPrecio(precio, v);

@@ -99,13 +99,6 @@ TEST(Diagnostico, UnValorNumericoDaElErrorDeTipo) {
   }
 }
 
-TEST(Diagnostico, SinRegistroPosibleEstaApagado) {
-  EntornoTemporal entorno;
-  // Root ignores permission bits, so a file stands where the registry folder must be.
-  EscribirTodo(entorno.Config() / "korvex", "");
-  EXPECT_FALSE(DiagnosticoActivo());
-}
-
 TEST(DesplazarAbajo, RestaConVueltaEnDieciseisBits) {
   struct Caso {
     std::u16string texto;

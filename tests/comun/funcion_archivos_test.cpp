@@ -102,11 +102,11 @@ TEST(CarpetaAplicacion, ProgramaReal) {
 
 TEST(CarpetaEspecial, SigueLasReglasXdg) {
   EntornoTemporal e;
-  EXPECT_EQ(CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA), U(e.Datos()));
+  EXPECT_EQ(CarpetaEspecial(plataforma::kCsidlLocalAppData), U(e.Datos()));
   e.Fijar("XDG_DATA_HOME", std::nullopt);
-  EXPECT_EQ(CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA), U(e.Home() / ".local/share"));
+  EXPECT_EQ(CarpetaEspecial(plataforma::kCsidlLocalAppData), U(e.Home() / ".local/share"));
   e.Fijar("XDG_DATA_HOME", "relativa/no/vale");
-  EXPECT_EQ(CarpetaEspecial(plataforma::CSIDL_LOCAL_APPDATA), U(e.Home() / ".local/share"));
+  EXPECT_EQ(CarpetaEspecial(plataforma::kCsidlLocalAppData), U(e.Home() / ".local/share"));
   EXPECT_EQ(CarpetaEspecial(26), u"");
 }
 

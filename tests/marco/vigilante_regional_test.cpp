@@ -52,23 +52,23 @@ class VigilanteRegional : public ::testing::Test {
 };
 
 TEST_F(VigilanteRegional, TomaLosValoresNuevosCuandoCambiaLaColmena) {
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u":"), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u":"), 0);
   TomarFormatoRegional();
   ASSERT_EQ(FormatoPrograma().separadorHora, u':');
 
   TVigilanteRegional vigilante;
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u"."), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"."), 0);
   EXPECT_TRUE(EsperarSeparadorHora(u'.'));
   // Still watched after the hive file was replaced.
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u"-"), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"-"), 0);
   EXPECT_TRUE(EsperarSeparadorHora(u'-'));
 }
 
 TEST_F(VigilanteRegional, OtrasEscriturasDeLaColmenaNoCambianElFormato) {
   // As at a start: the run takes the user's separators, then its set-up writes its own.
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u"h"), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"h"), 0);
   TomarFormatoRegional();
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u"."), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"."), 0);
   TVigilanteRegional vigilante;
   const std::filesystem::path colmena = Utf8(RutaColmena(Colmena::UsuarioActual));
   std::string guardada;
@@ -84,9 +84,9 @@ TEST_F(VigilanteRegional, OtrasEscriturasDeLaColmenaNoCambianElFormato) {
          clave->EscribirTexto(u"Status2", u"x");
        }},
       {"the same value written again",
-       [] { ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_STIME, u"."), 0); }},
+       [] { ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"."), 0); }},
       {"the system default's hive",
-       [] { ASSERT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), LOCALE_STIME, u"-"), 0); }},
+       [] { ASSERT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), kLocaleSTime, u"-"), 0); }},
       // Taking the values now would fall back to the C library's for all of them.
       {"the hive half-way through a hand edit",
        [&] {
@@ -103,7 +103,7 @@ TEST_F(VigilanteRegional, OtrasEscriturasDeLaColmenaNoCambianElFormato) {
   }
 
   // A real change of the user's settings is still taken, with every value as it is now.
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDATE, u"-"), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSDate, u"-"), 0);
   EXPECT_TRUE(EsperarSeparadorHora(u'.'));
   EXPECT_EQ(FormatoPrograma().separadorFecha, u'-');
 }

@@ -40,24 +40,24 @@ TEST_F(Regional, CadaAjusteVaASuValorYASuColmena) {
     std::string nombre;
   };
   const Caso casos[] = {
-      {LOCALE_SDECIMAL, "sDecimal"},
-      {LOCALE_STHOUSAND, "sThousand"},
-      {LOCALE_SMONDECIMALSEP, "sMonDecimalSep"},
-      {LOCALE_SMONTHOUSANDSEP, "sMonThousandSep"},
-      {LOCALE_STIMEFORMAT, "sTimeFormat"},
-      {LOCALE_SLIST, "sList"},
-      {LOCALE_STIME, "sTime"},
-      {LOCALE_SDATE, "sDate"},
+      {kLocaleSDecimal, "sDecimal"},
+      {kLocaleSThousand, "sThousand"},
+      {kLocaleSMonDecimalSep, "sMonDecimalSep"},
+      {kLocaleSMonThousandSep, "sMonThousandSep"},
+      {kLocaleSTimeFormat, "sTimeFormat"},
+      {kLocaleSList, "sList"},
+      {kLocaleSTime, "sTime"},
+      {kLocaleSDate, "sDate"},
   };
   // The Windows numbers, which a Windows build passes straight to the system.
-  EXPECT_EQ(LOCALE_SLIST, 0x0Cu);
-  EXPECT_EQ(LOCALE_SDECIMAL, 0x0Eu);
-  EXPECT_EQ(LOCALE_STHOUSAND, 0x0Fu);
-  EXPECT_EQ(LOCALE_SMONDECIMALSEP, 0x16u);
-  EXPECT_EQ(LOCALE_SMONTHOUSANDSEP, 0x17u);
-  EXPECT_EQ(LOCALE_SDATE, 0x1Du);
-  EXPECT_EQ(LOCALE_STIME, 0x1Eu);
-  EXPECT_EQ(LOCALE_STIMEFORMAT, 0x1003u);
+  EXPECT_EQ(kLocaleSList, 0x0Cu);
+  EXPECT_EQ(kLocaleSDecimal, 0x0Eu);
+  EXPECT_EQ(kLocaleSThousand, 0x0Fu);
+  EXPECT_EQ(kLocaleSMonDecimalSep, 0x16u);
+  EXPECT_EQ(kLocaleSMonThousandSep, 0x17u);
+  EXPECT_EQ(kLocaleSDate, 0x1Du);
+  EXPECT_EQ(kLocaleSTime, 0x1Eu);
+  EXPECT_EQ(kLocaleSTimeFormat, 0x1003u);
 
   ASSERT_NE(GetUserDefaultLCID(), GetSystemDefaultLCID());
   for (const Caso& c : casos) {
@@ -87,7 +87,7 @@ TEST_F(Regional, EscribirConservaLosDemasValores) {
                               "[HKEY_CURRENT_USER\\Control Panel\\International]\n"
                               "\"sShortDate\"=\"dd/MM/yyyy\"\n\"sDecimal\"=\",\"\n\n"
                               "[HKEY_CURRENT_USER\\Software\\korvex]\n\"Status2\"=\"x\"\n");
-  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, u"."), 0);
+  ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSDecimal, u"."), 0);
   EXPECT_EQ(LeerTodo(Usuario()),
             kCabecera +
                 "[HKEY_CURRENT_USER\\Control Panel\\International]\n"
@@ -96,9 +96,9 @@ TEST_F(Regional, EscribirConservaLosDemasValores) {
 }
 
 TEST_F(Regional, LasLlamadasInvalidasFallanSinEscribir) {
-  EXPECT_EQ(SetLocaleInfoW(0x0C0A, LOCALE_SDECIMAL, u"."), 0) << "only the two defaults";
+  EXPECT_EQ(SetLocaleInfoW(0x0C0A, kLocaleSDecimal, u"."), 0) << "only the two defaults";
   EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), 0x1004, u"x"), 0) << "unknown setting";
-  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, nullptr), 0);
+  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSDecimal, nullptr), 0);
   EXPECT_FALSE(fs::exists(Carpeta()));
 }
 
@@ -128,7 +128,7 @@ TEST_F(Regional, UnaColmenaQueNoSePuedeEscribirEsUnFalloQueNombraSuArchivo) {
     c.preparar();
     const LCID fallido =
         c.fallida == Colmena::UsuarioActual ? GetUserDefaultLCID() : GetSystemDefaultLCID();
-    EXPECT_EQ(SetLocaleInfoW(fallido, LOCALE_SLIST, u";"), 0);
+    EXPECT_EQ(SetLocaleInfoW(fallido, kLocaleSList, u";"), 0);
     const auto fallo = UltimoFalloColmena();
     ASSERT_TRUE(fallo);
     EXPECT_EQ(fallo->archivo, RutaColmena(c.fallida));
@@ -139,11 +139,11 @@ TEST_F(Regional, UnaColmenaQueNoSePuedeEscribirEsUnFalloQueNombraSuArchivo) {
   // failure before it.
   fs::remove_all(entorno.Config());
   fs::create_directories(Usuario());
-  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SLIST, u";"), 0);
+  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSList, u";"), 0);
   ASSERT_TRUE(UltimoFalloColmena());
-  EXPECT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), LOCALE_SLIST, u";"), 0);
+  EXPECT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), kLocaleSList, u";"), 0);
   EXPECT_FALSE(UltimoFalloColmena());
-  EXPECT_EQ(SetLocaleInfoW(0x0C0A, LOCALE_SDECIMAL, u"."), 0);
+  EXPECT_EQ(SetLocaleInfoW(0x0C0A, kLocaleSDecimal, u"."), 0);
   EXPECT_FALSE(UltimoFalloColmena()) << "no hive is at fault for an unknown locale";
 }
 
@@ -153,7 +153,7 @@ TEST_F(Regional, UnaColmenaIlegibleNoSeReemplazaYSeNombraSuLinea) {
                              "[HKEY_CURRENT_USER\\Software\\korvex]\n"
                              "\"Status2\"=\"abc\n";
   EscribirTodo(Usuario(), danada);
-  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, u"."), 0);
+  EXPECT_EQ(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSDecimal, u"."), 0);
   EXPECT_EQ(LeerTodo(Usuario()), danada);
   const auto fallo = UltimoFalloColmena();
   ASSERT_TRUE(fallo);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <limits>
 #include <random>
 
 #include "entorno.h"
@@ -11,6 +10,7 @@
 #include "registro.h"
 #include "registro_formato.h"
 #include "texto.h"
+#include "valores_registro.h"
 
 namespace fs = std::filesystem;
 using plataforma::AlmacenRegistro;
@@ -24,34 +24,6 @@ using plataforma::ValorRegistro;
 namespace {
 
 const std::string kCabecera = "Windows Registry Editor Version 5.00\n\n";
-
-ValorRegistro Texto(std::u16string t, TipoValor tipo = TipoValor::Texto) {
-  ValorRegistro v;
-  v.tipo = tipo;
-  v.texto = std::move(t);
-  return v;
-}
-
-ValorRegistro Numero(TipoValor tipo, uint64_t n) {
-  ValorRegistro v;
-  v.tipo = tipo;
-  v.numero = n;
-  return v;
-}
-
-ValorRegistro Binario(std::string b) {
-  ValorRegistro v;
-  v.tipo = TipoValor::Binario;
-  v.binario = std::move(b);
-  return v;
-}
-
-ValorRegistro Lista(std::vector<std::u16string> l) {
-  ValorRegistro v;
-  v.tipo = TipoValor::ListaTextos;
-  v.lista = std::move(l);
-  return v;
-}
 
 class Registro : public ::testing::Test {
  protected:
@@ -103,22 +75,7 @@ TEST_F(Registro, CrearClaveLaDejaEnElArchivoAunqueEsteVacia) {
 }
 
 TEST_F(Registro, CadaTipoVuelveIgualDesdeElArchivo) {
-  std::string cienBytes;
-  for (int i = 0; i < 100; ++i) cienBytes += static_cast<char>(i * 7);
-  const std::vector<std::pair<std::u16string, ValorRegistro>> casos = {
-      {u"Texto", Texto(u"comillas \" y barra \\ al final\\")},
-      {u"Unicode", Texto(u"dólar € 😀")},
-      {u"Lineas", Texto(std::u16string(u"uno\r\ndos\0tres", 13))},
-      {u"Expandible", Texto(u"%HOME%\\korvex", TipoValor::TextoExpandible)},
-      {u"Dword", Numero(TipoValor::Dword, 0xFFFFFFFF)},
-      {u"Qword", Numero(TipoValor::Qword, 0x0102030405060708)},
-      {u"Binario", Binario(cienBytes)},
-      {u"Vacio", Binario("")},
-      {u"Lista", Lista({u"uno", u"dos tres", u"ñ"})},
-      {u"ListaVacia", Lista({})},
-      {u"", Texto(u"valor por defecto")},
-      {u"nombre \"raro\" \\ [x]", Numero(TipoValor::Dword, 26)},
-  };
+  const auto casos = CasosDeCadaTipo();
   auto clave = Crear(u"Software\\korvex\\Tipos");
   for (const auto& [nombre, valor] : casos) clave.Escribir(nombre, valor);
 
@@ -146,28 +103,6 @@ TEST_F(Registro, CadaTipoVuelveIgualDesdeElArchivo) {
     fin = texto.find('\n', ini);
     EXPECT_LE(fin - ini, 80u) << "long hex data is wrapped: " << texto.substr(ini, fin - ini);
   }
-}
-
-TEST_F(Registro, LeerTextoDeOtroTipoDaElErrorDeTipo) {
-  auto clave = Crear(u"Software\\korvex");
-  clave.Escribir(u"Numero", Numero(TipoValor::Dword, 5));
-  clave.Escribir(u"Grande", Numero(TipoValor::Qword, 5));
-  clave.Escribir(u"Bytes", Binario("ab"));
-  clave.Escribir(u"Lista", Lista({u"a"}));
-  for (std::u16string nombre : {u"numero", u"Grande", u"BYTES", u"Lista"}) {
-    try {
-      clave.LeerTexto(nombre);
-      ADD_FAILURE() << "no error for " << plataforma::Utf8(nombre);
-    } catch (const ErrorRegistro& e) {
-      EXPECT_EQ(std::string(e.what()), "Invalid data type for '" + plataforma::Utf8(nombre) + "'");
-    }
-  }
-
-  clave.Escribir(u"Expandible", Texto(u"%HOME%", TipoValor::TextoExpandible));
-  clave.Escribir(u"ConCero", Texto(std::u16string(u"antes\0despues", 13)));
-  EXPECT_EQ(clave.LeerTexto(u"expandible"), u"%HOME%") << "read without expanding";
-  EXPECT_EQ(clave.LeerTexto(u"ConCero"), u"antes");
-  EXPECT_EQ(clave.LeerTexto(u"NoExiste"), u"");
 }
 
 TEST_F(Registro, UnArchivoEditadoAManoSeVeAlAbrirDeNuevo) {
@@ -587,70 +522,6 @@ TEST(FormatoColmena, LosIndicesRespondenComoLaBusquedaUnoAUno) {
 
   // And what the writer gives reads back to the same keys and values, in their order.
   CompararConSimple(plataforma::AnalizarColmena(plataforma::SerializarColmena(c)), simple);
-}
-
-class AlmacenDePrueba : public Registro {
- protected:
-  AlmacenDePrueba() { almacen.FijarRaiz(u"Software\\korvex\\Cambiolo"); }
-  AlmacenRegistro almacen;
-};
-
-TEST_F(AlmacenDePrueba, EnterosYTextosBajoLaRaiz) {
-  EXPECT_EQ(almacen.LeerEntero(u"Main", u"Left", 42), 42);
-  for (int32_t n :
-       {0, -5, 1234567, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
-    almacen.EscribirEntero(u"Main", u"Left", n);
-    EXPECT_EQ(almacen.LeerEntero(u"\\Main", u"left", 42), n);
-  }
-  almacen.EscribirTexto(u"Main", u"Estado", u"Normal");
-  EXPECT_EQ(almacen.LeerTexto(u"Main", u"Estado", u"x"), u"Normal");
-  EXPECT_EQ(almacen.LeerTexto(u"Main", u"Left", u"x"), u"x") << "a number is not a text";
-  EXPECT_EQ(almacen.LeerEntero(u"Main", u"Estado", 7), 7) << "a text is not a number";
-  EXPECT_EQ(almacen.LeerTexto(u"Otra", u"Estado", u"def"), u"def");
-
-  auto clave = AbrirExistente(u"Software\\korvex\\Cambiolo\\Main");
-  ASSERT_TRUE(clave);
-  EXPECT_EQ(clave->LeerTexto(u"Estado"), u"Normal");
-}
-
-TEST_F(AlmacenDePrueba, BooleanosSegunLasListasDePalabras) {
-  struct Caso {
-    ValorRegistro guardado;
-    std::optional<bool> esperado;  // nothing: the default
-  };
-  const std::vector<Caso> casos = {
-      {Texto(u"TRUE"), true},
-      {Texto(u"true"), true},
-      {Texto(u"Yes"), true},
-      {Texto(u"y"), true},
-      {Texto(u"FALSE"), false},
-      {Texto(u"no"), false},
-      {Texto(u"N"), false},
-      {Texto(u"fAlSe"), false},
-      {Texto(u""), std::nullopt},
-      {Texto(u"1"), std::nullopt},
-      {Texto(u" yes"), std::nullopt},
-      {Texto(u"TRUEX"), std::nullopt},
-      {Texto(u"Y", TipoValor::TextoExpandible), true},
-      {Numero(TipoValor::Dword, 0), false},
-      {Numero(TipoValor::Dword, 5), true},
-      {Numero(TipoValor::Qword, 1ull << 40), true},
-      {Binario("\x01"), std::nullopt},
-  };
-  auto clave = Crear(u"Software\\korvex\\Cambiolo");
-  for (const auto& c : casos) {
-    clave.Escribir(u"Activo", c.guardado);
-    for (bool defecto : {false, true}) {
-      SCOPED_TRACE(plataforma::Utf8(c.guardado.texto) + " default " + (defecto ? "true" : "false"));
-      EXPECT_EQ(almacen.LeerBooleano(u"", u"Activo", defecto), c.esperado.value_or(defecto));
-    }
-  }
-  EXPECT_TRUE(almacen.LeerBooleano(u"", u"Falta", true));
-
-  almacen.EscribirBooleano(u"Main", u"Max", true);
-  EXPECT_EQ(AbrirExistente(u"Software\\korvex\\Cambiolo\\Main")->LeerTexto(u"Max"), u"TRUE");
-  almacen.EscribirBooleano(u"Main", u"Max", false);
-  EXPECT_FALSE(almacen.LeerBooleano(u"Main", u"Max", true));
 }
 
 }  // namespace

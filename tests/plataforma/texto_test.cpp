@@ -1,7 +1,6 @@
-// Conversions between the core's UTF-16 text and bytes in the system's code page.
+// Conversions between the core's UTF-16 text and bytes, the same on every system.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "texto.h"
@@ -9,26 +8,6 @@
 using namespace plataforma;
 
 namespace {
-
-// Runs the test body under one C library locale, putting the previous one back.
-class ConLocale {
- public:
-  explicit ConLocale(const char* nombre) : previo_(std::setlocale(LC_ALL, nullptr)) {
-    ok_ = std::setlocale(LC_ALL, nombre) != nullptr;
-  }
-  ~ConLocale() { std::setlocale(LC_ALL, previo_.c_str()); }
-  bool ok() const { return ok_; }
-
- private:
-  std::string previo_;
-  bool ok_ = false;
-};
-
-std::string TodosLosBytes() {
-  std::string b;
-  for (int i = 0; i < 256; ++i) b += static_cast<char>(i);
-  return b;
-}
 
 TEST(Texto, Utf8IdaYVuelta) {
   const std::u16string t = u"dólar € \U0001F4B5";
@@ -39,34 +18,14 @@ TEST(Texto, Utf8IdaYVuelta) {
             u"a\uFFFDb");
 }
 
-TEST(Texto, CaracterQueElJuegoNoTieneSeEscribeComoInterrogacion) {
-  ConLocale c("C");
-  ASSERT_TRUE(c.ok());
-  EXPECT_EQ(AAnsi(u"año 1020 €"), "a?o 1020 ?");
-}
-
-TEST(Texto, JuegoUtf8) {
-  ConLocale c("C.UTF-8");
-  if (!c.ok()) GTEST_SKIP() << "C.UTF-8 locale not available";
-  EXPECT_EQ(AAnsi(u"año"), "a\xC3\xB1o");
-  EXPECT_EQ(DesdeAnsi("a\xC3\xB1o"), u"año");
-}
-
-// A file read and written back must keep every byte, even bytes that do not decode
-// in the current code page.
-TEST(Texto, LeerYEscribirConservaCadaByte) {
-  for (const char* nombre : {"C", "C.UTF-8"}) {
-    ConLocale c(nombre);
-    if (!c.ok()) continue;
-    const std::string bytes = TodosLosBytes() + "\xC3\xB1\xE2\x82";
-    EXPECT_EQ(AAnsi(DesdeAnsi(bytes)), bytes) << nombre;
-  }
-}
-
 TEST(Texto, CharsetDeclarado) {
   std::u16string r;
   ASSERT_TRUE(DecodificarCharset("a\xF1o", "ISO-8859-1", r));
   EXPECT_EQ(r, u"año");
+  ASSERT_TRUE(DecodificarCharset("\x80 d\xC3\xB3lar", "UTF-8", r));
+  EXPECT_EQ(r, std::u16string(1, char16_t{0xDC80}) + u" dólar") << "a stray byte is kept";
+  ASSERT_TRUE(DecodificarCharset("\x80", "windows-1252", r));
+  EXPECT_EQ(r, u"€");
   EXPECT_FALSE(DecodificarCharset("x", "no-such-charset", r));
   EXPECT_EQ(DesdeLatin1("\xA0\xFF"), u"\u00A0\u00FF");
   EXPECT_EQ(MayusculasAscii(u"abz-ñ"), u"ABZ-ñ");

@@ -1,6 +1,9 @@
-// A fresh set of user folders for one test: HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and
-// XDG_RUNTIME_DIR point into a new temporary folder, and the proxy variables are unset;
-// the folder is removed and the variables put back when the object goes.
+// A fresh set of user folders for one test, in a new temporary folder removed when the
+// object goes, a registry without the program's keys, and the proxy variables unset. On
+// Linux HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into the folder
+// (the emulated registry lives there too). On Windows the user's local application-data
+// folder is Datos(), and the program's keys (Software\korvex, the regional settings)
+// are set aside and put back when the object goes. Variables and keys are restored.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +30,7 @@ class EntornoTemporal {
  private:
   std::filesystem::path raiz_;
   std::map<std::string, std::optional<std::string>> previos_;
+  std::u16string respaldo_;  // Windows: the key that holds what was set aside
 };
 
 // Whole file as bytes ("" when missing) and writing one, for fixtures.

@@ -1,0 +1,16 @@
+// The diagnostic switch over the emulated registry's files.
+#include <gtest/gtest.h>
+
+#include "Funcion_u.h"
+#include "entorno.h"
+
+namespace {
+
+TEST(Diagnostico, SinRegistroPosibleEstaApagado) {
+  EntornoTemporal entorno;
+  // Root ignores permission bits, so a file stands where the registry folder must be.
+  EscribirTodo(entorno.Config() / "korvex", "");
+  EXPECT_FALSE(DiagnosticoActivo());
+}
+
+}  // namespace
