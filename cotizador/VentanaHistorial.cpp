@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "archivos.h"
 #include "texto.h"
@@ -116,6 +117,8 @@ void TVentanaHistorial::Recargar() {
 
 void TVentanaHistorial::FijarRango(Rango rango) {
   rango_ = rango;
+  // The minute under the pointer belonged to the range before.
+  Grafico->FijarCursor(std::nullopt);
   if (auto* b = grupoRango_->button(static_cast<int>(rango))) b->setChecked(true);
   Recalcular();
 }
@@ -283,16 +286,22 @@ void TGraficoHistorial::paintEvent(QPaintEvent*) {
   auto x = [&](int64_t m) { return a.left() + (m - desde) * a.width() / ancho; };
   auto y = [&](double v) { return a.bottom() - (v - bajo) * a.height() / (alto - bajo); };
 
-  // Grid and axes' labels.
-  p.setPen(QColor(225, 225, 225));
-  for (int i = 0; i <= 4; ++i) {
-    const double v = bajo + (alto - bajo) * i / 4;
+  // Grid and axes' labels, at round prices: 1, 2 or 5 times a power of ten apart.
+  const double crudo = (alto - bajo) / 4;
+  const double potencia = std::pow(10.0, std::floor(std::log10(crudo)));
+  const double norma = crudo / potencia;
+  const double paso = std::max(1.0, (norma < 1.5 ? 1
+                                     : norma < 3 ? 2
+                                     : norma < 7 ? 5
+                                                 : 10) *
+                                        potencia);
+  for (double v = std::ceil(bajo / paso) * paso; v <= alto; v += paso) {
     const int yy = static_cast<int>(y(v));
     p.setPen(QColor(225, 225, 225));
     p.drawLine(a.left(), yy, a.right(), yy);
     p.setPen(QColor(90, 90, 90));
     p.drawText(QRect(0, yy - fm.height() / 2, kMargenIzquierdo - 6, fm.height()),
-               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("$%1").arg(qRound(v)));
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("$%1").arg(qRound64(v)));
   }
   const bool unDia = hasta - desde <= 1440;
   for (int i = 0; i <= 4; ++i) {

@@ -163,6 +163,10 @@ TEST_F(VentanaHistorialPrueba, ElPunteroMuestraLaHoraYAmbosPrecios) {
   if (carpeta.isEmpty()) carpeta = QDir::temp().filePath("cambiolo-capturas");
   ASSERT_TRUE(QDir().mkpath(carpeta));
   h->FijarRango(TVentanaHistorial::Rango::Todo);
+  EXPECT_TRUE(h->lbPunto->text().isEmpty()) << "the minute under the pointer was of the day";
+  QCoreApplication::sendEvent(h->Grafico, &mover);
+  EXPECT_TRUE(h->lbPunto->text().endsWith("COMPRA $1000   VENTA $1050"))
+      << h->lbPunto->text().toStdString();
   EXPECT_TRUE(h->grab().save(QDir(carpeta).filePath("historial.png")));
 }
 
