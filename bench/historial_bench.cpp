@@ -1,8 +1,9 @@
 // Opening the history chart over a long journal: a memo.txt of 1,000,000 lines (one
 // change a minute, so nearly two years and two year changes) is written to a temporary
 // folder, then read and drawn as the window does at every opening, five times over.
-// Prints the median and the slowest wall time of the reading alone and of the whole
-// opening (read, thin to the chart's columns, lay out and paint the "Todo" range).
+// Prints the median and the slowest wall time of the parse of text already in memory, of
+// the reading of the file with it, and of the whole opening (read, thin to the chart's
+// columns, lay out and paint the "Todo" range).
 //
 // Usage: bench_historial [lines, default 1000000]
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include "Historial.h"
 #include "VentanaHistorial.h"
+#include "archivos.h"
 #include "texto.h"
 
 namespace {
@@ -69,10 +71,15 @@ int main(int argc, char** argv) {
   }
   const std::u16string ruta16 = plataforma::DesdeUtf8(ruta.string());
 
-  std::vector<double> lectura, apertura;
+  std::vector<double> analisis, lectura, apertura;
+  const std::string bytes = plataforma::LeerBytes(ruta16);
   size_t puntos = 0;
   for (int vuelta = 0; vuelta < 5; ++vuelta) {
     auto t0 = Reloj::now();
+    const Historial enMemoria = LeerHistorial(bytes, plataforma::RelojSistema()->Ahora());
+    analisis.push_back(Ms(Reloj::now() - t0));
+
+    t0 = Reloj::now();
     const Historial h = CargarHistorial(ruta16, plataforma::RelojSistema()->Ahora());
     lectura.push_back(Ms(Reloj::now() - t0));
     if (static_cast<long>(h.compra.size() + h.venta.size()) != lineas || h.omitidas != 0) {
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
     puntos = ventana.PuntosCompra().size() + ventana.PuntosVenta().size();
     if (dibujo.isNull()) return 1;
   }
+  Informar("análisis del texto ya leído (LeerHistorial)", analisis);
   Informar("lectura del diario (CargarHistorial)", lectura);
   Informar("apertura del gráfico, rango Todo (leer+dibujar)", apertura);
   std::printf("puntos dibujados: %zu de %ld\n", puntos, lineas);

@@ -121,8 +121,9 @@ Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& mod
   lineas.reserve(bytes.size() / 28 + 1);
   size_t i = 0;
   while (i < bytes.size()) {
-    size_t fin = bytes.find_first_of("\r\n", i);
-    if (fin == std::string_view::npos) fin = bytes.size();
+    // A plain scan: find_first_of looks each byte up in the set, several times slower.
+    size_t fin = i;
+    while (fin < bytes.size() && bytes[fin] != '\n' && bytes[fin] != '\r') ++fin;
     const std::string_view texto = bytes.substr(i, fin - i);
     i = fin + 1;
     if (EnBlanco(texto)) continue;

@@ -139,6 +139,10 @@ TEST_F(VentanaHistorialPrueba, LosPuntosSonLosEscalonesDeCadaRango) {
   FijarFechaDiario(11, 0);
   Abrir(*w);
   EXPECT_EQ(h->PuntosCompra().back(), (Escalon{M(2025, 3, 14, 11, 0), 1030}));
+
+  // Closing the main window ends the program: the history goes with it.
+  w->close();
+  EXPECT_FALSE(h->isVisible());
 }
 
 TEST_F(VentanaHistorialPrueba, ElPunteroMuestraLaHoraYAmbosPrecios) {
