@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on the release preset and runs them all: price extraction,
-# one page fetch beside curl, and the running program (start-up, memory, descriptors).
+# the history chart over a long journal, one page fetch beside curl, and the running
+# program (start-up, memory, descriptors).
 # Usage: bench/ejecutar.sh   (from anywhere; installs what is missing first, as ./run does)
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +14,10 @@ b=build/release/bench
 echo
 echo "######## Extracción de precios (página de 1 MiB) ########"
 "$b/bench_extraccion" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+echo
+echo "######## Gráfico del historial sobre un diario de 1.000.000 de líneas ########"
+QT_QPA_PLATFORM=offscreen "$b/bench_historial" 1000000
 
 echo
 echo "######## Una obtención de página: bench_obtener frente a curl ########"

@@ -8,7 +8,7 @@
 
 #include "recursos.h"
 
-TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias)
+TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial)
     : QObject(&ventana), ventana_(ventana) {
   // Not the window's child: the menu takes the desktop's look, not the window's.
   menu_ = std::make_unique<QMenu>();
@@ -17,6 +17,7 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias)
           &TBandeja::Mostrar);
   menu_->addAction(actualizar);
   menu_->addAction(preferencias);
+  if (historial) menu_->addAction(historial);
   menu_->addSeparator();
   connect(menu_->addAction(QStringLiteral("Salir")), &QAction::triggered, &ventana_,
           &QWidget::close);

@@ -1,6 +1,6 @@
 // The program's icon in the desktop's tray, where the desktop has one: both prices and
 // their age in its tooltip, and a menu to show the window, refresh, open the
-// preferences or quit. Closing the window still ends the program; the tray is an
+// preferences or the history, or quit. Closing the window still ends the program; the tray is an
 // addition, not a place to hide in.
 #pragma once
 
@@ -17,7 +17,8 @@ class TBandeja : public QObject {
   Q_OBJECT
  public:
   // The actions are the window's own, shared with its context menu.
-  TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias);
+  TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
+           QAction* historial = nullptr);
   ~TBandeja() override;
 
   void FijarTooltip(const QString& texto);

@@ -26,6 +26,7 @@
 #include "HTTP.h"
 #include "PanelProgreso.h"
 #include "Preferencias.h"
+#include "VentanaHistorial.h"
 #include "errores.h"
 #include "recursos.h"
 #include "registro.h"
@@ -288,6 +289,8 @@ void TMain::closeEvent(QCloseEvent* e) {
   // A fetch under way is given up at once: the program ends without waiting for it.
   CancelarActualizacion();
   GuardarPosicion();
+  // The program ends with its last window: an open history must not keep it running.
+  if (historial_) historial_->close();
 }
 
 void TMain::RestaurarPosicion() {
@@ -337,7 +340,7 @@ void TMain::PrepararAgregados() {
   acPreferencias->setEnabled(dep_.registro != nullptr);
   connect(acPreferencias, &QAction::triggered, this, &TMain::AbrirPreferencias);
   acHistorial = new QAction(QStringLiteral("Historial…"), this);
-  acHistorial->setEnabled(false);
+  connect(acHistorial, &QAction::triggered, this, &TMain::AbrirHistorial);
   acAcercaDe = new QAction(QStringLiteral("Acerca de"), this);
   connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
   // Popups of their own, not children: they take the desktop's look, not the window's.
@@ -348,7 +351,7 @@ void TMain::PrepararAgregados() {
   MenuContextual->addSeparator();
   MenuContextual->addAction(acAcercaDe);
 
-  if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias);
+  if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial);
   RevisarFrescura();
 }
 
@@ -403,6 +406,17 @@ void TMain::AplicarPreferencias() {
   if (!dep_.registro) return;
   dep_.direccion = DireccionCotizacion(dep_.registro);
   ajustes_ = LeerAjustesAviso(*dep_.registro);
+}
+
+void TMain::AbrirHistorial() {
+  if (!historial_)
+    // A window of its own, not a child: it may stay open beside the fixed main window.
+    historial_ = std::make_unique<TVentanaHistorial>(dep_.carpetaDatos + u"/memo.txt", dep_.reloj);
+  historial_->Recargar();
+  historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
+  historial_->show();
+  historial_->raise();
+  historial_->activateWindow();
 }
 
 void TMain::AcercaDe() {

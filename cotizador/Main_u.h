@@ -32,6 +32,7 @@ class QStatusBar;
 class QTimer;
 class TBandeja;
 class TPanelProgreso;
+class TVentanaHistorial;
 class CancelacionObtencion;
 
 // The quote page address: $CAMBIOLO_URL when set, else the text value "URL" of the
@@ -92,7 +93,7 @@ class TMain : public QWidget, private VistaPrecios {
   // The context menu's actions; the tray's menu shares the first two.
   QAction* acActualizar = nullptr;
   QAction* acPreferencias = nullptr;
-  QAction* acHistorial = nullptr;  // disabled: there is no history window yet
+  QAction* acHistorial = nullptr;
   QAction* acAcercaDe = nullptr;
   QMenu* MenuContextual = nullptr;
   TBandeja* Bandeja = nullptr;  // with DependenciasMain::bandeja only
@@ -107,6 +108,8 @@ class TMain : public QWidget, private VistaPrecios {
   // Takes the address and the alert settings from the store again.
   void AplicarPreferencias();
   void AcercaDe();
+  // The history chart of memo.txt, read again at every opening.
+  void AbrirHistorial();
   // Greys the prices when they are no longer current, says since when, and updates the
   // tray's tooltip. Runs at every tick and after every page read.
   void RevisarFrescura();
@@ -167,4 +170,8 @@ class TMain : public QWidget, private VistaPrecios {
   AjustesAviso ajustes_;
   std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
   std::unique_ptr<QMenu> menuContextual_;
+  std::unique_ptr<TVentanaHistorial> historial_;
+
+ public:
+  TVentanaHistorial* VentanaHistorial() const { return historial_.get(); }
 };

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "reloj.h"
 
 namespace plataforma {
 
@@ -63,6 +66,8 @@ bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes);
 
 // Size in bytes from the file's attributes, without opening it; -1 when unknown.
 int64_t TamanoArchivoSO(const std::u16string& ruta);
+// When the file was last written, in local time; nothing when it cannot be told.
+std::optional<FechaHora> FechaModificacionSO(const std::u16string& ruta);
 // Deletes a file (not a folder); false when it could not.
 bool BorrarArchivoSO(const std::u16string& ruta);
 // Moves a file to a new name; fails rather than replace an existing file.

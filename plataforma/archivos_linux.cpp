@@ -276,6 +276,14 @@ int64_t TamanoArchivoSO(const std::u16string& ruta) {
   return static_cast<int64_t>(st.st_size);
 }
 
+std::optional<FechaHora> FechaModificacionSO(const std::u16string& ruta) {
+  struct stat st;
+  if (::stat(N(ruta).c_str(), &st) != 0) return std::nullopt;
+  std::tm tm{};
+  if (!localtime_r(&st.st_mtime, &tm)) return std::nullopt;
+  return FechaHora{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
 bool BorrarArchivoSO(const std::u16string& ruta) {
   const std::string n = N(ruta);
   struct stat st;

@@ -1,0 +1,106 @@
+// Opening the history chart over a long journal: a memo.txt of 1,000,000 lines (one
+// change a minute, so nearly two years and two year changes) is written to a temporary
+// folder, then read and drawn as the window does at every opening, five times over.
+// Prints the median and the slowest wall time of the parse of text already in memory, of
+// the reading of the file with it, and of the whole opening (read, thin to the chart's
+// columns, lay out and paint the "Todo" range).
+//
+// Usage: bench_historial [lines, default 1000000]
+#include <QApplication>
+#include <QPixmap>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Historial.h"
+#include "VentanaHistorial.h"
+#include "archivos.h"
+#include "texto.h"
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+double Ms(Reloj::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Informar(const char* que, std::vector<double> tiempos) {
+  std::sort(tiempos.begin(), tiempos.end());
+  std::printf("%-44s mediana %8.1f ms   máximo %8.1f ms\n", que, tiempos[tiempos.size() / 2],
+              tiempos.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const long lineas = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
+  if (lineas < 1) return 2;
+
+  const auto carpeta = std::filesystem::temp_directory_path() /
+                       ("bench-historial-" + std::to_string(QCoreApplication::applicationPid()));
+  std::filesystem::create_directories(carpeta);
+  const auto ruta = carpeta / "memo.txt";
+  {
+    // Ending now, as the file's modification time says.
+    const auto reloj = plataforma::RelojSistema();
+    const int64_t fin = MinutoDe(reloj->Ahora());
+    std::string texto;
+    texto.reserve(static_cast<size_t>(lineas) * 32);
+    int32_t compra = 1000, venta = 1040;
+    char linea[96];
+    for (long i = 0; i < lineas; ++i) {
+      const auto f = FechaDeMinuto(fin - (lineas - 1 - i));
+      const bool esCompra = i % 2 == 0;
+      int32_t& precio = esCompra ? compra : venta;
+      const int32_t nuevo = precio + static_cast<int32_t>((i * 7919) % 11) - 5;
+      std::snprintf(linea, sizeof linea, "%02d/%02d %02d:%02d %s %d -> %d\r\n", f.dia, f.mes,
+                    f.hora, f.minuto, esCompra ? "COMPRA" : "VENTA", precio, nuevo);
+      precio = nuevo;
+      texto += linea;
+    }
+    std::ofstream(ruta, std::ios::binary) << texto;
+    std::printf("diario: %ld líneas, %.1f MB\n", lineas, texto.size() / 1e6);
+  }
+  const std::u16string ruta16 = plataforma::DesdeUtf8(ruta.string());
+
+  std::vector<double> analisis, lectura, apertura;
+  const std::string bytes = plataforma::LeerBytes(ruta16);
+  size_t puntos = 0;
+  for (int vuelta = 0; vuelta < 5; ++vuelta) {
+    auto t0 = Reloj::now();
+    const Historial enMemoria = LeerHistorial(bytes, plataforma::RelojSistema()->Ahora());
+    analisis.push_back(Ms(Reloj::now() - t0));
+
+    t0 = Reloj::now();
+    const Historial h = CargarHistorial(ruta16, plataforma::RelojSistema()->Ahora());
+    lectura.push_back(Ms(Reloj::now() - t0));
+    if (static_cast<long>(h.compra.size() + h.venta.size()) != lineas || h.omitidas != 0) {
+      std::fprintf(stderr, "el diario no se leyó entero\n");
+      return 1;
+    }
+
+    t0 = Reloj::now();
+    TVentanaHistorial ventana(ruta16, plataforma::RelojSistema());
+    ventana.FijarRango(TVentanaHistorial::Rango::Todo);
+    ventana.show();
+    ventana.Recargar();
+    const QPixmap dibujo = ventana.grab();  // a full paint of the window
+    apertura.push_back(Ms(Reloj::now() - t0));
+    puntos = ventana.PuntosCompra().size() + ventana.PuntosVenta().size();
+    if (dibujo.isNull()) return 1;
+  }
+  Informar("análisis del texto ya leído (LeerHistorial)", analisis);
+  Informar("lectura del diario (CargarHistorial)", lectura);
+  Informar("apertura del gráfico, rango Todo (leer+dibujar)", apertura);
+  std::printf("puntos dibujados: %zu de %ld\n", puntos, lineas);
+  std::filesystem::remove_all(carpeta);
+  return 0;
+}

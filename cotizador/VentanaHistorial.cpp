@@ -1,0 +1,358 @@
+#include "VentanaHistorial.h"
+
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "archivos.h"
+#include "texto.h"
+
+namespace {
+
+const QColor kColorCompra(31, 95, 191);
+const QColor kColorVenta(192, 57, 43);
+// Room for the price labels on the left and the latest values on the right.
+constexpr int kMargenIzquierdo = 58;
+constexpr int kMargenDerecho = 62;
+constexpr int kMargenSuperior = 22;
+constexpr int kMargenInferior = 24;
+
+QString Dos(int v) {
+  return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+QString FechaHoraConAnio(int64_t minuto) {
+  const auto f = FechaDeMinuto(minuto);
+  return QStringLiteral("%1/%2/%3 %4:%5")
+      .arg(Dos(f.dia), Dos(f.mes), QString::number(f.anio), Dos(f.hora), Dos(f.minuto));
+}
+
+QString Precio(std::optional<int32_t> v) {
+  return v ? QStringLiteral("$%1").arg(*v) : QStringLiteral("—");
+}
+
+}  // namespace
+
+TVentanaHistorial::TVentanaHistorial(std::u16string rutaDiario,
+                                     std::shared_ptr<plataforma::Reloj> reloj, QWidget* parent)
+    : QWidget(parent, Qt::Window), rutaDiario_(std::move(rutaDiario)), reloj_(std::move(reloj)) {
+  setObjectName(QStringLiteral("VentanaHistorial"));
+  setWindowTitle(QStringLiteral("Historial"));
+  resize(720, 420);
+
+  auto* rangos = new QHBoxLayout;
+  grupoRango_ = new QButtonGroup(this);
+  auto boton = [&](const QString& texto, Rango r) {
+    auto* b = new QPushButton(texto, this);
+    b->setCheckable(true);
+    grupoRango_->addButton(b, static_cast<int>(r));
+    rangos->addWidget(b);
+    return b;
+  };
+  btHoy = boton(QStringLiteral("Hoy"), Rango::Hoy);
+  btSemana = boton(QStringLiteral("7 días"), Rango::Semana);
+  btMes = boton(QStringLiteral("30 días"), Rango::Mes);
+  btTodo = boton(QStringLiteral("Todo"), Rango::Todo);
+  btHoy->setChecked(true);
+  connect(grupoRango_, &QButtonGroup::idClicked, this,
+          [this](int id) { FijarRango(static_cast<Rango>(id)); });
+  rangos->addStretch();
+  btPng = new QPushButton(QStringLiteral("Exportar PNG…"), this);
+  btCsv = new QPushButton(QStringLiteral("Exportar CSV…"), this);
+  connect(btPng, &QPushButton::clicked, this, [this] { ElegirYExportar(true); });
+  connect(btCsv, &QPushButton::clicked, this, [this] { ElegirYExportar(false); });
+  rangos->addWidget(btPng);
+  rangos->addWidget(btCsv);
+
+  Grafico = new TGraficoHistorial(*this);
+  lbPunto = new QLabel(this);
+  lbPunto->setObjectName(QStringLiteral("lbPunto"));
+  lbNota = new QLabel(this);
+  lbNota->setObjectName(QStringLiteral("lbNota"));
+  lbNota->setStyleSheet(QStringLiteral("color: #5a5a5a;"));
+
+  auto* capas = new QVBoxLayout(this);
+  capas->addLayout(rangos);
+  capas->addWidget(Grafico, 1);
+  capas->addWidget(lbPunto);
+  capas->addWidget(lbNota);
+}
+
+TVentanaHistorial::~TVentanaHistorial() = default;
+
+void TVentanaHistorial::Recargar() {
+  fallo_.clear();
+  try {
+    historial_ = CargarHistorial(rutaDiario_, reloj_->Ahora());
+  } catch (const std::exception& ex) {
+    // An unreadable journal is shown as such; the chart stays empty.
+    historial_ = {};
+    fallo_ = QString::fromUtf8(ex.what());
+  }
+  if (!fallo_.isEmpty())
+    lbNota->setText(QStringLiteral("No se pudo leer el diario: %1").arg(fallo_));
+  else if (historial_.compra.empty() && historial_.venta.empty())
+    lbNota->setText(QStringLiteral("El diario no tiene cambios de precio anotados."));
+  else if (historial_.omitidas == 1)
+    lbNota->setText(QStringLiteral("Se omitió 1 línea del diario que no es un cambio de precio."));
+  else if (historial_.omitidas > 1)
+    lbNota->setText(
+        QStringLiteral("Se omitieron %1 líneas del diario que no son cambios de precio.")
+            .arg(historial_.omitidas));
+  else
+    lbNota->clear();
+  Recalcular();
+}
+
+void TVentanaHistorial::FijarRango(Rango rango) {
+  rango_ = rango;
+  // The minute under the pointer belonged to the range before.
+  Grafico->FijarCursor(std::nullopt);
+  if (auto* b = grupoRango_->button(static_cast<int>(rango))) b->setChecked(true);
+  Recalcular();
+}
+
+void TVentanaHistorial::Recalcular() {
+  const plataforma::FechaHora ahora = reloj_->Ahora();
+  hasta_ = MinutoDe(ahora);
+  // A journal line later than the clock (the clock set back since) still shows.
+  for (const Serie* s : {&historial_.compra, &historial_.venta})
+    if (!s->empty()) hasta_ = std::max(hasta_, s->back().minuto);
+  switch (rango_) {
+    case Rango::Hoy:
+      desde_ = MinutoDe({ahora.anio, ahora.mes, ahora.dia, 0, 0, 0});
+      break;
+    case Rango::Semana:
+      desde_ = hasta_ - 7 * 1440;
+      break;
+    case Rango::Mes:
+      desde_ = hasta_ - 30 * 1440;
+      break;
+    case Rango::Todo:
+      desde_ = hasta_;
+      for (const Serie* s : {&historial_.compra, &historial_.venta})
+        if (!s->empty()) desde_ = std::min(desde_, s->front().minuto);
+      break;
+  }
+  // At least an hour across, so that a single change still has a width.
+  desde_ = std::min(desde_, hasta_ - 60);
+  const int columnas = std::max(1, Grafico->Area().width());
+  puntosCompra_ = PuntosVisibles(historial_.compra, desde_, hasta_, columnas);
+  puntosVenta_ = PuntosVisibles(historial_.venta, desde_, hasta_, columnas);
+  if (const auto c = Grafico->Cursor())
+    lbPunto->setText(TextoEn(*c));
+  else
+    lbPunto->clear();
+  Grafico->update();
+}
+
+QString TVentanaHistorial::TextoEn(int64_t minuto) const {
+  return QStringLiteral("%1   COMPRA %2   VENTA %3")
+      .arg(FechaHoraConAnio(minuto), Precio(ValorEn(historial_.compra, minuto)),
+           Precio(ValorEn(historial_.venta, minuto)));
+}
+
+int64_t TVentanaHistorial::MinutoEnX(int x) const {
+  const QRect a = Grafico->Area();
+  const int64_t dx = std::clamp(x - a.left(), 0, std::max(1, a.width()));
+  return desde_ + (dx * (hasta_ - desde_) + std::max(1, a.width()) / 2) / std::max(1, a.width());
+}
+
+bool TVentanaHistorial::ExportarPng(const QString& ruta) {
+  QImage imagen(Grafico->size() * 2, QImage::Format_ARGB32);
+  imagen.setDevicePixelRatio(2);
+  imagen.fill(Qt::white);
+  Grafico->render(&imagen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!imagen.save(&buffer, "PNG")) return false;
+  return plataforma::ReemplazarArchivo(ruta.toStdU16String(),
+                                       std::string_view(bytes.constData(), bytes.size()));
+}
+
+bool TVentanaHistorial::ExportarCsv(const QString& ruta) {
+  return plataforma::ReemplazarArchivo(ruta.toStdU16String(), TextoCsv(historial_, desde_, hasta_));
+}
+
+void TVentanaHistorial::ElegirYExportar(bool png) {
+  const auto f = FechaDeMinuto(hasta_);
+  const QString nombre = QStringLiteral("historial-%1%2%3.%4")
+                             .arg(QString::number(f.anio), Dos(f.mes), Dos(f.dia),
+                                  png ? QStringLiteral("png") : QStringLiteral("csv"));
+  const QString ruta = QFileDialog::getSaveFileName(
+      this, png ? QStringLiteral("Exportar PNG") : QStringLiteral("Exportar CSV"), nombre,
+      png ? QStringLiteral("Imagen PNG (*.png)")
+          : QStringLiteral("Valores separados por comas (*.csv)"));
+  if (ruta.isEmpty()) return;
+  if (!(png ? ExportarPng(ruta) : ExportarCsv(ruta)))
+    QMessageBox::warning(this, QStringLiteral("Historial"),
+                         QStringLiteral("No se pudo escribir %1.").arg(ruta));
+}
+
+// ---- The chart ----
+
+TGraficoHistorial::TGraficoHistorial(TVentanaHistorial& ventana)
+    : QWidget(&ventana), ventana_(ventana) {
+  setObjectName(QStringLiteral("Grafico"));
+  setMouseTracking(true);
+  setMinimumSize(320, 160);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect TGraficoHistorial::Area() const {
+  return rect().adjusted(kMargenIzquierdo, kMargenSuperior, -kMargenDerecho, -kMargenInferior);
+}
+
+void TGraficoHistorial::FijarCursor(std::optional<int64_t> minuto) {
+  if (cursor_ == minuto) return;
+  cursor_ = minuto;
+  if (cursor_)
+    ventana_.lbPunto->setText(ventana_.TextoEn(*cursor_));
+  else
+    ventana_.lbPunto->clear();
+  update();
+}
+
+void TGraficoHistorial::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The thinning depends on how many columns there are.
+  ventana_.Recalcular();
+}
+
+void TGraficoHistorial::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (Area().contains(p))
+    FijarCursor(ventana_.MinutoEnX(p.x()));
+  else
+    FijarCursor(std::nullopt);
+}
+
+void TGraficoHistorial::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  FijarCursor(std::nullopt);
+}
+
+void TGraficoHistorial::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QRect a = Area();
+  const int64_t desde = ventana_.desde_, hasta = ventana_.hasta_;
+  const Serie& compra = ventana_.puntosCompra_;
+  const Serie& venta = ventana_.puntosVenta_;
+
+  // The legend.
+  const QFontMetrics fm = p.fontMetrics();
+  int xLeyenda = a.left();
+  for (const auto& [nombre, color] : {std::pair{QStringLiteral("COMPRA"), kColorCompra},
+                                      std::pair{QStringLiteral("VENTA"), kColorVenta}}) {
+    p.fillRect(xLeyenda, 8, 14, 3, color);
+    p.setPen(Qt::black);
+    p.drawText(xLeyenda + 18, 4 + fm.ascent(), nombre);
+    xLeyenda += 18 + fm.horizontalAdvance(nombre) + 16;
+  }
+
+  if (compra.empty() && venta.empty()) {
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(a, Qt::AlignCenter, QStringLiteral("Sin cambios en este período"));
+    p.setPen(QColor(200, 200, 200));
+    p.drawRect(a.adjusted(0, 0, -1, -1));
+    return;
+  }
+
+  int32_t menor = INT32_MAX, mayor = INT32_MIN;
+  for (const Serie* s : {&compra, &venta})
+    for (const auto& e : *s) {
+      menor = std::min(menor, e.valor);
+      mayor = std::max(mayor, e.valor);
+    }
+  double bajo = menor, alto = mayor;
+  const double margen = std::max(1.0, (alto - bajo) * 0.08);
+  bajo -= margen;
+  alto += margen;
+  const double ancho = static_cast<double>(std::max<int64_t>(1, hasta - desde));
+  auto x = [&](int64_t m) { return a.left() + (m - desde) * a.width() / ancho; };
+  auto y = [&](double v) { return a.bottom() - (v - bajo) * a.height() / (alto - bajo); };
+
+  // Grid and axes' labels, at round prices: 1, 2 or 5 times a power of ten apart.
+  const double crudo = (alto - bajo) / 4;
+  const double potencia = std::pow(10.0, std::floor(std::log10(crudo)));
+  const double norma = crudo / potencia;
+  const double paso = std::max(1.0, (norma < 1.5 ? 1
+                                     : norma < 3 ? 2
+                                     : norma < 7 ? 5
+                                                 : 10) *
+                                        potencia);
+  for (double v = std::ceil(bajo / paso) * paso; v <= alto; v += paso) {
+    const int yy = static_cast<int>(y(v));
+    p.setPen(QColor(225, 225, 225));
+    p.drawLine(a.left(), yy, a.right(), yy);
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(QRect(0, yy - fm.height() / 2, kMargenIzquierdo - 6, fm.height()),
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("$%1").arg(qRound64(v)));
+  }
+  const bool unDia = hasta - desde <= 1440;
+  for (int i = 0; i <= 4; ++i) {
+    const int64_t m = desde + (hasta - desde) * i / 4;
+    const int xx = static_cast<int>(x(m));
+    p.setPen(QColor(235, 235, 235));
+    p.drawLine(xx, a.top(), xx, a.bottom());
+    const auto f = FechaDeMinuto(m);
+    const QString t = unDia ? QStringLiteral("%1:%2").arg(Dos(f.hora), Dos(f.minuto))
+                            : QStringLiteral("%1/%2").arg(Dos(f.dia), Dos(f.mes));
+    const int w = fm.horizontalAdvance(t);
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(std::clamp(xx - w / 2, 0, width() - w), a.bottom() + 4 + fm.ascent(), t);
+  }
+  p.setPen(QColor(200, 200, 200));
+  p.drawRect(a.adjusted(0, 0, -1, -1));
+
+  // Each price as steps: it holds until its next change.
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (const auto& [serie, color] :
+       {std::pair{&compra, kColorCompra}, std::pair{&venta, kColorVenta}}) {
+    if (serie->empty()) continue;
+    QPainterPath camino(QPointF(x(serie->front().minuto), y(serie->front().valor)));
+    for (size_t i = 1; i < serie->size(); ++i) {
+      const double xx = x((*serie)[i].minuto);
+      camino.lineTo(xx, y((*serie)[i - 1].valor));
+      camino.lineTo(xx, y((*serie)[i].valor));
+    }
+    p.setPen(QPen(color, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(camino);
+    // The latest value, marked at now.
+    const QPointF fin(x(serie->back().minuto), y(serie->back().valor));
+    p.setBrush(color);
+    p.drawEllipse(fin, 4, 4);
+    p.setPen(color);
+    p.drawText(QPointF(fin.x() + 8, fin.y() + fm.ascent() / 2.0 - 1),
+               QStringLiteral("$%1").arg(serie->back().valor));
+  }
+
+  if (cursor_) {
+    const double xx = x(*cursor_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(80, 80, 80), 1, Qt::DashLine));
+    p.drawLine(QPointF(xx, a.top()), QPointF(xx, a.bottom()));
+    for (const auto& [serie, color] : {std::pair{&ventana_.historial_.compra, kColorCompra},
+                                       std::pair{&ventana_.historial_.venta, kColorVenta}})
+      if (const auto v = ValorEn(*serie, *cursor_)) {
+        p.setPen(color);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(xx, y(*v)), 3, 3);
+      }
+  }
+}

@@ -1,0 +1,102 @@
+// The "Historial" window: both prices over time as steps, drawn from memo.txt, over a
+// chosen range, with the values under the pointer and an export of what is on show.
+//
+// Drawn with QPainter rather than Qt Charts: a step line per price, a grid and a cursor
+// are a few dozen lines, while the chart module is one more package to install and its
+// series keep every point as an object, which a journal of a million lines makes slow
+// to open. The points are thinned to what each pixel column can show instead.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Historial.h"
+#include "reloj.h"
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class TGraficoHistorial;
+
+class TVentanaHistorial : public QWidget {
+  Q_OBJECT
+ public:
+  enum class Rango { Hoy, Semana, Mes, Todo };
+
+  // `rutaDiario`: memo.txt. Nothing is read until Recargar().
+  TVentanaHistorial(std::u16string rutaDiario, std::shared_ptr<plataforma::Reloj> reloj,
+                    QWidget* parent = nullptr);
+  ~TVentanaHistorial() override;
+
+  // Reads memo.txt again and draws the chosen range up to now.
+  void Recargar();
+  void FijarRango(Rango rango);
+  Rango RangoActual() const { return rango_; }
+
+  // What is on show: the range in journal minutes and each price's drawn steps, from the
+  // value in force at its start to the last one carried to its end.
+  int64_t Desde() const { return desde_; }
+  int64_t Hasta() const { return hasta_; }
+  const Serie& PuntosCompra() const { return puntosCompra_; }
+  const Serie& PuntosVenta() const { return puntosVenta_; }
+  const Historial& Datos() const { return historial_; }
+
+  // The time and both prices at a minute, as the pointer shows them.
+  QString TextoEn(int64_t minuto) const;
+  // The minute under a horizontal position of the chart.
+  int64_t MinutoEnX(int x) const;
+
+  // The visible range, as a picture or as rows with the year; false when the file could
+  // not be written.
+  bool ExportarPng(const QString& ruta);
+  bool ExportarCsv(const QString& ruta);
+
+  QLabel* lbPunto = nullptr;  // the time and prices under the pointer
+  QLabel* lbNota = nullptr;   // skipped lines, or why there is nothing to draw
+  TGraficoHistorial* Grafico = nullptr;
+  QPushButton* btHoy = nullptr;
+  QPushButton* btSemana = nullptr;
+  QPushButton* btMes = nullptr;
+  QPushButton* btTodo = nullptr;
+  QPushButton* btPng = nullptr;
+  QPushButton* btCsv = nullptr;
+
+ private:
+  friend class TGraficoHistorial;
+  void Recalcular();
+  void ElegirYExportar(bool png);
+
+  std::u16string rutaDiario_;
+  std::shared_ptr<plataforma::Reloj> reloj_;
+  Historial historial_;
+  QString fallo_;  // why memo.txt could not be read
+  Rango rango_ = Rango::Hoy;
+  int64_t desde_ = 0, hasta_ = 0;
+  Serie puntosCompra_, puntosVenta_;
+  QButtonGroup* grupoRango_ = nullptr;
+};
+
+// The chart itself; it paints what its window computed.
+class TGraficoHistorial : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TGraficoHistorial(TVentanaHistorial& ventana);
+
+  // The plot's area inside the widget, without the axes' labels.
+  QRect Area() const;
+  // The minute the pointer is over; nothing when it is outside.
+  std::optional<int64_t> Cursor() const { return cursor_; }
+  void FijarCursor(std::optional<int64_t> minuto);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  TVentanaHistorial& ventana_;
+  std::optional<int64_t> cursor_;
+};

@@ -1,0 +1,234 @@
+#include "Historial.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <tuple>
+
+#include "archivos.h"
+
+namespace {
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back
+// (H. Hinnant's civil-date algorithms).
+int64_t DiasDesdeCivil(int64_t a, int m, int d) {
+  a -= m <= 2;
+  const int64_t era = (a >= 0 ? a : a - 399) / 400;
+  const int64_t ae = a - era * 400;
+  const int64_t dda = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const int64_t dde = ae * 365 + ae / 4 - ae / 100 + dda;
+  return era * 146097 + dde - 719468;
+}
+
+void CivilDesdeDias(int64_t z, int& a, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t dde = z - era * 146097;
+  const int64_t ae = (dde - dde / 1460 + dde / 36524 - dde / 146096) / 365;
+  const int64_t dda = dde - (365 * ae + ae / 4 - ae / 100);
+  const int64_t mp = (5 * dda + 2) / 153;
+  d = static_cast<int>(dda - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  a = static_cast<int>(ae + era * 400 + (m <= 2));
+}
+
+struct Linea {
+  int mes, dia, hora, minuto;
+  bool compra;
+  int32_t valor;
+};
+
+bool Digitos2(std::string_view s, size_t i, int& v) {
+  if (i + 2 > s.size()) return false;
+  const char a = s[i], b = s[i + 1];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+  v = (a - '0') * 10 + (b - '0');
+  return true;
+}
+
+bool Entero(std::string_view s, size_t& i, int32_t& v) {
+  const char* inicio = s.data() + i;
+  const char* fin = s.data() + s.size();
+  if (inicio < fin && *inicio == '+') ++inicio;  // never written, but a hand edit may
+  const auto [p, ec] = std::from_chars(inicio, fin, v);
+  if (ec != std::errc() || p == inicio) return false;
+  i = static_cast<size_t>(p - s.data());
+  return true;
+}
+
+bool Literal(std::string_view s, size_t& i, std::string_view lit) {
+  if (s.substr(i, lit.size()) != lit) return false;
+  i += lit.size();
+  return true;
+}
+
+// "dd/mm hh:mm COMPRA a -> b" or with VENTA; the date separator is the regional one of
+// the day the line was written, the time separator ":" or ".".
+bool LeerLinea(std::string_view s, Linea& l) {
+  static constexpr int kDiasMes[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (s.size() < 12) return false;
+  if (!Digitos2(s, 0, l.dia) || !Digitos2(s, 3, l.mes) || !Digitos2(s, 6, l.hora) ||
+      !Digitos2(s, 9, l.minuto))
+    return false;
+  if (s[2] != '/' && s[2] != '-' && s[2] != '.') return false;
+  if (s[5] != ' ' || (s[8] != ':' && s[8] != '.')) return false;
+  if (l.mes < 1 || l.mes > 12 || l.dia < 1 || l.dia > kDiasMes[l.mes - 1] || l.hora > 23 ||
+      l.minuto > 59)
+    return false;
+  size_t i = 11;
+  if (Literal(s, i, " COMPRA "))
+    l.compra = true;
+  else if (Literal(s, i, " VENTA "))
+    l.compra = false;
+  else
+    return false;
+  int32_t anterior = 0;
+  if (!Entero(s, i, anterior) || !Literal(s, i, " -> ") || !Entero(s, i, l.valor)) return false;
+  // Trailing blanks from a hand edit are harmless; anything else is not this line.
+  for (; i < s.size(); ++i)
+    if (s[i] != ' ' && s[i] != '\t') return false;
+  return true;
+}
+
+bool EnBlanco(std::string_view s) {
+  return s.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
+int64_t MinutoDe(const plataforma::FechaHora& f) {
+  return DiasDesdeCivil(f.anio, f.mes, f.dia) * 1440 + f.hora * 60 + f.minuto;
+}
+
+plataforma::FechaHora FechaDeMinuto(int64_t minuto) {
+  int64_t dias = minuto / 1440;
+  int64_t resto = minuto % 1440;
+  if (resto < 0) {
+    resto += 1440;
+    --dias;
+  }
+  plataforma::FechaHora f;
+  CivilDesdeDias(dias, f.anio, f.mes, f.dia);
+  f.hora = static_cast<int>(resto / 60);
+  f.minuto = static_cast<int>(resto % 60);
+  return f;
+}
+
+Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& modificacion) {
+  Historial h;
+  std::vector<Linea> lineas;
+  lineas.reserve(bytes.size() / 28 + 1);
+  size_t i = 0;
+  while (i < bytes.size()) {
+    // A plain scan: find_first_of looks each byte up in the set, several times slower.
+    size_t fin = i;
+    while (fin < bytes.size() && bytes[fin] != '\n' && bytes[fin] != '\r') ++fin;
+    const std::string_view texto = bytes.substr(i, fin - i);
+    i = fin + 1;
+    if (EnBlanco(texto)) continue;
+    Linea l;
+    if (LeerLinea(texto, l))
+      lineas.push_back(l);
+    else
+      ++h.omitidas;
+  }
+  if (lineas.empty()) return h;
+
+  // The years, from the last line backwards: the file was written when its last line was.
+  std::vector<int> anios(lineas.size());
+  int anio = modificacion.anio;
+  if (std::tie(lineas.back().mes, lineas.back().dia) > std::tie(modificacion.mes, modificacion.dia))
+    --anio;
+  for (size_t k = lineas.size(); k-- > 0;) {
+    if (k + 1 < lineas.size() && lineas[k].mes > lineas[k + 1].mes) --anio;
+    anios[k] = anio;
+  }
+
+  int64_t previo = INT64_MIN;
+  for (size_t k = 0; k < lineas.size(); ++k) {
+    const Linea& l = lineas[k];
+    int64_t m = MinutoDe({anios[k], l.mes, l.dia, l.hora, l.minuto, 0});
+    m = std::max(m, previo);
+    previo = m;
+    (l.compra ? h.compra : h.venta).push_back({m, l.valor});
+  }
+  return h;
+}
+
+Historial CargarHistorial(const std::u16string& ruta, const plataforma::FechaHora& ahora) {
+  if (!plataforma::ExisteArchivo(ruta)) return {};
+  const std::string bytes = plataforma::LeerBytes(ruta);
+  return LeerHistorial(bytes, plataforma::FechaModificacionSO(ruta).value_or(ahora));
+}
+
+std::optional<int32_t> ValorEn(const Serie& serie, int64_t minuto) {
+  const auto p = std::upper_bound(serie.begin(), serie.end(), minuto,
+                                  [](int64_t m, const Escalon& e) { return m < e.minuto; });
+  if (p == serie.begin()) return std::nullopt;
+  return std::prev(p)->valor;
+}
+
+Serie PuntosVisibles(const Serie& serie, int64_t desde, int64_t hasta, int columnas) {
+  Serie r;
+  if (hasta < desde) return r;
+  if (const auto v = ValorEn(serie, desde)) r.push_back({desde, *v});
+  auto p = std::upper_bound(serie.begin(), serie.end(), desde,
+                            [](int64_t m, const Escalon& e) { return m < e.minuto; });
+  const auto fin = std::upper_bound(p, serie.end(), hasta,
+                                    [](int64_t m, const Escalon& e) { return m < e.minuto; });
+  const int64_t ancho = std::max<int64_t>(1, hasta - desde);
+  const int64_t cols = std::max(1, columnas);
+  auto columna = [&](int64_t m) { return std::min(cols - 1, (m - desde) * cols / ancho); };
+  while (p != fin) {
+    const int64_t c = columna(p->minuto);
+    auto q = p;
+    while (q != fin && columna(q->minuto) == c) ++q;
+    if (q - p <= 4) {
+      r.insert(r.end(), p, q);
+    } else {
+      const auto [menor, mayor] = std::minmax_element(
+          p, q, [](const Escalon& a, const Escalon& b) { return a.valor < b.valor; });
+      std::vector<Serie::const_iterator> elegidos{p, menor, mayor, std::prev(q)};
+      std::sort(elegidos.begin(), elegidos.end());
+      elegidos.erase(std::unique(elegidos.begin(), elegidos.end()), elegidos.end());
+      for (auto e : elegidos) r.push_back(*e);
+    }
+    p = q;
+  }
+  if (!r.empty() && r.back().minuto < hasta) r.push_back({hasta, r.back().valor});
+  return r;
+}
+
+std::string TextoCsv(const Historial& h, int64_t desde, int64_t hasta) {
+  std::string r = "FechaHora,COMPRA,VENTA\r\n";
+  auto fila = [&](int64_t m) {
+    const auto f = FechaDeMinuto(m);
+    char fecha[32];
+    std::snprintf(fecha, sizeof fecha, "%04d-%02d-%02d %02d:%02d", f.anio, f.mes, f.dia, f.hora,
+                  f.minuto);
+    r += fecha;
+    for (const Serie* s : {&h.compra, &h.venta}) {
+      r += ',';
+      if (const auto v = ValorEn(*s, m)) r += std::to_string(*v);
+    }
+    r += "\r\n";
+  };
+  if (hasta < desde) return r;
+  if (ValorEn(h.compra, desde) || ValorEn(h.venta, desde)) fila(desde);
+  auto despues = [&](const Serie& s) {
+    return std::upper_bound(s.begin(), s.end(), desde,
+                            [](int64_t m, const Escalon& e) { return m < e.minuto; });
+  };
+  auto a = despues(h.compra), b = despues(h.venta);
+  while (true) {
+    int64_t m = INT64_MAX;
+    if (a != h.compra.end()) m = a->minuto;
+    if (b != h.venta.end()) m = std::min(m, b->minuto);
+    if (m > hasta) break;
+    fila(m);
+    while (a != h.compra.end() && a->minuto == m) ++a;
+    while (b != h.venta.end() && b->minuto == m) ++b;
+  }
+  return r;
+}

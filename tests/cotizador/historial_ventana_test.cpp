@@ -1,0 +1,221 @@
+// The history window opened from the main window's menu over a small journal: the
+// steps it draws for each range, what the pointer shows, and its exports.
+#include <utime.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <ctime>
+
+#include "VentanaHistorial.h"
+#include "ventana_prueba.h"
+
+namespace {
+
+int64_t M(int a, int mes, int d, int h, int min) {
+  return MinutoDe({a, mes, d, h, min, 0});
+}
+
+// Two weeks of changes, a line written by hand among them, both time separators. The
+// clock of the tests stands at 14/03/2025 10:25.
+const char kDiario[] =
+    "28/02 09:00 COMPRA 0 -> 1000\r\n"
+    "28/02 09:00 VENTA 0 -> 1040\r\n"
+    "10/03 12:30 VENTA 1040 -> 1050\r\n"
+    "revisar la venta del lunes\r\n"
+    "14/03 09.15 COMPRA 1000 -> 1010\r\n"
+    "14/03 10:05 VENTA 1050 -> 1060\r\n"
+    "14/03 10:05 COMPRA 1010 -> 1020\r\n";
+
+class VentanaHistorialPrueba : public VentanaPrueba {
+ protected:
+  void SetUp() override {
+    EscribirTodo(datos / "memo.txt", kDiario);
+    FijarFechaDiario(10, 5);
+  }
+
+  // The journal's years come from when the file was last written: on the tests' clock.
+  void FijarFechaDiario(int hora, int minuto) {
+    const auto ruta = datos / "memo.txt";
+    std::tm tm{};
+    tm.tm_year = 2025 - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 14;
+    tm.tm_hour = hora;
+    tm.tm_min = minuto;
+    tm.tm_isdst = -1;
+    const utimbuf tiempos{std::mktime(&tm), std::mktime(&tm)};
+    ASSERT_EQ(::utime(ruta.c_str(), &tiempos), 0);
+  }
+
+  TVentanaHistorial* Abrir(TMain& w) {
+    EXPECT_TRUE(w.acHistorial->isEnabled());
+    w.acHistorial->trigger();
+    TVentanaHistorial* h = w.VentanaHistorial();
+    EXPECT_NE(h, nullptr);
+    if (h) {
+      EXPECT_TRUE(h->isVisible());
+      QCoreApplication::processEvents();
+    }
+    return h;
+  }
+};
+
+TEST_F(VentanaHistorialPrueba, LosPuntosSonLosEscalonesDeCadaRango) {
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->windowTitle(), "Historial");
+  EXPECT_EQ(h->lbNota->text(), "Se omitió 1 línea del diario que no es un cambio de precio.");
+
+  struct Caso {
+    const char* nombre;
+    QPushButton* boton;
+    int64_t desde;
+    Serie compra;
+    Serie venta;
+  };
+  const int64_t ahora = M(2025, 3, 14, 10, 25);
+  const Caso casos[] = {
+      {"Hoy",
+       h->btHoy,
+       M(2025, 3, 14, 0, 0),
+       {{M(2025, 3, 14, 0, 0), 1000},
+        {M(2025, 3, 14, 9, 15), 1010},
+        {M(2025, 3, 14, 10, 5), 1020},
+        {ahora, 1020}},
+       {{M(2025, 3, 14, 0, 0), 1050}, {M(2025, 3, 14, 10, 5), 1060}, {ahora, 1060}}},
+      {"7 días",
+       h->btSemana,
+       M(2025, 3, 7, 10, 25),
+       {{M(2025, 3, 7, 10, 25), 1000},
+        {M(2025, 3, 14, 9, 15), 1010},
+        {M(2025, 3, 14, 10, 5), 1020},
+        {ahora, 1020}},
+       {{M(2025, 3, 7, 10, 25), 1040},
+        {M(2025, 3, 10, 12, 30), 1050},
+        {M(2025, 3, 14, 10, 5), 1060},
+        {ahora, 1060}}},
+      {"30 días",
+       h->btMes,
+       M(2025, 2, 12, 10, 25),
+       {{M(2025, 2, 28, 9, 0), 1000},
+        {M(2025, 3, 14, 9, 15), 1010},
+        {M(2025, 3, 14, 10, 5), 1020},
+        {ahora, 1020}},
+       {{M(2025, 2, 28, 9, 0), 1040},
+        {M(2025, 3, 10, 12, 30), 1050},
+        {M(2025, 3, 14, 10, 5), 1060},
+        {ahora, 1060}}},
+      {"Todo",
+       h->btTodo,
+       M(2025, 2, 28, 9, 0),
+       {{M(2025, 2, 28, 9, 0), 1000},
+        {M(2025, 3, 14, 9, 15), 1010},
+        {M(2025, 3, 14, 10, 5), 1020},
+        {ahora, 1020}},
+       {{M(2025, 2, 28, 9, 0), 1040},
+        {M(2025, 3, 10, 12, 30), 1050},
+        {M(2025, 3, 14, 10, 5), 1060},
+        {ahora, 1060}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.boton->click();
+    EXPECT_TRUE(c.boton->isChecked());
+    EXPECT_EQ(h->Desde(), c.desde);
+    EXPECT_EQ(h->Hasta(), ahora);
+    EXPECT_EQ(h->PuntosCompra(), c.compra);
+    EXPECT_EQ(h->PuntosVenta(), c.venta);
+  }
+
+  // Reopening reads the journal again: a change recorded meanwhile shows.
+  reloj->momento = {2025, 3, 14, 11, 0, 0};
+  w->LeerPrecios(Pagina(u"1030", u"1060"));
+  FijarFechaDiario(11, 0);
+  Abrir(*w);
+  EXPECT_EQ(h->PuntosCompra().back(), (Escalon{M(2025, 3, 14, 11, 0), 1030}));
+
+  // Closing the main window ends the program: the history goes with it.
+  w->close();
+  EXPECT_FALSE(h->isVisible());
+}
+
+TEST_F(VentanaHistorialPrueba, ElPunteroMuestraLaHoraYAmbosPrecios) {
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  h->FijarRango(TVentanaHistorial::Rango::Hoy);
+  const QRect area = h->Grafico->Area();
+  // 09:40 of today: after the buying price's first change, before both of 10:05.
+  const int x = area.left() + static_cast<int>((M(2025, 3, 14, 9, 40) - h->Desde()) * area.width() /
+                                               (h->Hasta() - h->Desde()));
+  const QPointF punto(x, area.center().y());
+  QMouseEvent mover(QEvent::MouseMove, punto, h->Grafico->mapToGlobal(punto), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(h->Grafico, &mover);
+  const QString texto = h->lbPunto->text();
+  EXPECT_TRUE(texto.startsWith("14/03/2025 09:")) << texto.toStdString();
+  EXPECT_TRUE(texto.endsWith("COMPRA $1010   VENTA $1050")) << texto.toStdString();
+  EXPECT_EQ(h->TextoEn(M(2025, 2, 28, 8, 59)), "28/02/2025 08:59   COMPRA —   VENTA —");
+
+  QString carpeta = qEnvironmentVariable("CAMBIOLO_CAPTURAS");
+  if (carpeta.isEmpty()) carpeta = QDir::temp().filePath("cambiolo-capturas");
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  h->FijarRango(TVentanaHistorial::Rango::Todo);
+  EXPECT_TRUE(h->lbPunto->text().isEmpty()) << "the minute under the pointer was of the day";
+  QCoreApplication::sendEvent(h->Grafico, &mover);
+  EXPECT_TRUE(h->lbPunto->text().endsWith("COMPRA $1000   VENTA $1050"))
+      << h->lbPunto->text().toStdString();
+  EXPECT_TRUE(h->grab().save(QDir(carpeta).filePath("historial.png")));
+}
+
+TEST_F(VentanaHistorialPrueba, ExportaElRangoVisibleComoCsvYPng) {
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  h->FijarRango(TVentanaHistorial::Rango::Hoy);
+  const auto csv = entorno.Raiz() / "hoy.csv";
+  ASSERT_TRUE(h->ExportarCsv(QString::fromStdString(csv.string())));
+  EXPECT_EQ(LeerTodo(csv),
+            "FechaHora,COMPRA,VENTA\r\n"
+            "2025-03-14 00:00,1000,1050\r\n"
+            "2025-03-14 09:15,1010,1050\r\n"
+            "2025-03-14 10:05,1020,1060\r\n");
+
+  const auto png = entorno.Raiz() / "hoy.png";
+  ASSERT_TRUE(h->ExportarPng(QString::fromStdString(png.string())));
+  QImage imagen(QString::fromStdString(png.string()));
+  ASSERT_FALSE(imagen.isNull());
+  EXPECT_EQ(imagen.size(), h->Grafico->size() * 2);
+  // Both lines are in the picture, each in its own colour.
+  imagen = imagen.convertToFormat(QImage::Format_RGB32);
+  bool compra = false, venta = false;
+  for (int y = 0; y < imagen.height(); ++y)
+    for (int x = 0; x < imagen.width(); ++x) {
+      const QRgb c = imagen.pixel(x, y);
+      compra |= c == qRgb(31, 95, 191);
+      venta |= c == qRgb(192, 57, 43);
+    }
+  EXPECT_TRUE(compra);
+  EXPECT_TRUE(venta);
+
+  // A folder that does not exist: a failure, not a silent success.
+  EXPECT_FALSE(h->ExportarCsv(QString::fromStdString((entorno.Raiz() / "no" / "x.csv").string())));
+}
+
+TEST_F(VentanaHistorialPrueba, SinDiarioNoHayPuntosYLoDice) {
+  std::filesystem::remove(datos / "memo.txt");
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(h->PuntosCompra().empty());
+  EXPECT_TRUE(h->PuntosVenta().empty());
+  EXPECT_EQ(h->lbNota->text(), "El diario no tiene cambios de precio anotados.");
+}
+
+}  // namespace
