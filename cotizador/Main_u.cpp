@@ -8,18 +8,18 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "Funcion_u.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"
+#include "VistaDiario.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
@@ -30,15 +30,6 @@ namespace {
 constexpr int32_t kSegundosLectura = 5;
 constexpr int kTicsEntreActualizaciones = 60;
 constexpr char16_t kSubrutaPosicion[] = u"Main";
-
-// The journal box shows the text with plain line feeds.
-QString ParaCaja(std::u16string_view t) {
-  std::u16string r;
-  r.reserve(t.size());
-  for (size_t i = 0; i < t.size(); ++i)
-    if (!(t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')) r += t[i];
-  return QString::fromStdU16String(r);
-}
 
 // Black on white with the light greys of the classic look for bevels, scroll bars and
 // the progress bar's trough, in every state of the window.
@@ -134,6 +125,9 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
 
 TMain::~TMain() {
   if (!posicionGuardada_) GuardarPosicion();
+  // A program that ends without closing the window (a quit from elsewhere) still
+  // says what it could not write.
+  if (!diarioCerrado_) CerrarDiario();
 }
 
 void TMain::FijarColores() {
@@ -170,16 +164,35 @@ void TMain::MostrarPrecio(Precio precio, int32_t valor) {
   etiqueta->setText(QStringLiteral("$") + QString::number(valor));
 }
 
-void TMain::MostrarDiario(std::u16string_view texto) {
-  Memo1->setPlainText(ParaCaja(texto));
-  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+void TMain::MostrarDiario(const Diario& diario) {
+  Memo1->Mostrar(diario);
 }
 
-void TMain::AgregarAlDiario(std::u16string_view agregado) {
-  QTextCursor cursor(Memo1->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(ParaCaja(agregado));
-  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+void TMain::AgregarAlDiario(const Diario& diario, std::u16string_view) {
+  Memo1->Agregado(diario);
+}
+
+void TMain::CerrarDiario() {
+  diarioCerrado_ = true;
+  if (registro_.GrabarPendientes()) return;
+  const auto& lineas = registro_.LineasPendientes();
+  const QString archivo = QString::fromStdU16String(registro_.ArchivoDiario());
+  const QString mensaje =
+      lineas.size() == 1
+          ? QStringLiteral(
+                "No se pudo escribir 1 línea del diario en \"%1\"; queda copiada en la "
+                "salida de errores.")
+                .arg(archivo)
+          : QStringLiteral(
+                "No se pudieron escribir %1 líneas del diario en \"%2\"; quedan copiadas "
+                "en la salida de errores.")
+                .arg(lineas.size())
+                .arg(archivo);
+  std::string salida = (mensaje + QLatin1Char('\n')).toLocal8Bit().toStdString();
+  for (const auto& l : lineas) salida += plataforma::AAnsi(l) + "\n";
+  std::fwrite(salida.data(), 1, salida.size(), stderr);
+  std::fflush(stderr);
+  Reportar(mensaje);
 }
 
 void TMain::Timer1Timer() {
@@ -196,6 +209,7 @@ void TMain::Timer1Timer() {
 }
 
 void TMain::Actualizar() {
+  registro_.GrabarPendientes();
   lbStatus->setText(QStringLiteral("Actualizando..."));
   QCoreApplication::processEvents();
   try {
@@ -224,7 +238,9 @@ void TMain::setVisible(bool visible) {
 
 void TMain::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
-  if (e->isAccepted()) GuardarPosicion();
+  if (!e->isAccepted()) return;
+  GuardarPosicion();
+  CerrarDiario();
 }
 
 void TMain::RestaurarPosicion() {

@@ -22,10 +22,10 @@ namespace Ui {
 class TMain;
 }
 class QLabel;
-class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class TPanelProgreso;
+class TVistaDiario;
 
 // The quote page address: $CAMBIOLO_URL when set, else the build setting.
 std::u16string DireccionCotizacion();
@@ -64,13 +64,13 @@ class TMain : public QWidget, private VistaPrecios {
   void LeerPrecios(std::u16string_view pagina) { registro_.LeerPrecios(pagina); }
 
   // The journal as it is kept in memo.txt (CR LF line breaks).
-  const std::u16string& TextoDiario() const { return registro_.TextoDiario(); }
+  std::u16string TextoDiario() const { return registro_.TextoDiario(); }
 
   // Controls, by their designer names.
   QLabel* Image1 = nullptr;
   QLabel* lbCompra = nullptr;
   QLabel* lbVenta = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  TVistaDiario* Memo1 = nullptr;
   QStatusBar* BarraEstado = nullptr;
   QLabel* lbCredito = nullptr;
   TPanelProgreso* pb = nullptr;
@@ -94,8 +94,11 @@ class TMain : public QWidget, private VistaPrecios {
   void AgregarMemo(const std::u16string& linea) { registro_.AgregarMemo(linea); }
   // What the recording shows.
   void MostrarPrecio(Precio precio, int32_t valor) override;
-  void MostrarDiario(std::u16string_view texto) override;
-  void AgregarAlDiario(std::u16string_view agregado) override;
+  void MostrarDiario(const Diario& diario) override;
+  void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) override;
+  // Journal lines that could not be written get a last try; those left are named to
+  // the user and written to standard error, so that closing never loses them unsaid.
+  void CerrarDiario();
   void RestaurarPosicion();
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
@@ -108,4 +111,5 @@ class TMain : public QWidget, private VistaPrecios {
   bool actualizando_ = false;
   bool posicionRestaurada_ = false;
   bool posicionGuardada_ = false;
+  bool diarioCerrado_ = false;
 };
