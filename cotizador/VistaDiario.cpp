@@ -176,6 +176,7 @@ QString TVistaDiario::TextoTramo(size_t tramo) {
 // ---- Rows ----
 
 QTextLayout& TVistaDiario::Distribuir(size_t tramo) {
+  SeguirAncho();
   auto it = distribuciones_.find(tramo);
   if (it != distribuciones_.end()) return *it->second;
   if (distribuciones_.size() >= kDistribucionesGuardadas) distribuciones_.clear();
@@ -187,7 +188,7 @@ QTextLayout& TVistaDiario::Distribuir(size_t tramo) {
   d->beginLayout();
   qreal y = 0;
   for (QTextLine linea = d->createLine(); linea.isValid(); linea = d->createLine()) {
-    linea.setLineWidth(std::max(1, ancho_));
+    linea.setLineWidth(ancho_);
     linea.setPosition(QPointF(0, y));
     y += alto_;
   }
@@ -309,18 +310,23 @@ void TVistaDiario::paintEvent(QPaintEvent*) {
   if (cambiaron) ActualizarRango();
 }
 
+void TVistaDiario::SeguirAncho() {
+  const int ancho = std::max(1, viewport()->width() - 2 * kMargen);
+  if (ancho == ancho_) return;
+  // Rows counted at another width no longer hold.
+  ancho_ = ancho;
+  filasExtra_.clear();
+  totalExtra_ = 0;
+  sumasAlDia_ = false;
+  OlvidarDistribuciones();
+}
+
 void TVistaDiario::resizeEvent(QResizeEvent* e) {
-  QAbstractScrollArea::resizeEvent(e);
-  const int ancho = viewport()->width() - 2 * kMargen;
-  if (ancho != ancho_) {
-    ancho_ = ancho;
-    filasExtra_.clear();
-    totalExtra_ = 0;
-    sumasAlDia_ = false;
-    OlvidarDistribuciones();
-  }
   const bool alFinal = verticalScrollBar()->value() == verticalScrollBar()->maximum();
-  if (diario_) ActualizarRango();
+  QAbstractScrollArea::resizeEvent(e);
+  if (!diario_) return;
+  SeguirAncho();
+  ActualizarRango();
   if (alFinal) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

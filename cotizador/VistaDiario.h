@@ -81,6 +81,7 @@ class TVistaDiario : public QAbstractScrollArea {
   void IrAlFinal();
   std::optional<size_t> LineaEn(int y);
   void OlvidarDistribuciones();
+  void SeguirAncho();
 
   const Diario* diario_ = nullptr;
   std::vector<Larga> largas_;
