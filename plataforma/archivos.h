@@ -85,10 +85,10 @@ enum class ResultadoAgregar {
   Fallo,        // the write failed (a full disk, no permission): the file is as it was
 };
 
-// Appends `bytes` to the plain file at `ruta` (links followed) only while it is still
-// `version`, so that a file changed or replaced by anyone else is never added to. A
-// reader, and a writer killed at any moment, see the old content or all of `bytes`
-// after it, never part of them.
+// Appends `bytes` to the plain file at `ruta` (links followed) and flushes them, only
+// while it is still `version`, so that a file changed or replaced by anyone else is
+// never added to. A writer killed at any moment leaves the old content or all of
+// `bytes` after it, never part of them.
 ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_view bytes,
                                       VersionArchivo& version);
 

@@ -92,11 +92,11 @@ TEST_F(VistaDelDiario, LasLineasLargasSeParten) {
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), SinCr(diario));
 }
 
-// One line of a million characters and no break: shown and recorded after without
-// laying out the whole line.
+// One line of a million characters, with no break and not even a blank to wrap at:
+// shown and recorded after without laying out the whole line.
 TEST_F(VistaDelDiario, UnaLineaDeUnMillonDeCaracteres) {
   std::string linea;
-  while (linea.size() < 1'000'000) linea += "palabra" + std::to_string(linea.size() % 97) + " ";
+  while (linea.size() < 1'000'000) linea += "0123456789";
   EscribirTodo(datos / "memo.txt", linea);
   auto w = Mostrar();
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), linea);
