@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "memoria.h"
+
 namespace plataforma {
 
 // Full path of the running program file (/proc/self/exe, resolved).
@@ -55,7 +57,7 @@ struct VersionArchivo {
 
 // A whole file's bytes and the version they were read from.
 struct ContenidoArchivo {
-  std::string bytes;
+  BytesGrandes bytes;
   // None when the file changed while it was read.
   std::optional<VersionArchivo> version;
 };

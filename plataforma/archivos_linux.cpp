@@ -116,9 +116,10 @@ VersionArchivo VersionDe(const struct stat& st) {
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-// The whole file, read straight into the result; with `cuartos` > 0 the result has room
-// for its size over `cuartos` more bytes.
-ContenidoArchivo Leer(const std::u16string& ruta, int cuartos) {
+// The whole file, read straight into `bytes`; with `cuartos` > 0 it has room for its
+// size over `cuartos` more bytes. The version read, unless the file changed meanwhile.
+template <typename Bytes>
+std::optional<VersionArchivo> Leer(const std::u16string& ruta, int cuartos, Bytes& bytes) {
   const std::string n = N(ruta);
   const auto fallo = [&n](const std::string& motivo) {
     return ErrorAbrirArchivo("Cannot open file \"" + n + "\". " + motivo);
@@ -136,25 +137,26 @@ ContenidoArchivo Leer(const std::u16string& ruta, int cuartos) {
     ::close(fd);
     throw fallo(motivo);
   }
-  ContenidoArchivo c;
   const size_t tamano = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
-  c.bytes.reserve(tamano + (cuartos > 0 ? tamano / cuartos + 4096 : 0));
-  c.bytes.resize(tamano);
+  bytes.clear();
+  bytes.reserve(tamano + (cuartos > 0 ? tamano / cuartos + 4096 : 0));
+  bytes.resize(tamano);
   size_t leidos = 0;
   for (;;) {
     // Past the size seen at opening, a file that grows meanwhile is read on in blocks.
-    if (leidos == c.bytes.size()) c.bytes.resize(leidos + 65536);
-    const ssize_t k = ::read(fd, c.bytes.data() + leidos, c.bytes.size() - leidos);
+    if (leidos == bytes.size()) bytes.resize(leidos + 65536);
+    const ssize_t k = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) break;
     leidos += static_cast<size_t>(k);
   }
-  c.bytes.resize(leidos);
+  bytes.resize(leidos);
+  std::optional<VersionArchivo> version;
   struct stat despues;
   if (::fstat(fd, &despues) == 0 && VersionDe(despues) == VersionDe(st) && leidos == tamano)
-    c.version = VersionDe(st);
+    version = VersionDe(st);
   ::close(fd);
-  return c;
+  return version;
 }
 }  // namespace
 
@@ -228,11 +230,15 @@ int CrearCarpetaYPadres(const std::u16string& ruta) {
 }
 
 std::string LeerBytes(const std::u16string& ruta) {
-  return Leer(ruta, 0).bytes;
+  std::string bytes;
+  Leer(ruta, 0, bytes);
+  return bytes;
 }
 
 ContenidoArchivo LeerVersion(const std::u16string& ruta) {
-  return Leer(ruta, 4);
+  ContenidoArchivo c;
+  c.version = Leer(ruta, 4, c.bytes);
+  return c;
 }
 
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, VersionArchivo* nueva) {

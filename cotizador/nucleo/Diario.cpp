@@ -1,7 +1,6 @@
 #include "Diario.h"
 
 #include <cstring>
-#include <optional>
 
 #include "texto.h"
 
@@ -37,63 +36,43 @@ std::u16string AgregadoAlDiario(std::u16string_view texto, std::u16string_view l
   return r;
 }
 
-namespace {
-
-// The number of line feeds when every CR is followed by LF and every LF follows a CR;
-// nothing otherwise.
-std::optional<size_t> SaltosSiSoloCrLf(std::string_view b) {
-  const char* fin = b.data() + b.size();
-  size_t cr = 0, lf = 0;
-  for (const char* p = b.data(); (p = static_cast<const char*>(std::memchr(p, '\r', fin - p)));
-       ++p) {
-    if (p + 1 == fin || p[1] != '\n') return std::nullopt;
-    ++cr;
-  }
-  for (const char* p = b.data(); (p = static_cast<const char*>(std::memchr(p, '\n', fin - p))); ++p)
-    ++lf;
-  if (cr != lf) return std::nullopt;
-  return lf;
-}
-
-}  // namespace
-
-void Diario::Cargar(std::string bytes) {
+void Diario::Cargar(plataforma::BytesGrandes&& bytes) {
   // The breaks are found in the bytes, without decoding: in every code page a C
   // library locale can have (single-byte ones, UTF-8, the East Asian multibyte ones),
   // the bytes of CR and LF stand for those characters alone, never for part of another.
-  const auto saltos = SaltosSiSoloCrLf(bytes);
-  igualAlCargado_ = saltos.has_value();
-  size_t lineas = saltos.value_or(0) + 1;
-  if (igualAlCargado_) {
-    bytes_ = std::move(bytes);
-  } else {
-    std::string r;
-    r.reserve(bytes.capacity() + bytes.size() / 32);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' || bytes[i] == '\n') {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        r += "\r\n";
-        ++lineas;
-      } else {
-        r += bytes[i];
-      }
-    }
-    bytes_ = std::move(r);
-  }
+  bytes_ = std::move(bytes);
   inicios_.clear();
-  // Room for a quarter more lines, as the bytes have, so that the next ones added do
-  // not move either.
-  inicios_.reserve(lineas + lineas / 4 + 64);
+  inicios_.push_back(0);
+  igualAlCargado_ = Indexar(0);
+  if (igualAlCargado_) return;
+  plataforma::BytesGrandes r;
+  r.reserve(bytes_.capacity() + bytes_.size() / 32);
+  for (size_t i = 0; i < bytes_.size(); ++i) {
+    if (bytes_[i] == '\r' || bytes_[i] == '\n') {
+      if (bytes_[i] == '\r' && i + 1 < bytes_.size() && bytes_[i + 1] == '\n') ++i;
+      r += "\r\n";
+    } else {
+      r += bytes_[i];
+    }
+  }
+  bytes_ = std::move(r);
+  inicios_.clear();
   inicios_.push_back(0);
   Indexar(0);
 }
 
-void Diario::Indexar(size_t desde) {
+bool Diario::Indexar(size_t desde) {
   const char* base = bytes_.data();
   const char* fin = base + bytes_.size();
-  for (const char* p = base + desde; (p = static_cast<const char*>(std::memchr(p, '\n', fin - p)));
-       ++p)
-    inicios_.push_back(static_cast<uint64_t>(p + 1 - base));
+  // Every line feed must follow a CR, and no CR may stand anywhere else.
+  bool crLf = true;
+  const char* linea = base + desde;
+  for (const char* p = linea; (p = static_cast<const char*>(std::memchr(p, '\n', fin - p))); ++p) {
+    crLf = crLf && p > linea && p[-1] == '\r' && !std::memchr(linea, '\r', p - 1 - linea);
+    linea = p + 1;
+    inicios_.push_back(static_cast<uint64_t>(linea - base));
+  }
+  return crLf && !std::memchr(linea, '\r', fin - linea);
 }
 
 std::u16string Diario::Agregar(std::u16string_view linea) {
@@ -113,9 +92,9 @@ std::u16string Diario::Agregar(std::u16string_view linea) {
 std::string_view Diario::Linea(size_t i) const {
   const size_t desde = inicios_[i];
   const size_t hasta = i + 1 < inicios_.size() ? inicios_[i + 1] - 2 : bytes_.size();
-  return std::string_view(bytes_).substr(desde, hasta - desde);
+  return Bytes().substr(desde, hasta - desde);
 }
 
 std::u16string Diario::Texto() const {
-  return plataforma::DesdeAnsi(bytes_);
+  return plataforma::DesdeAnsi(Bytes());
 }

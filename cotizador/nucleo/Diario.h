@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "memoria.h"
+
 // Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
 std::u16string NormalizarSaltos(std::u16string_view texto);
 
@@ -25,14 +27,15 @@ class Diario {
  public:
   // Takes memo.txt's bytes: every lone CR or LF becomes CR LF, and nothing else
   // changes (every byte the code page cannot decode is kept as it is).
-  void Cargar(std::string bytes);
+  void Cargar(plataforma::BytesGrandes&& bytes);
+  void Cargar(std::string_view bytes) { Cargar(plataforma::BytesGrandes(bytes)); }
   // True when loading changed nothing: the file holds these very bytes.
   bool IgualAlCargado() const { return igualAlCargado_; }
 
   // Adds a line by AgregadoAlDiario's rule; gives what was added.
   std::u16string Agregar(std::u16string_view linea);
 
-  const std::string& Bytes() const { return bytes_; }
+  std::string_view Bytes() const { return bytes_; }
   // The lines as a text box counts them: the text split at each CR LF, so a text that
   // ends with a break has an empty last line, and an empty text one empty line.
   size_t Lineas() const { return inicios_.size(); }
@@ -42,9 +45,10 @@ class Diario {
   std::u16string Texto() const;
 
  private:
-  void Indexar(size_t desde);
+  // Indexes the lines that start after `desde`; false when a break there is not CR LF.
+  bool Indexar(size_t desde);
 
-  std::string bytes_;
-  std::vector<uint64_t> inicios_{0};
+  plataforma::BytesGrandes bytes_;
+  std::vector<uint64_t, plataforma::AsignadorGrande<uint64_t>> inicios_{0};
   bool igualAlCargado_ = true;
 };

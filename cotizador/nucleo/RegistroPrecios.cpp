@@ -104,11 +104,10 @@ void RegistroPrecios::AgregarMemo(const std::u16string& linea) {
 bool RegistroPrecios::GrabarPendientes() {
   if (pendientes_.empty()) return true;
   if (diarioIlegible_ && !VolverALeerDiario()) return pendientes_.empty();
-  const std::string& bytes = diario_.Bytes();
+  const std::string_view bytes = diario_.Bytes();
   if (version_) {
     // The file is still the one last read or written here: only the new lines go in.
-    switch (plataforma::AgregarSiEsLaVersion(memo_, std::string_view(bytes).substr(escritos_),
-                                             *version_)) {
+    switch (plataforma::AgregarSiEsLaVersion(memo_, bytes.substr(escritos_), *version_)) {
       case plataforma::ResultadoAgregar::Agregado:
         escritos_ = bytes.size();
         pendientes_.clear();

@@ -236,7 +236,7 @@ TEST_P(AgregadoALaVersion, SoloSiNadieLoCambio) {
   const CasoAgregado& c = GetParam();
   EscribirTodo(memo, c.antes);
   const plataforma::ContenidoArchivo leido = plataforma::LeerVersion(U(memo));
-  ASSERT_EQ(leido.bytes, c.antes);
+  ASSERT_EQ(std::string_view(leido.bytes), c.antes);
   ASSERT_TRUE(leido.version);
   EXPECT_EQ(*leido.version, VersionActual(memo));
   if (c.cambiar) c.cambiar(memo, e.Raiz());

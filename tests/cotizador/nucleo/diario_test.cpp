@@ -86,7 +86,7 @@ TEST(Diario, AgregarSigueLaReglaDelTexto) {
   for (const char* archivo : {"", "a\r\n", "a\r\nb", "a\nb"}) {
     SCOPED_TRACE(archivo);
     Diario d;
-    d.Cargar(archivo);
+    d.Cargar(std::string_view(archivo));
     std::u16string texto = TextoDiarioDesdeBytes(archivo);
     for (const char16_t* linea : {u"14/03 10:25 COMPRA 1 -> 2", u"con\nsalto", u"ñandú"}) {
       const std::u16string agregado = d.Agregar(linea);
