@@ -11,11 +11,9 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <climits>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include "Preferencias.h"
 #include "VentanaHistorial.h"
 #include "errores.h"
+#include "VistaDiario.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
@@ -39,15 +38,6 @@ namespace {
 constexpr int32_t kSegundosLectura = 5;
 constexpr int kTicsEntreActualizaciones = 60;
 constexpr char16_t kSubrutaPosicion[] = u"Main";
-
-// The journal box shows the text with plain line feeds.
-QString ParaCaja(std::u16string_view t) {
-  std::u16string r;
-  r.reserve(t.size());
-  for (size_t i = 0; i < t.size(); ++i)
-    if (!(t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')) r += t[i];
-  return QString::fromStdU16String(r);
-}
 
 // Black on white with the light greys of the classic look for bevels, scroll bars and
 // the progress bar's trough, in every state of the window.
@@ -149,6 +139,9 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
 TMain::~TMain() {
   CancelarActualizacion();
   if (!posicionGuardada_) GuardarPosicion();
+  // A program that ends without closing the window (a quit from elsewhere) still
+  // says what it could not write.
+  if (!diarioCerrado_) CerrarDiario();
 }
 
 void TMain::FijarColores() {
@@ -185,16 +178,35 @@ void TMain::MostrarPrecio(Precio precio, int32_t valor) {
   etiqueta->setText(QStringLiteral("$") + QString::number(valor));
 }
 
-void TMain::MostrarDiario(std::u16string_view texto) {
-  Memo1->setPlainText(ParaCaja(texto));
-  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+void TMain::MostrarDiario(const Diario& diario) {
+  Memo1->Mostrar(diario);
 }
 
-void TMain::AgregarAlDiario(std::u16string_view agregado) {
-  QTextCursor cursor(Memo1->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(ParaCaja(agregado));
-  Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+void TMain::AgregarAlDiario(const Diario& diario, std::u16string_view) {
+  Memo1->Agregado(diario);
+}
+
+void TMain::CerrarDiario() {
+  diarioCerrado_ = true;
+  if (registro_.GrabarPendientes()) return;
+  const auto& lineas = registro_.LineasPendientes();
+  const QString archivo = QString::fromStdU16String(registro_.ArchivoDiario());
+  const QString mensaje =
+      lineas.size() == 1
+          ? QStringLiteral(
+                "No se pudo escribir 1 línea del diario en \"%1\"; queda copiada en la "
+                "salida de errores.")
+                .arg(archivo)
+          : QStringLiteral(
+                "No se pudieron escribir %1 líneas del diario en \"%2\"; quedan copiadas "
+                "en la salida de errores.")
+                .arg(lineas.size())
+                .arg(archivo);
+  std::string salida = (mensaje + QLatin1Char('\n')).toLocal8Bit().toStdString();
+  for (const auto& l : lineas) salida += plataforma::AAnsi(l) + "\n";
+  std::fwrite(salida.data(), 1, salida.size(), stderr);
+  std::fflush(stderr);
+  Reportar(mensaje);
 }
 
 void TMain::Timer1Timer() {
@@ -214,6 +226,8 @@ struct TMain::Obtenido {
 
 void TMain::Actualizar() {
   actualizando_ = true;
+  // Journal lines a full disk held back get another try at every refresh.
+  registro_.GrabarPendientes();
   lbStatus->setText(QStringLiteral("Actualizando..."));
   cancelacion_ = std::make_unique<CancelacionObtencion>();
   OpcionesObtencion opciones;
@@ -289,6 +303,7 @@ void TMain::closeEvent(QCloseEvent* e) {
   // A fetch under way is given up at once: the program ends without waiting for it.
   CancelarActualizacion();
   GuardarPosicion();
+  CerrarDiario();
   // The program ends with its last window: an open history must not keep it running.
   if (historial_) historial_->close();
 }

@@ -27,13 +27,13 @@ class TMain;
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class TBandeja;
 class TPanelProgreso;
 class TVentanaHistorial;
 class CancelacionObtencion;
+class TVistaDiario;
 
 // The quote page address: $CAMBIOLO_URL when set, else the text value "URL" of the
 // application store when it holds one, else the build setting.
@@ -75,13 +75,13 @@ class TMain : public QWidget, private VistaPrecios {
   void LeerPrecios(std::u16string_view pagina) { registro_.LeerPrecios(pagina); }
 
   // The journal as it is kept in memo.txt (CR LF line breaks).
-  const std::u16string& TextoDiario() const { return registro_.TextoDiario(); }
+  std::u16string TextoDiario() const { return registro_.TextoDiario(); }
 
   // Controls, by their designer names.
   QLabel* Image1 = nullptr;
   QLabel* lbCompra = nullptr;
   QLabel* lbVenta = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  TVistaDiario* Memo1 = nullptr;
   QStatusBar* BarraEstado = nullptr;
   QLabel* lbCredito = nullptr;
   TPanelProgreso* pb = nullptr;
@@ -142,8 +142,11 @@ class TMain : public QWidget, private VistaPrecios {
   void AgregarMemo(const std::u16string& linea) { registro_.AgregarMemo(linea); }
   // What the recording shows.
   void MostrarPrecio(Precio precio, int32_t valor) override;
-  void MostrarDiario(std::u16string_view texto) override;
-  void AgregarAlDiario(std::u16string_view agregado) override;
+  void MostrarDiario(const Diario& diario) override;
+  void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) override;
+  // Journal lines that could not be written get a last try; those left are named to
+  // the user and written to standard error, so that closing never loses them unsaid.
+  void CerrarDiario();
   void MostrarLectura(const LecturaPagina& lectura) override;
   void PrepararAgregados();
   void RestaurarPosicion();
@@ -163,6 +166,7 @@ class TMain : public QWidget, private VistaPrecios {
   QString ultimoFallo_;
   bool posicionRestaurada_ = false;
   bool posicionGuardada_ = false;
+  bool diarioCerrado_ = false;
 
   ControlFrescura frescura_;
   std::optional<bool> vencidoMostrado_;

@@ -1,5 +1,7 @@
 // The journal file's loading: any bytes give a text whose every line break is CR LF,
-// as many breaks as the file had, and loading that text again changes nothing.
+// as many breaks as the file had, and loading that text again changes nothing. The
+// journal kept as bytes reads as that text, line by line too, and a line added to it
+// adds what the text rule adds.
 #include <clocale>
 #include <string>
 
@@ -30,6 +32,22 @@ void Comprobar(std::string_view bytes) {
   // The journal is saved in the code page and loaded again at the next start: the
   // text must survive that trip.
   COMPROBAR(TextoDiarioDesdeBytes(plataforma::AAnsi(texto)) == texto);
+
+  Diario diario;
+  diario.Cargar(std::string(bytes));
+  COMPROBAR(plataforma::DesdeAnsi(diario.Bytes()) == texto);
+  COMPROBAR(diario.IgualAlCargado() == (diario.Bytes() == bytes));
+  std::string juntas;
+  for (size_t i = 0; i < diario.Lineas(); ++i) {
+    if (i > 0) juntas += "\r\n";
+    juntas += diario.Linea(i);
+  }
+  COMPROBAR(juntas == diario.Bytes());
+  const std::u16string linea = u"14/03 10:25 VENTA 1050 -> 1060";
+  const size_t lineas = diario.Lineas();
+  COMPROBAR(diario.Agregar(linea) == AgregadoAlDiario(texto, linea));
+  COMPROBAR(diario.Texto() == texto + AgregadoAlDiario(texto, linea));
+  COMPROBAR(diario.Lineas() == lineas + 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "memoria.h"
 #include "reloj.h"
 
 namespace plataforma {
@@ -49,6 +50,27 @@ bool AccesoDenegado(int codigo);
 // when it cannot be opened or is not a plain file; never waits on a pipe or a device.
 std::string LeerBytes(const std::u16string& ruta);
 
+// One version of a file: the file itself (its device and number) with its size and
+// its time of last change. Any write, by this program or another, gives another one.
+struct VersionArchivo {
+  uint64_t dispositivo = 0;
+  uint64_t nodo = 0;
+  int64_t tamano = 0;
+  int64_t modificado = 0;  // nanoseconds since the epoch
+  bool operator==(const VersionArchivo&) const = default;
+};
+
+// A whole file's bytes and the version they were read from.
+struct ContenidoArchivo {
+  BytesGrandes bytes;
+  // None when the file changed while it was read.
+  std::optional<VersionArchivo> version;
+};
+
+// As LeerBytes, read in one pass straight into the result, which has room to grow by
+// a quarter without moving (for a file that is read to be added to).
+ContenidoArchivo LeerVersion(const std::u16string& ruta);
+
 // Replaces the file with `bytes` all at once: a temporary file in the same folder is
 // written, flushed and renamed over the path, so readers and a crash see either the
 // old content or the new, whole. Returns false on any failure, leaving the old file.
@@ -58,7 +80,24 @@ std::string LeerBytes(const std::u16string& ruta);
 // while the link stays. A target that is not a plain file, or that the user may not
 // write (a read-only file), is refused. A file with several hard links gets the new
 // content under the name given only: its other names keep the old content.
-bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes);
+// `nueva`, when given, receives the version written.
+bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes,
+                       VersionArchivo* nueva = nullptr);
+
+enum class ResultadoAgregar {
+  Agregado,     // written and flushed; the version given is now the new one
+  OtraVersion,  // the file is not that version any more, or is gone: nothing written
+  Reemplazar,   // not written, as this system could leave the bytes cut in two there, or
+                // the file has other names that an append would change too: replace it
+  Fallo,        // the write failed (a full disk, no permission): the file is as it was
+};
+
+// Appends `bytes` to the plain file at `ruta` (links followed) and flushes them, only
+// while it is still `version`, so that a file changed or replaced by anyone else is
+// never added to. A writer killed at any moment leaves the old content or all of
+// `bytes` after it, never part of them.
+ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_view bytes,
+                                      VersionArchivo& version);
 
 // Appends `bytes` to a plain file, creating it when missing; flushed before closing.
 // Anything else at the path is refused, without waiting on it.

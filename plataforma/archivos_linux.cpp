@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -109,6 +110,54 @@ void BorrarTemporalesViejos(const std::string& carpeta, const std::string& desti
   ::closedir(d);
 }
 
+VersionArchivo VersionDe(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// The whole file, read straight into `bytes`; with `cuartos` > 0 it has room for its
+// size over `cuartos` more bytes. The version read, unless the file changed meanwhile.
+template <typename Bytes>
+std::optional<VersionArchivo> Leer(const std::u16string& ruta, int cuartos, Bytes& bytes) {
+  const std::string n = N(ruta);
+  const auto fallo = [&n](const std::string& motivo) {
+    return ErrorAbrirArchivo("Cannot open file \"" + n + "\". " + motivo);
+  };
+  // Opening a pipe for reading waits for a writer, and a device may never end: only a
+  // plain file is read. The kind is checked before opening, and again on what was
+  // opened, without blocking, in case the name was changed in between.
+  struct stat st;
+  if (::stat(n.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw fallo(NoEsArchivo(st));
+  int fd = ::open(n.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw fallo(TextoErrno(errno));
+  if (::fstat(fd, &st) != 0) st.st_mode = 0;
+  if (!S_ISREG(st.st_mode)) {
+    const std::string motivo = NoEsArchivo(st);
+    ::close(fd);
+    throw fallo(motivo);
+  }
+  const size_t tamano = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+  bytes.clear();
+  bytes.reserve(tamano + (cuartos > 0 ? tamano / cuartos + 4096 : 0));
+  bytes.resize(tamano);
+  size_t leidos = 0;
+  for (;;) {
+    // Past the size seen at opening, a file that grows meanwhile is read on in blocks.
+    if (leidos == bytes.size()) bytes.resize(leidos + 65536);
+    const ssize_t k = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) break;
+    leidos += static_cast<size_t>(k);
+  }
+  bytes.resize(leidos);
+  std::optional<VersionArchivo> version;
+  struct stat despues;
+  if (::fstat(fd, &despues) == 0 && VersionDe(despues) == VersionDe(st) && leidos == tamano)
+    version = VersionDe(st);
+  ::close(fd);
+  return version;
+}
 }  // namespace
 
 const char16_t kSeparador = u'/';
@@ -187,37 +236,18 @@ int CrearCarpetaYPadres(const std::u16string& ruta) {
 }
 
 std::string LeerBytes(const std::u16string& ruta) {
-  const std::string n = N(ruta);
-  const auto fallo = [&n](const std::string& motivo) {
-    return ErrorAbrirArchivo("Cannot open file \"" + n + "\". " + motivo);
-  };
-  // Opening a pipe for reading waits for a writer, and a device may never end: only a
-  // plain file is read. The kind is checked before opening, and again on what was
-  // opened, without blocking, in case the name was changed in between.
-  struct stat st;
-  if (::stat(n.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw fallo(NoEsArchivo(st));
-  int fd = ::open(n.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw fallo(TextoErrno(errno));
-  if (::fstat(fd, &st) != 0) st.st_mode = 0;
-  if (!S_ISREG(st.st_mode)) {
-    const std::string motivo = NoEsArchivo(st);
-    ::close(fd);
-    throw fallo(motivo);
-  }
-  std::string r;
-  if (st.st_size > 0) r.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t k = ::read(fd, buf, sizeof buf);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) break;
-    r.append(buf, static_cast<size_t>(k));
-  }
-  ::close(fd);
-  return r;
+  std::string bytes;
+  Leer(ruta, 0, bytes);
+  return bytes;
 }
 
-bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
+ContenidoArchivo LeerVersion(const std::u16string& ruta) {
+  ContenidoArchivo c;
+  c.version = Leer(ruta, 4, c.bytes);
+  return c;
+}
+
+bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, VersionArchivo* nueva) {
   const auto resuelto = DestinoFinal(N(ruta));
   if (!resuelto) return false;
   const std::string& destino = *resuelto;
@@ -243,6 +273,8 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
   }
   ::fchmod(fd, modo);
   bool ok = EscribirTodo(fd, bytes) && ::fsync(fd) == 0;
+  struct stat escrito;
+  if (ok && nueva) ok = ::fstat(fd, &escrito) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmp.c_str(), destino.c_str()) == 0;
   if (!ok) {
@@ -251,6 +283,7 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes) {
   }
   SincronizarCarpeta(carpeta);
   BorrarTemporalesViejos(carpeta, destino);
+  if (nueva) *nueva = VersionDe(escrito);
   return true;
 }
 
@@ -268,6 +301,48 @@ bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
   }
   bool ok = EscribirTodo(fd, bytes) && ::fsync(fd) == 0;
   return (::close(fd) == 0) && ok;
+}
+
+ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_view bytes,
+                                      VersionArchivo& version) {
+  const std::string n = N(ruta);
+  // Checked by name first, so that a pipe put in the file's place is never opened.
+  struct stat st;
+  if (::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(VersionDe(st) == version))
+    return ResultadoAgregar::OtraVersion;
+  const int fd = ::open(n.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ResultadoAgregar::OtraVersion : ResultadoAgregar::Fallo;
+  const auto cerrar = [fd](ResultadoAgregar r) {
+    ::close(fd);
+    return r;
+  };
+  if (::fstat(fd, &st) != 0) return cerrar(ResultadoAgregar::Fallo);
+  if (!S_ISREG(st.st_mode) || !(VersionDe(st) == version))
+    return cerrar(ResultadoAgregar::OtraVersion);
+  // A replace gives the new content to this name only; an append would reach every
+  // other name of the file as well.
+  if (st.st_nlink != 1) return cerrar(ResultadoAgregar::Reemplazar);
+  // The kernel copies a write into the file one page at a time and makes each page's
+  // part visible (the size grows) before it takes the next; a SIGKILL between two pages
+  // ends the write there, leaving the bytes cut. Within one page there is no such point.
+  const auto pagina = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  if (bytes.size() > pagina - static_cast<uint64_t>(st.st_size) % pagina)
+    return cerrar(ResultadoAgregar::Reemplazar);
+  if (!EscribirTodo(fd, bytes) || ::fsync(fd) != 0) {
+    // What did get in (a disk that filled part-way) is taken out again, so that the
+    // file holds its old content and the same bytes can be added to it later.
+    struct stat ahora;
+    if (::fstat(fd, &ahora) == 0 && ahora.st_size != st.st_size && ::ftruncate(fd, st.st_size) == 0)
+      ::fsync(fd);
+    if (::fstat(fd, &ahora) == 0 && ahora.st_size == st.st_size) version = VersionDe(ahora);
+    return cerrar(ResultadoAgregar::Fallo);
+  }
+  struct stat despues;
+  if (::fstat(fd, &despues) != 0) return cerrar(ResultadoAgregar::Fallo);
+  version = VersionDe(despues);
+  // Once fsync has succeeded the bytes are on the disk; a failure to close changes
+  // nothing of that.
+  return cerrar(ResultadoAgregar::Agregado);
 }
 
 int64_t TamanoArchivoSO(const std::u16string& ruta) {

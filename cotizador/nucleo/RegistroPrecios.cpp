@@ -40,15 +40,21 @@ void RegistroPrecios::Cargar() {
   switch (plataforma::TipoDeEntrada(memo_)) {
     case plataforma::TipoEntrada::Ninguna:
       break;
-    case plataforma::TipoEntrada::Archivo:
+    case plataforma::TipoEntrada::Archivo: {
+      plataforma::ContenidoArchivo contenido;
       try {
-        diario_ = TextoDiarioDesdeBytes(LeerArchivo(memo_));
+        contenido = plataforma::LeerVersion(memo_);
       } catch (...) {
         diarioIlegible_ = true;
         throw;
       }
+      diario_.Cargar(std::move(contenido.bytes));
+      // A file with other line breaks is rewritten whole at the next line, as it reads.
+      if (diario_.IgualAlCargado()) version_ = contenido.version;
+      escritos_ = diario_.Bytes().size();
       vista_.MostrarDiario(diario_);
       break;
+    }
     case plataforma::TipoEntrada::Carpeta:
     case plataforma::TipoEntrada::Otra:
       // A folder, a pipe or a device where the journal goes is no journal that can be
@@ -94,31 +100,66 @@ void RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
 }
 
 void RegistroPrecios::AgregarMemo(const std::u16string& linea) {
-  const std::u16string agregado = AgregadoAlDiario(diario_, linea);
-  diario_ += agregado;
-  vista_.AgregarAlDiario(agregado);
+  const std::u16string agregado = diario_.Agregar(linea);
+  pendientes_.push_back(linea);
+  vista_.AgregarAlDiario(diario_, agregado);
+  GrabarPendientes();
+}
 
-  if (diarioIlegible_) {
-    // The file holds lines this run never saw: rewriting it from the box would lose
-    // them. Read it again; until that works, only ever add to it.
-    lineasSinArchivo_.push_back(linea);
-    if (plataforma::ExisteArchivo(memo_)) {
-      std::string bytes;
-      try {
-        bytes = LeerArchivo(memo_);
-      } catch (...) {
-        std::string cola;
-        for (const auto& l : lineasSinArchivo_) cola += plataforma::AAnsi(l + u"\r\n");
-        if (plataforma::AgregarAArchivo(memo_, cola)) lineasSinArchivo_.clear();
-        return;
-      }
-      std::u16string texto = TextoDiarioDesdeBytes(bytes);
-      for (const auto& l : lineasSinArchivo_) texto += AgregadoAlDiario(texto, l);
-      diario_ = std::move(texto);
-      vista_.MostrarDiario(diario_);
+bool RegistroPrecios::GrabarPendientes() {
+  if (pendientes_.empty()) return true;
+  if (diarioIlegible_ && !VolverALeerDiario()) return pendientes_.empty();
+  const std::string_view bytes = diario_.Bytes();
+  if (version_) {
+    // The file is still the one last read or written here: only the new lines go in.
+    switch (plataforma::AgregarSiEsLaVersion(memo_, bytes.substr(escritos_), *version_)) {
+      case plataforma::ResultadoAgregar::Agregado:
+        escritos_ = bytes.size();
+        pendientes_.clear();
+        return true;
+      case plataforma::ResultadoAgregar::Fallo:
+        return false;
+      case plataforma::ResultadoAgregar::OtraVersion:
+      case plataforma::ResultadoAgregar::Reemplazar:
+        break;
     }
-    lineasSinArchivo_.clear();
-    diarioIlegible_ = false;
   }
-  GrabarArchivo(memo_, diario_);
+  // A replace that fails leaves the file as it was, and with it what is known of it.
+  plataforma::VersionArchivo nueva;
+  if (!plataforma::ReemplazarArchivo(memo_, bytes, &nueva)) return false;
+  version_ = nueva;
+  escritos_ = bytes.size();
+  pendientes_.clear();
+  return true;
+}
+
+// The journal file could not be read at loading, so it holds lines this run never
+// saw, and rewriting it from the box would lose them. Gives true once the file's lines
+// and the waiting ones are one journal again (or there is no file any more); until
+// then, the waiting lines are only ever added to the file.
+bool RegistroPrecios::VolverALeerDiario() {
+  if (plataforma::ExisteArchivo(memo_)) {
+    plataforma::ContenidoArchivo contenido;
+    try {
+      contenido = plataforma::LeerVersion(memo_);
+    } catch (...) {
+      std::string cola;
+      for (const auto& l : pendientes_) cola += plataforma::AAnsi(l + u"\r\n");
+      if (plataforma::AgregarAArchivo(memo_, cola)) pendientes_.clear();
+      return false;
+    }
+    Diario juntos;
+    juntos.Cargar(std::move(contenido.bytes));
+    version_.reset();
+    if (juntos.IgualAlCargado()) version_ = contenido.version;
+    escritos_ = juntos.Bytes().size();
+    for (const auto& l : pendientes_) juntos.Agregar(l);
+    diario_ = std::move(juntos);
+    vista_.MostrarDiario(diario_);
+  } else {
+    version_.reset();
+    escritos_ = 0;
+  }
+  diarioIlegible_ = false;
+  return true;
 }

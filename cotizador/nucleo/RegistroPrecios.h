@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Diario.h"
+#include "archivos.h"
 #include "reloj.h"
 #include "sonido.h"
 
@@ -36,10 +38,10 @@ class VistaPrecios {
   virtual ~VistaPrecios() = default;
   // The label of the price: "$" and the value.
   virtual void MostrarPrecio(Precio precio, int32_t valor) = 0;
-  // The journal box's whole text (CR LF line breaks).
-  virtual void MostrarDiario(std::u16string_view texto) = 0;
-  // Text added at the end of the journal box (CR LF line breaks).
-  virtual void AgregarAlDiario(std::u16string_view agregado) = 0;
+  // The journal box shows this journal afresh (it was loaded or replaced).
+  virtual void MostrarDiario(const Diario& diario) = 0;
+  // `agregado` (CR LF line breaks) was added at the end of the journal shown.
+  virtual void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) = 0;
   // A page was read through and what it gave recorded: how current the prices are, and
   // whether to tell the user of a change, follow from it.
   virtual void MostrarLectura(const LecturaPagina& lectura) { (void)lectura; }
@@ -72,25 +74,41 @@ class RegistroPrecios {
   // recording, ends it at once, and the view is told nothing.
   void LeerPrecios(std::u16string_view pagina);
 
-  // Adds one line to the journal and writes the journal file; file-system failures of
-  // the write are not reported.
+  // Adds one line to the journal and writes it to the journal file; file-system
+  // failures of the write are not reported: the line waits for the next attempt.
   void AgregarMemo(const std::u16string& linea);
 
+  // Writes the journal lines that could not be written yet (a full disk, a read-only
+  // file, a journal that could not be read); true when none is left waiting.
+  bool GrabarPendientes();
+  // The journal lines not in the journal file yet, oldest first.
+  const std::vector<std::u16string>& LineasPendientes() const { return pendientes_; }
+
+  const Diario& DiarioEnMemoria() const { return diario_; }
   // The journal as it is kept in memo.txt (CR LF line breaks).
-  const std::u16string& TextoDiario() const { return diario_; }
+  std::u16string TextoDiario() const { return diario_.Texto(); }
   const std::u16string& ArchivoIni() const { return ini_; }
+  const std::u16string& ArchivoDiario() const { return memo_; }
 
  private:
+  bool VolverALeerDiario();
+
   DependenciasRegistro dep_;
   VistaPrecios& vista_;
   std::u16string ini_, memo_;
   int32_t compra_ = 0;
   int32_t venta_ = 0;
 
-  // When memo.txt existed but could not be read at loading, lineasSinArchivo_ keeps the
-  // lines added since, so that they can be joined to the file's own lines once it reads
-  // again, rather than replace them.
-  std::u16string diario_;
+  Diario diario_;
+  // The journal file is `version_` and holds the journal's first `escritos_` bytes:
+  // while it stays that version, the rest is appended to it instead of rewriting it
+  // whole. No version: the next write replaces the file.
+  std::optional<plataforma::VersionArchivo> version_;
+  size_t escritos_ = 0;
+  // The lines added and not in the file yet, oldest first.
+  std::vector<std::u16string> pendientes_;
+  // memo.txt existed but could not be read at loading: the journal holds only the
+  // lines added since, which are joined to the file's own lines once it reads again,
+  // rather than replace them.
   bool diarioIlegible_ = false;
-  std::vector<std::u16string> lineasSinArchivo_;
 };

@@ -4,12 +4,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <QPlainTextEdit>
 #include <algorithm>
 #include <functional>
 
 #include "Funcion_u.h"
 #include "PanelProgreso.h"
+#include "VistaDiario.h"
 #include "espacio_privado.h"
 #include "registro.h"
 #include "servidor_prueba.h"

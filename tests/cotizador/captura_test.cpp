@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <cstdlib>
 
 #include "PanelProgreso.h"
+#include "VistaDiario.h"
 #include "ventana_prueba.h"
 
 namespace fs = std::filesystem;
@@ -90,7 +90,7 @@ class TemaOscuro : public VentanaPrueba, public ::testing::WithParamInterface<Ca
     for (const char* clase : kClases) QApplication::setPalette(PaletaOscura(), clase);
   }
 
-  static constexpr const char* kClases[] = {"QLabel",       "QStatusBar", "QPlainTextEdit",
+  static constexpr const char* kClases[] = {"QLabel",       "QStatusBar", "QAbstractScrollArea",
                                             "QProgressBar", "QScrollBar", "QFrame"};
   const QPalette paletaPrevia_ = QApplication::palette();
   const QString estiloPrevio_ = QApplication::style()->name();

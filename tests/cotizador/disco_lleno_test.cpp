@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "PanelProgreso.h"
 #include "errores.h"
 #include "espacio_privado.h"
 #include "perfil.h"
@@ -27,6 +28,11 @@ class DiscoLleno : public VentanaPrueba {
     }
     return fd;
   }
+  // Ticks until a refresh has run: the first tick, then every sixtieth.
+  static void Refrescar(TMain& w) {
+    const int total = w.pb->TotalParts();
+    for (int i = 0; i < total; ++i) w.Timer1Timer();
+  }
   std::vector<std::string> Temporales() const {
     std::vector<std::string> r;
     for (const auto& e : fs::directory_iterator(datos))
@@ -46,11 +52,16 @@ TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
       << std::strerror(errno);
   espacio::Montaje montaje(datos);
 
-  // A journal of several pages, so that its new version cannot take the place that
-  // the settings file's one takes.
+  // A journal of several pages that ends a few bytes short of a page boundary: a new
+  // line there would cross it, so the journal is replaced whole rather than appended
+  // to, and its new version cannot take the place that the settings file's one takes.
   std::string diario;
   for (int i = 0; i < 300; ++i)
     diario += "13/03 09:00 COMPRA " + std::to_string(i) + " -> 1010\r\n";
+  size_t nota = (4096 - 10 - diario.size() % 4096 + 4096) % 4096;
+  if (nota < 8) nota += 4096;
+  diario += "nota " + std::string(nota - 7, '-') + "\r\n";
+  ASSERT_EQ(diario.size() % 4096, 4086u);
   const std::string ini = "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n";
   EscribirTodo(datos / "memo.txt", diario);
   EscribirTodo(datos / "Cambiolo.ini", ini);
@@ -92,6 +103,96 @@ TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
   EXPECT_EQ(Diario(), conLinea + "14/03 10:25 COMPRA 1010 -> 1020\r\n");
   EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "COMPRA"), "1020");
   EXPECT_TRUE(errores.empty());
+}
+
+// The journal is appended to, a line at a time, while the file is the one last written.
+// On a full disk a line that cannot be appended waits, is tried again at each refresh,
+// and at closing is named to the user and written to standard error. The journal is
+// kept through a link on a small file system of its own, so that the settings file
+// (beside the link, on the usual disk) is written whatever the journal's disk holds.
+class DiarioEnDiscoLleno : public DiscoLleno {
+ protected:
+  // Mounts the small file system, puts a journal of two whole pages on it (the next
+  // line needs a page of its own), opens the window and fills the disk.
+  bool Preparar() {
+    fs::create_directories(pequeno);
+    EXPECT_EQ(::mount("cambiolo-prueba", pequeno.c_str(), "tmpfs", 0, "size=64k"), 0)
+        << std::strerror(errno);
+    montaje = std::make_unique<espacio::Montaje>(pequeno);
+    for (int i = 0; diario.size() < 8192 - 40; ++i)
+      diario += "13/03 09:00 COMPRA " + std::to_string(i) + " -> 1010\r\n";
+    diario += "nota " + std::string(8192 - diario.size() - 7, '-') + "\r\n";
+    EscribirTodo(pequeno / "diario.txt", diario);
+    fs::create_symlink(pequeno / "diario.txt", datos / "memo.txt");
+    EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n");
+    w = Crear();
+    relleno = Llenar(pequeno / "relleno");
+    return w->venta() == 1050 && relleno >= 0 && diario.size() == 8192;
+  }
+  ~DiarioEnDiscoLleno() override {
+    w.reset();
+    if (relleno >= 0) ::close(relleno);
+  }
+  std::string Archivo() const { return LeerTodo(pequeno / "diario.txt"); }
+
+  fs::path pequeno = entorno.Raiz() / "pequeno";
+  std::unique_ptr<espacio::Montaje> montaje;
+  std::string diario;
+  std::unique_ptr<TMain> w;
+  int relleno = -1;
+};
+
+TEST_F(DiarioEnDiscoLleno, LaLineaQueNoCabeEsperaAlProximoRefresco) {
+  if (!espacio::Dentro()) {
+    if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
+    EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
+    return;
+  }
+  ASSERT_TRUE(Preparar());
+  w->setVenta(1060);
+  w->setCompra(1020);
+  // Recorded everywhere but in the file, which stays whole; nothing is reported.
+  EXPECT_EQ(w->lbVenta->text(), "$1060");
+  EXPECT_EQ(sonido->reproducidos.size(), 1u);
+  EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "VENTA"), "1060");
+  const std::string lineas =
+      "14/03 10:25 VENTA 1050 -> 1060\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n";
+  EXPECT_EQ(plataforma::Utf8(w->TextoDiario()), diario + lineas);
+  EXPECT_EQ(Archivo(), diario);
+  Refrescar(*w);
+  EXPECT_EQ(Archivo(), diario) << "still full";
+  EXPECT_TRUE(errores.empty());
+
+  // Room again: the next refresh writes the waiting lines, though its fetch fails.
+  ::close(relleno);
+  relleno = -1;
+  fs::remove(pequeno / "relleno");
+  Refrescar(*w);
+  EXPECT_EQ(w->lbStatus->text(), "Error");
+  EXPECT_EQ(Archivo(), diario + lineas);
+  EXPECT_TRUE(fs::is_symlink(datos / "memo.txt"));
+  w->close();
+  EXPECT_TRUE(errores.empty()) << "nothing waits at closing";
+}
+
+TEST_F(DiarioEnDiscoLleno, AlCerrarSeAvisaDeLaLineaQueNoSeEscribio) {
+  if (!espacio::Dentro()) {
+    if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
+    EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
+    return;
+  }
+  ASSERT_TRUE(Preparar());
+  w->setVenta(1060);
+  ::testing::internal::CaptureStderr();
+  w->close();
+  const std::string salida = ::testing::internal::GetCapturedStderr();
+  // The file and the number of lines are named, and the line itself is kept on
+  // standard error.
+  ASSERT_EQ(errores.size(), 1u);
+  EXPECT_NE(errores[0].find((datos / "memo.txt").string()), std::string::npos) << errores[0];
+  EXPECT_NE(errores[0].find("1 línea"), std::string::npos) << errores[0];
+  EXPECT_NE(salida.find("14/03 10:25 VENTA 1050 -> 1060\n"), std::string::npos) << salida;
+  EXPECT_EQ(Archivo(), diario);
 }
 
 }  // namespace

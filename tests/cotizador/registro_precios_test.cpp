@@ -3,8 +3,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QPlainTextEdit>
-
+#include "VistaDiario.h"
 #include "errores.h"
 #include "perfil.h"
 #include "ventana_prueba.h"

@@ -2,8 +2,11 @@
 // (a link, a read-only file, a pipe, a device, a folder) is honoured, never blocked on
 // and never written over.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -198,6 +201,172 @@ TEST(LecturaYAgregado, LoQueNoEsArchivoComunNoBloqueaNiSeEscribe) {
     EXPECT_FALSE(plataforma::AgregarAArchivo(U(ruta), "linea\r\n"));
     EXPECT_EQ(fs::symlink_status(ruta).type(), tipo);
   }
+}
+
+// ---- Appending to the version last read or written ----
+
+plataforma::VersionArchivo VersionActual(const fs::path& ruta) {
+  struct stat st {};
+  EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+struct CasoAgregado {
+  const char* nombre;
+  std::string antes;  // the file as read
+  // What happens to it after it was read; none: nothing.
+  std::function<void(const fs::path& memo, const fs::path& raiz)> cambiar;
+  std::string agregado;
+  plataforma::ResultadoAgregar resultado;
+};
+
+void PrintTo(const CasoAgregado& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+class AgregadoALaVersion : public ::testing::TestWithParam<CasoAgregado> {
+ protected:
+  EntornoTemporal e;
+  fs::path memo = e.Raiz() / "memo.txt";
+};
+
+TEST_P(AgregadoALaVersion, SoloSiNadieLoCambio) {
+  const CasoAgregado& c = GetParam();
+  EscribirTodo(memo, c.antes);
+  const plataforma::ContenidoArchivo leido = plataforma::LeerVersion(U(memo));
+  ASSERT_EQ(std::string_view(leido.bytes), c.antes);
+  ASSERT_TRUE(leido.version);
+  EXPECT_EQ(*leido.version, VersionActual(memo));
+  if (c.cambiar) c.cambiar(memo, e.Raiz());
+  const auto tipo = fs::symlink_status(memo).type();
+  // What stands there now; a pipe is not opened, as that would wait for a writer.
+  const auto contenido = [this] {
+    return fs::is_regular_file(memo) ? LeerTodo(memo) : std::string("(no file)");
+  };
+  const std::string antes = contenido();
+
+  plataforma::VersionArchivo version = *leido.version;
+  EXPECT_EQ(plataforma::AgregarSiEsLaVersion(U(memo), c.agregado, version), c.resultado);
+  if (c.resultado == plataforma::ResultadoAgregar::Agregado) {
+    EXPECT_EQ(LeerTodo(memo), c.antes + c.agregado);
+    EXPECT_EQ(version, VersionActual(memo)) << "the version written, for the next append";
+  } else {
+    EXPECT_EQ(contenido(), antes) << "nothing written";
+    EXPECT_EQ(version, *leido.version);
+  }
+  EXPECT_EQ(fs::symlink_status(memo).type(), tipo);
+}
+
+using R = plataforma::ResultadoAgregar;
+
+const CasoAgregado kAgregados[] = {
+    {"elMismoArchivo", "viejo\r\n", nullptr, "nuevo\r\n", R::Agregado},
+    {"vacio", "", nullptr, "nuevo\r\n", R::Agregado},
+    {"agregadoPorOtro", "viejo\r\n",
+     [](const fs::path& m, const fs::path&) { EscribirTodo(m, LeerTodo(m) + "ajeno\r\n"); },
+     "nuevo\r\n", R::OtraVersion},
+    {"reemplazadoIgual", "viejo\r\n",
+     [](const fs::path& m, const fs::path&) {
+       ASSERT_TRUE(plataforma::ReemplazarArchivo(U(m), "viejo\r\n"));
+     },
+     "nuevo\r\n", R::OtraVersion},
+    {"tocado", "viejo\r\n",
+     [](const fs::path& m, const fs::path&) {
+       fs::last_write_time(m, fs::last_write_time(m) + 1s);
+     },
+     "nuevo\r\n", R::OtraVersion},
+    {"borrado", "viejo\r\n", [](const fs::path& m, const fs::path&) { fs::remove(m); }, "nuevo\r\n",
+     R::OtraVersion},
+    {"tuberiaEnSuLugar", "viejo\r\n",
+     [](const fs::path& m, const fs::path&) {
+       fs::remove(m);
+       ASSERT_EQ(::mkfifo(m.c_str(), 0600), 0);
+     },
+     "nuevo\r\n", R::OtraVersion},
+    // Other names of the file would see the line too: a replace keeps them as they are.
+    {"enlaceDuro", "viejo\r\n",
+     [](const fs::path& m, const fs::path& raiz) { fs::create_hard_link(m, raiz / "copia"); },
+     "nuevo\r\n", R::Reemplazar},
+    // Up to the end of the file's last page the bytes go in whole or not at all; past
+    // it a killed writer could leave them cut.
+    {"hastaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\n", R::Agregado},
+    {"pasaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\r\n", R::Reemplazar},
+    {"desdeElInicioDeUnaPagina", std::string(4096, 'v'), nullptr, std::string(4096, 'n'),
+     R::Agregado},
+    {"masDeUnaPagina", "viejo\r\n", nullptr, std::string(4097, 'n'), R::Reemplazar},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, AgregadoALaVersion, ::testing::ValuesIn(kAgregados),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+// A journal kept elsewhere through a link: its target grows in place, the link stays.
+TEST(AgregadoALaVersionEnlazada, SeAgregaAlDestino) {
+  EntornoTemporal e;
+  EscribirTodo(e.Raiz() / "real.txt", "viejo\r\n");
+  fs::create_symlink("real.txt", e.Raiz() / "memo.txt");
+  auto version = plataforma::LeerVersion(U(e.Raiz() / "memo.txt")).version;
+  ASSERT_TRUE(version);
+  EXPECT_EQ(plataforma::AgregarSiEsLaVersion(U(e.Raiz() / "memo.txt"), "nuevo\r\n", *version),
+            R::Agregado);
+  EXPECT_EQ(LeerTodo(e.Raiz() / "real.txt"), "viejo\r\nnuevo\r\n");
+  EXPECT_TRUE(fs::is_symlink(e.Raiz() / "memo.txt"));
+  // A replace gives the version it wrote, which the next append accepts.
+  plataforma::VersionArchivo nueva;
+  ASSERT_TRUE(plataforma::ReemplazarArchivo(U(e.Raiz() / "memo.txt"), "otro\r\n", &nueva));
+  EXPECT_EQ(nueva, VersionActual(e.Raiz() / "memo.txt"));
+  EXPECT_EQ(plataforma::AgregarSiEsLaVersion(U(e.Raiz() / "memo.txt"), "mas\r\n", nueva),
+            R::Agregado);
+  EXPECT_EQ(LeerTodo(e.Raiz() / "real.txt"), "otro\r\nmas\r\n");
+}
+
+// Root writes through a mode of 0444, so this runs as an ordinary user.
+TEST(AgregadoSoloLectura, FallaSinTocarElArchivo) {
+  COMO_USUARIO_COMUN(60s);
+  EntornoTemporal e;
+  const fs::path memo = e.Raiz() / "memo.txt";
+  EscribirTodo(memo, "viejo\r\n");
+  fs::permissions(memo, fs::perms::owner_write, fs::perm_options::remove);
+  auto version = plataforma::LeerVersion(U(memo)).version;
+  ASSERT_TRUE(version);
+  EXPECT_EQ(plataforma::AgregarSiEsLaVersion(U(memo), "nuevo\r\n", *version), R::Fallo);
+  EXPECT_EQ(LeerTodo(memo), "viejo\r\n");
+}
+
+// A write that stops part-way (here at the file size limit, as a full disk stops one
+// that needs more room) takes back what got in: the file keeps its old content, and
+// the same bytes can be appended once the write can go through.
+TEST(AgregadoCortado, DejaElArchivoComoEstaba) {
+  EntornoTemporal e;
+  const fs::path memo = e.Raiz() / "memo.txt";
+  EscribirTodo(memo, "viejo\r\n");
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    // The limit cuts the write after three bytes; past it the write fails with EFBIG
+    // instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite{};
+    ::getrlimit(RLIMIT_FSIZE, &limite);
+    limite.rlim_cur = 10;
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(10);
+    auto version = plataforma::LeerVersion(U(memo)).version;
+    if (!version) ::_exit(11);
+    if (plataforma::AgregarSiEsLaVersion(U(memo), "nuevo\r\n", *version) != R::Fallo) ::_exit(12);
+    if (LeerTodo(memo) != "viejo\r\n") ::_exit(13);
+    limite.rlim_cur = limite.rlim_max;
+    if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(14);
+    if (plataforma::AgregarSiEsLaVersion(U(memo), "nuevo\r\n", *version) != R::Agregado)
+      ::_exit(15);
+    ::_exit(0);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFEXITED(estado)) << estado;
+  // 13: the cut bytes stayed in the file; 15: the file no longer matched its version.
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(LeerTodo(memo), "viejo\r\nnuevo\r\n");
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ class VistaGrabadora : public VistaPrecios {
   void MostrarPrecio(Precio p, int32_t v) override {
     eventos.push_back((p == Precio::Compra ? "compra " : "venta ") + std::to_string(v));
   }
-  void MostrarDiario(std::u16string_view t) override {
-    eventos.push_back("diario " + plataforma::Utf8(t));
+  void MostrarDiario(const Diario& d) override {
+    eventos.push_back("diario " + plataforma::Utf8(d.Texto()));
   }
-  void AgregarAlDiario(std::u16string_view t) override {
+  void AgregarAlDiario(const Diario&, std::u16string_view t) override {
     eventos.push_back("agregado " + plataforma::Utf8(t));
   }
   void MostrarLectura(const LecturaPagina& l) override {

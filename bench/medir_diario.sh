@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The journal at each size given (lines of "13/03 09:00 COMPRA 1020 -> 1030", CR LF):
+#  - bench_diario: from the start of its process to the painted window, the cost of
+#    each recorded price change, and the resident memory;
+#  - the real executable against a loopback HTTPS quote server whose prices differ from
+#    the stored ones: time from start until memo.txt holds the first recorded line, and
+#    the resident memory then.
+# Each measurement is the median of several starts.
+# Usage: bench/medir_diario.sh <cambiolo> <bench_diario> [starts, default 3]
+#        [recordings, default 200] [sizes in lines, default "1000 1000000"]
+set -euo pipefail
+programa=$(realpath "$1")
+diario=$(realpath "$2")
+arranques=${3:-3}
+grabaciones=${4:-200}
+tamanos=${5:-"1000 1000000"}
+. "$(dirname "$0")/../scripts/servidor_local.sh"
+PrepararTrabajo diario
+dir=$TRABAJO
+# Prices that never move: only the first refresh records (from the stored 1000/1050).
+IniciarServidorLocal "$dir" --tamano 300000 --solo-tls12 --duracion 3600
+
+CarpetasNuevas() {
+  local raiz="$dir/$1"
+  rm -rf "$raiz"
+  mkdir -p "$raiz/home" "$raiz/data/korvex" "$raiz/config" "$raiz/runtime"
+  chmod 700 "$raiz/runtime"
+  export HOME="$raiz/home" XDG_DATA_HOME="$raiz/data" XDG_CONFIG_HOME="$raiz/config"
+  export XDG_RUNTIME_DIR="$raiz/runtime"
+  cp "$dir/memo-$2.txt" "$XDG_DATA_HOME/korvex/memo.txt"
+  printf '[CONFIG]\r\nCOMPRA=1000\r\nVENTA=1050\r\n' >"$XDG_DATA_HOME/korvex/Cambiolo.ini"
+}
+export CAMBIOLO_URL=$SERVIDOR_URL SSL_CERT_FILE=$SERVIDOR_CA
+export QT_QPA_PLATFORM=offscreen CANBERRA_DRIVER=null
+
+rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+mediana() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+campo() { tr ' ' '\n' | awk -F= -v c="$1" '$1 == c {print $2}'; }
+
+for n in $tamanos; do
+  awk -v n="$n" 'BEGIN {
+    for (i = 0; i < n; i++)
+      printf "%02d/%02d %02d:%02d COMPRA %d -> %d\r\n", i % 28 + 1, i % 12 + 1, i % 24, i % 60,
+        1000 + i % 50, 1010 + i % 50
+  }' >"$dir/memo-$n.txt"
+  echo "== $n líneas ($(stat -c %s "$dir/memo-$n.txt") bytes) =="
+
+  : >"$dir/pintada"
+  : >"$dir/rss_pintada"
+  for a in $(seq "$arranques"); do
+    CarpetasNuevas "proceso" "$n"
+    salida=$("$diario" "$EPOCHREALTIME" "$grabaciones")
+    echo "$salida" | sed 's/^/  /'
+    echo "$salida" | head -1 | campo ventana_pintada_ms >>"$dir/pintada"
+    echo "$salida" | head -1 | campo rss_kib >>"$dir/rss_pintada"
+  done
+  echo "mediana: ventana pintada $(mediana <"$dir/pintada") ms," \
+    "rss $(mediana <"$dir/rss_pintada") KiB"
+
+  : >"$dir/primera"
+  : >"$dir/rss_primera"
+  for a in $(seq "$arranques"); do
+    CarpetasNuevas "programa" "$n"
+    memo="$XDG_DATA_HOME/korvex/memo.txt"
+    antes=$(stat -c %s "$memo")
+    t0=$EPOCHREALTIME
+    "$programa" &
+    pid=$!
+    PROCESO_PID=$pid
+    limite=$((SECONDS + 120))
+    until [ "$(stat -c %s "$memo")" -gt "$antes" ]; do
+      if [ $SECONDS -ge $limite ] || ! kill -0 "$pid" 2>/dev/null; then
+        echo "ninguna línea nueva en 120 s" >&2
+        exit 1
+      fi
+      sleep 0.005
+    done
+    t1=$EPOCHREALTIME
+    ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.0f", (b - a) * 1000}')
+    # The second line follows at once; the memory is read once both are in.
+    sleep 1
+    r=$(rss "$pid")
+    echo "  programa: ${ms} ms hasta la primera línea; rss_kib=$r"
+    echo "$ms" >>"$dir/primera"
+    echo "$r" >>"$dir/rss_primera"
+    kill -TERM "$pid"
+    wait "$pid" || true
+    PROCESO_PID=""
+  done
+  echo "mediana: primera línea $(mediana <"$dir/primera") ms, rss $(mediana <"$dir/rss_primera") KiB"
+  rm -f "$dir/memo-$n.txt"
+done

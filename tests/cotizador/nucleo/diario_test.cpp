@@ -1,0 +1,353 @@
+// The journal kept as memo.txt's bytes, and its file written a line at a time: what
+// loading makes of a file, how a line is added, and that the file is only ever its old
+// content plus whole lines, whatever stops the writer.
+#include "Diario.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RegistroPrecios.h"
+#include "entorno.h"
+#include "texto.h"
+#include "usuario_comun.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> Lineas(const Diario& d) {
+  std::vector<std::string> r;
+  for (size_t i = 0; i < d.Lineas(); ++i) r.emplace_back(d.Linea(i));
+  return r;
+}
+
+struct CasoCarga {
+  const char* nombre;
+  std::string archivo;
+  std::string bytes;  // as kept, and as the next write puts it in the file
+  std::vector<std::string> lineas;
+};
+
+void PrintTo(const CasoCarga& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+class CargaDelDiario : public ::testing::TestWithParam<CasoCarga> {};
+
+TEST_P(CargaDelDiario, GuardaLosBytesConSaltosCrLf) {
+  const CasoCarga& c = GetParam();
+  Diario d;
+  d.Cargar(c.archivo);
+  EXPECT_EQ(d.Bytes(), c.bytes);
+  EXPECT_EQ(d.IgualAlCargado(), c.archivo == c.bytes);
+  EXPECT_EQ(Lineas(d), c.lineas);
+  // The same text as decoding the whole file and turning every break into CR LF.
+  EXPECT_EQ(d.Texto(), TextoDiarioDesdeBytes(c.archivo));
+}
+
+const CasoCarga kCargas[] = {
+    {"vacio", "", "", {""}},
+    {"crLf", "a\r\nb\r\n", "a\r\nb\r\n", {"a", "b", ""}},
+    {"sinSaltoFinal", "a\r\nb", "a\r\nb", {"a", "b"}},
+    {"soloLf", "a\nb\n", "a\r\nb\r\n", {"a", "b", ""}},
+    {"soloCr", "a\rb", "a\r\nb", {"a", "b"}},
+    {"crAntesDeCrLf", "a\r\r\nb", "a\r\n\r\nb", {"a", "", "b"}},
+    {"lfCr", "a\n\rb", "a\r\n\r\nb", {"a", "", "b"}},
+    {"crFinal", "a\r", "a\r\n", {"a", ""}},
+    // Bytes the code page cannot decode stay as they were.
+    {"bytesAjenos",
+     "\xff\xfe\r\n\xe9t\xe9\n",
+     "\xff\xfe\r\n\xe9t\xe9\r\n",
+     {"\xff\xfe", "\xe9t\xe9", ""}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, CargaDelDiario, ::testing::ValuesIn(kCargas),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+// Added lines follow the journal's rule, also after a last line without a break and
+// for a line that holds a break of its own.
+TEST(Diario, AgregarSigueLaReglaDelTexto) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  for (const char* archivo : {"", "a\r\n", "a\r\nb", "a\nb"}) {
+    SCOPED_TRACE(archivo);
+    Diario d;
+    d.Cargar(std::string_view(archivo));
+    std::u16string texto = TextoDiarioDesdeBytes(archivo);
+    for (const char16_t* linea : {u"14/03 10:25 COMPRA 1 -> 2", u"con\nsalto", u"ñandú"}) {
+      const std::u16string agregado = d.Agregar(linea);
+      texto += AgregadoAlDiario(texto, NormalizarSaltos(linea));
+      EXPECT_EQ(d.Texto(), texto);
+      EXPECT_EQ(TextoDiarioDesdeBytes(d.Bytes()), texto) << "it reads back the same";
+    }
+    EXPECT_EQ(Lineas(d).back(), d.Bytes().back() == '\n' ? "" : plataforma::AAnsi(u"ñandú"));
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// Random files of breaks, plain letters and bytes of several code pages: the kept
+// bytes always read as the whole file decoded with its breaks made CR LF.
+TEST(Diario, ComoElTextoDecodificadoEnCualquierArchivo) {
+  const unsigned semilla = std::random_device{}();
+  std::mt19937 azar(semilla);
+  const char alfabeto[] = {'a', ' ', '\r', '\n', '\xc3', '\xb1', '\xff', '\x80'};
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    std::setlocale(LC_CTYPE, locale);
+    for (int vuelta = 0; vuelta < 2000; ++vuelta) {
+      std::string archivo(azar() % 24, ' ');
+      for (char& c : archivo) c = alfabeto[azar() % sizeof alfabeto];
+      Diario d;
+      d.Cargar(archivo);
+      ASSERT_EQ(d.Texto(), TextoDiarioDesdeBytes(archivo))
+          << "seed " << semilla << ", locale " << locale;
+      std::string juntas;
+      for (size_t i = 0; i < d.Lineas(); ++i) juntas += (i ? "\r\n" : "") + std::string(d.Linea(i));
+      ASSERT_EQ(juntas, d.Bytes()) << "seed " << semilla;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+// ---- The journal file ----
+
+class RelojFijo : public plataforma::Reloj {
+ public:
+  plataforma::FechaHora Ahora() const override { return {2025, 3, 14, 10, 25, 0}; }
+};
+
+class VistaMuda : public VistaPrecios {
+ public:
+  void MostrarPrecio(Precio, int32_t) override {}
+  void MostrarDiario(const Diario&) override {}
+  void AgregarAlDiario(const Diario&, std::u16string_view) override {}
+};
+
+class ArchivoDelDiario : public ::testing::Test {
+ protected:
+  ArchivoDelDiario() { fs::create_directories(datos); }
+  std::unique_ptr<RegistroPrecios> Crear() {
+    auto r = std::make_unique<RegistroPrecios>(
+        DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), reloj, nullptr}, vista);
+    r->Cargar();
+    return r;
+  }
+  ino_t Nodo() const {
+    struct stat st {};
+    ::stat(memo.c_str(), &st);
+    return st.st_ino;
+  }
+
+  EntornoTemporal entorno;
+  fs::path datos = entorno.Datos() / "korvex";
+  fs::path memo = datos / "memo.txt";
+  std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
+  VistaMuda vista;
+};
+
+TEST_F(ArchivoDelDiario, SeAgreganLasLineasAlMismoArchivo) {
+  EscribirTodo(memo, "13/03 09:00 COMPRA 1 -> 2\r\n");
+  const ino_t nodo = Nodo();
+  auto r = Crear();
+  r->AgregarMemo(u"uno");
+  r->AgregarMemo(u"dos");
+  EXPECT_EQ(LeerTodo(memo), "13/03 09:00 COMPRA 1 -> 2\r\nuno\r\ndos\r\n");
+  EXPECT_EQ(Nodo(), nodo) << "appended in place, not replaced";
+  EXPECT_TRUE(r->LineasPendientes().empty());
+}
+
+// What the file must hold after the next line, when it is not the one this run wrote.
+struct CasoOtraVersion {
+  const char* nombre;
+  std::string archivo;
+  std::function<void(const fs::path& memo)> cambiar;  // after loading; none: nothing
+  std::string despues;
+};
+
+void PrintTo(const CasoOtraVersion& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+class OtraVersion : public ArchivoDelDiario,
+                    public ::testing::WithParamInterface<CasoOtraVersion> {};
+
+// A file that differs from the journal in memory is replaced whole from it, as every
+// line did before appending: its breaks become CR LF, and what another program put
+// in meanwhile gives way to the journal this run holds.
+TEST_P(OtraVersion, SeReemplazaEntero) {
+  const CasoOtraVersion& c = GetParam();
+  EscribirTodo(memo, c.archivo);
+  auto r = Crear();
+  if (c.cambiar) c.cambiar(memo);
+  const ino_t nodo = Nodo();
+  r->AgregarMemo(u"nueva");
+  EXPECT_EQ(LeerTodo(memo), c.despues);
+  EXPECT_NE(Nodo(), nodo);
+  // Once replaced, it is the file this run wrote: the next line is appended.
+  const ino_t reemplazo = Nodo();
+  r->AgregarMemo(u"otra");
+  EXPECT_EQ(LeerTodo(memo), c.despues + "otra\r\n");
+  EXPECT_EQ(Nodo(), reemplazo);
+}
+
+const CasoOtraVersion kOtrasVersiones[] = {
+    {"saltosLf", "a\nb\n", nullptr, "a\r\nb\r\nnueva\r\n"},
+    {"agregadoPorOtro", "a\r\n",
+     [](const fs::path& m) { EscribirTodo(m, LeerTodo(m) + "ajena\r\n"); }, "a\r\nnueva\r\n"},
+    {"mismoTamanoOtroContenido", "a\r\n",
+     [](const fs::path& m) {
+       EscribirTodo(m, "b\r\n");
+       fs::last_write_time(m, fs::last_write_time(m) + 1s);
+     },
+     "a\r\nnueva\r\n"},
+    {"borrado", "a\r\n", [](const fs::path& m) { fs::remove(m); }, "a\r\nnueva\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, OtraVersion, ::testing::ValuesIn(kOtrasVersiones),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+// Every other name of the file keeps the content it had, as with every replace.
+TEST_F(ArchivoDelDiario, EnlaceDuroConservaElContenidoAnterior) {
+  EscribirTodo(memo, "a\r\n");
+  fs::create_hard_link(memo, datos / "copia.txt");
+  auto r = Crear();
+  r->AgregarMemo(u"nueva");
+  EXPECT_EQ(LeerTodo(memo), "a\r\nnueva\r\n");
+  EXPECT_EQ(LeerTodo(datos / "copia.txt"), "a\r\n");
+}
+
+// Root writes through a mode of 0444, so this runs as an ordinary user.
+TEST_F(ArchivoDelDiario, LasLineasQueNoSeEscribenEsperanYSeReintentan) {
+  COMO_USUARIO_COMUN(60s);
+  EscribirTodo(memo, "a\r\n");
+  fs::permissions(memo, fs::perms::owner_write, fs::perm_options::remove);
+  auto r = Crear();
+  r->AgregarMemo(u"uno");
+  r->AgregarMemo(u"dos");
+  EXPECT_EQ(LeerTodo(memo), "a\r\n");
+  EXPECT_EQ(r->LineasPendientes(), (std::vector<std::u16string>{u"uno", u"dos"}));
+  EXPECT_FALSE(r->GrabarPendientes());
+
+  fs::permissions(memo, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(r->GrabarPendientes());
+  EXPECT_EQ(LeerTodo(memo), "a\r\nuno\r\ndos\r\n");
+  EXPECT_TRUE(r->LineasPendientes().empty());
+}
+
+// A journal of some hundred thousand lines loads whole, and a line added to it lands
+// after the last byte of it.
+TEST_F(ArchivoDelDiario, DiarioDeCientosDeMilesDeLineas) {
+  std::string grande;
+  for (int i = 0; i < 300'000; ++i)
+    grande += "13/03 09:00 COMPRA " + std::to_string(i) + " -> " + std::to_string(i + 1) + "\r\n";
+  EscribirTodo(memo, grande);
+  auto r = Crear();
+  const Diario& d = r->DiarioEnMemoria();
+  ASSERT_EQ(d.Lineas(), 300'001u);
+  EXPECT_EQ(d.Bytes(), grande);
+  EXPECT_EQ(d.Linea(0), "13/03 09:00 COMPRA 0 -> 1");
+  EXPECT_EQ(d.Linea(123'456), "13/03 09:00 COMPRA 123456 -> 123457");
+  EXPECT_EQ(d.Linea(299'999), "13/03 09:00 COMPRA 299999 -> 300000");
+  r->Fijar(Precio::Compra, 7);
+  EXPECT_EQ(LeerTodo(memo), grande + "14/03 10:25 COMPRA 0 -> 7\r\n");
+  EXPECT_EQ(d.Lineas(), 300'002u);
+}
+
+// ---- A writer killed at any moment ----
+
+std::string LineaNumero(int n) {
+  return "14/03 10:25 COMPRA " + std::to_string(n) + " -> " + std::to_string(n + 1);
+}
+
+// The number of lines when the file is lines 0, 1, ... n-1, each whole; -1 otherwise.
+int LineasEnteras(const std::string& bytes) {
+  int n = 0;
+  size_t p = 0;
+  while (p < bytes.size()) {
+    const std::string esperada = LineaNumero(n) + "\r\n";
+    if (bytes.compare(p, esperada.size(), esperada) != 0) return -1;
+    p += esperada.size();
+    ++n;
+  }
+  return n;
+}
+
+// A child that loads the journal and adds numbered lines to it from where it ends,
+// until it is killed (or for a minute). Returns once the child has loaded.
+pid_t EscritorEnHijo(const fs::path& datos, int desde) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid != 0) {
+    ::close(tubo[1]);
+    char listo;
+    if (pid > 0 && ::read(tubo[0], &listo, 1) != 1) ADD_FAILURE() << "the writer did not start";
+    ::close(tubo[0]);
+    return pid;
+  }
+  ::close(tubo[0]);
+  try {
+    VistaMuda vista;
+    RegistroPrecios r(
+        {plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(), nullptr}, vista);
+    r.Cargar();
+    if (::write(tubo[1], "1", 1) != 1) ::_exit(4);
+    const auto fin = std::chrono::steady_clock::now() + 60s;
+    for (int n = desde; std::chrono::steady_clock::now() < fin; ++n)
+      r.AgregarMemo(plataforma::DesdeUtf8(LineaNumero(n)));
+  } catch (...) {
+    ::_exit(3);
+  }
+  ::_exit(0);
+}
+
+TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
+  EscribirTodo(memo, "");
+  const unsigned semilla = std::random_device{}();
+  std::cout << "seed " << semilla << "\n";
+  std::mt19937 azar(semilla);
+  // From before the first line to after many, whatever a line takes on this disk.
+  std::uniform_real_distribution<double> exponente(std::log(50.0), std::log(200'000.0));
+
+  int vueltas = 0, lineas = 0, conLineas = 0, enElMismoArchivo = 0;
+  const auto limite = std::chrono::steady_clock::now() + 45s;
+  while (vueltas < 300 && std::chrono::steady_clock::now() < limite) {
+    const ino_t nodo = Nodo();
+    const pid_t hijo = EscritorEnHijo(datos, lineas);
+    ASSERT_GT(hijo, 0);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(static_cast<long>(std::exp(exponente(azar)))));
+    ::kill(hijo, SIGKILL);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the writer ended before it was killed: " << estado;
+    ++vueltas;
+    const int n = LineasEnteras(LeerTodo(memo));
+    ASSERT_GE(n, lineas) << "round " << vueltas << ": memo.txt is not its old lines plus whole "
+                         << "new ones (seed " << semilla << ")";
+    if (n > lineas) {
+      ++conLineas;
+      enElMismoArchivo += Nodo() == nodo;
+    }
+    lineas = n;
+  }
+  std::cout << vueltas << " rounds, " << conLineas << " with new lines (" << enElMismoArchivo
+            << " appended in place), " << lineas << " lines\n";
+  EXPECT_GE(vueltas, 100) << "the machine is too slow for this test to mean much";
+  EXPECT_GE(enElMismoArchivo, vueltas / 20) << "too few kills came after an append to mean much";
+}
+
+}  // namespace
