@@ -6,8 +6,8 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 cd "$raiz"
-scripts/dependencias.sh
-cmake --preset release >/dev/null
+scripts/dependencias.sh pruebas
+cmake --preset release -DCAMBIOLO_BENCH=ON >/dev/null
 cmake --build build/release --target cambiolo bench
 b=build/release/bench
 
