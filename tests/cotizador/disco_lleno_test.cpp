@@ -31,7 +31,7 @@ class DiscoLleno : public VentanaPrueba {
   // Ticks until a refresh has run: the first tick, then every sixtieth.
   static void Refrescar(TMain& w) {
     const int total = w.pb->TotalParts();
-    for (int i = 0; i < total; ++i) w.Timer1Timer();
+    for (int i = 0; i < total; ++i) TicYEspera(w);
   }
   std::vector<std::string> Temporales() const {
     std::vector<std::string> r;
