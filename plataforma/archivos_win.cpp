@@ -1,6 +1,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -132,6 +133,70 @@ std::optional<std::u16string> DestinoFinal(const std::u16string& ruta) {
   return DesdeW(std::wstring_view(buf.data(), n));
 }
 
+// FILETIME counts 100 ns steps from 1601; versions count nanoseconds from 1970.
+constexpr int64_t kDe1601A1970 = 116444736000000000;
+
+VersionArchivo VersionDe(const BY_HANDLE_FILE_INFORMATION& i) {
+  return {i.dwVolumeSerialNumber, (static_cast<uint64_t>(i.nFileIndexHigh) << 32) | i.nFileIndexLow,
+          static_cast<int64_t>((static_cast<uint64_t>(i.nFileSizeHigh) << 32) | i.nFileSizeLow),
+          (static_cast<int64_t>(Ticks(i.ftLastWriteTime)) - kDe1601A1970) * 100};
+}
+
+std::optional<VersionArchivo> VersionDe(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION i;
+  if (!::GetFileInformationByHandle(h, &i)) return std::nullopt;
+  return VersionDe(i);
+}
+
+// The system brings a file's time of last write up to date only when the last handle
+// that wrote it closes, so a version taken before that would not be the file's once it
+// is closed. A time set on the handle is the one the file keeps.
+bool FijarHoraDeEscritura(HANDLE h) {
+  FILETIME ahora;
+  ::GetSystemTimeAsFileTime(&ahora);
+  return ::SetFileTime(h, nullptr, nullptr, &ahora) != 0;
+}
+
+// The whole file, read straight into `bytes`; with `cuartos` > 0 it has room for its
+// size over `cuartos` more bytes. The version read, unless the file changed meanwhile.
+template <typename Bytes>
+std::optional<VersionArchivo> Leer(const std::u16string& ruta, int cuartos, Bytes& bytes) {
+  const auto fallo = [&ruta](const std::string& motivo) {
+    return ErrorAbrirArchivo("Cannot open file \"" + Utf8(ruta) + "\". " + motivo);
+  };
+  // Only a plain file is read: checked before opening, since opening a device may
+  // already act on it, and again on what was opened.
+  if (TipoDeEntrada(ruta) == TipoEntrada::Otra) throw fallo(kNoEsArchivo);
+  // Others may read the file meanwhile but not write it; one that holds it open for
+  // writing makes the open fail. A folder cannot be opened this way at all.
+  HANDLE h = ::CreateFileW(W(ruta), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw fallo(TextoSistema(::GetLastError()));
+  if (!EsDeDisco(h)) {
+    ::CloseHandle(h);
+    throw fallo(kNoEsArchivo);
+  }
+  const std::optional<VersionArchivo> antes = VersionDe(h);
+  const size_t tamano = antes ? static_cast<size_t>(std::max<int64_t>(antes->tamano, 0)) : 0;
+  bytes.clear();
+  bytes.reserve(tamano + (cuartos > 0 ? tamano / cuartos + 4096 : 0));
+  bytes.resize(tamano);
+  size_t leidos = 0;
+  for (;;) {
+    // Past the size seen at opening, a file that grows meanwhile is read on in blocks.
+    if (leidos == bytes.size()) bytes.resize(leidos + 65536);
+    const DWORD pedido = static_cast<DWORD>(std::min<size_t>(bytes.size() - leidos, 1u << 30));
+    DWORD k = 0;
+    if (!::ReadFile(h, bytes.data() + leidos, pedido, &k, nullptr) || k == 0) break;
+    leidos += k;
+  }
+  bytes.resize(leidos);
+  const std::optional<VersionArchivo> despues = VersionDe(h);
+  ::CloseHandle(h);
+  if (antes && despues && *antes == *despues && leidos == tamano) return antes;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char16_t kSeparador = u'\\';
@@ -235,33 +300,19 @@ int CrearCarpetaYPadres(const std::u16string& ruta) {
 }
 
 std::string LeerBytes(const std::u16string& ruta) {
-  const auto fallo = [&ruta](const std::string& motivo) {
-    return ErrorAbrirArchivo("Cannot open file \"" + Utf8(ruta) + "\". " + motivo);
-  };
-  // Only a plain file is read: checked before opening, since opening a device may
-  // already act on it, and again on what was opened.
-  if (TipoDeEntrada(ruta) == TipoEntrada::Otra) throw fallo(kNoEsArchivo);
-  // Others may read the file meanwhile but not write it; one that holds it open for
-  // writing makes the open fail. A folder cannot be opened this way at all.
-  HANDLE h = ::CreateFileW(W(ruta), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw fallo(TextoSistema(::GetLastError()));
-  if (!EsDeDisco(h)) {
-    ::CloseHandle(h);
-    throw fallo(kNoEsArchivo);
-  }
-  std::string r;
-  LARGE_INTEGER tamano;
-  if (::GetFileSizeEx(h, &tamano) && tamano.QuadPart > 0)
-    r.reserve(static_cast<size_t>(tamano.QuadPart));
-  char buf[65536];
-  DWORD leido = 0;
-  while (::ReadFile(h, buf, sizeof buf, &leido, nullptr) && leido > 0) r.append(buf, leido);
-  ::CloseHandle(h);
-  return r;
+  std::string bytes;
+  Leer(ruta, 0, bytes);
+  return bytes;
 }
 
-bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes) {
+ContenidoArchivo LeerVersion(const std::u16string& ruta) {
+  ContenidoArchivo c;
+  c.version = Leer(ruta, 4, c.bytes);
+  return c;
+}
+
+bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
+                       VersionArchivo* nueva) {
   const std::optional<std::u16string> destino = DestinoFinal(pedida);
   if (!destino) return false;
   const std::u16string& ruta = *destino;
@@ -278,12 +329,16 @@ bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes) {
   for (int intento = 0; intento < 16 && h == INVALID_HANDLE_VALUE; ++intento) {
     tmp = ruta + std::u16string(kMarcaTemporal) + Azar();
     // No sharing: nobody reads a half-written file.
-    h = ::CreateFileW(W(tmp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
+    h = ::CreateFileW(W(tmp), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
   }
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = EscribirTodo(h, bytes) && ::FlushFileBuffers(h);
+  // The rename keeps the file itself (its number) and its times: its version now is
+  // the one the name will have.
+  std::optional<VersionArchivo> escrita;
+  if (ok && nueva) ok = FijarHoraDeEscritura(h) && (escrita = VersionDe(h)).has_value();
   ok = ::CloseHandle(h) && ok;
   // The replaced file's hidden and system marks stay with its name, as its permissions
   // do on Linux.
@@ -299,6 +354,7 @@ bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes) {
     return false;
   }
   BorrarTemporalesViejos(ruta);
+  if (nueva) *nueva = *escrita;
   return true;
 }
 
@@ -317,10 +373,84 @@ bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
   return ::CloseHandle(h) && ok;
 }
 
+ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_view bytes,
+                                      VersionArchivo& version) {
+  // A device put in the file's place is never opened.
+  if (TipoDeEntrada(ruta) != TipoEntrada::Archivo) return ResultadoAgregar::OtraVersion;
+  // Reading shared only: no other writer gets in between the check and the write.
+  // Writing at the end through the file's own position rather than FILE_APPEND_DATA
+  // alone, so that a write that fails part-way can be cut back.
+  HANDLE h = ::CreateFileW(W(ruta), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = ::GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ResultadoAgregar::OtraVersion
+                                                                  : ResultadoAgregar::Fallo;
+  }
+  const auto cerrar = [h](ResultadoAgregar r) {
+    ::CloseHandle(h);
+    return r;
+  };
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!EsDeDisco(h)) return cerrar(ResultadoAgregar::OtraVersion);
+  if (!::GetFileInformationByHandle(h, &info)) return cerrar(ResultadoAgregar::Fallo);
+  if (!(VersionDe(info) == version)) return cerrar(ResultadoAgregar::OtraVersion);
+  // A replace gives the new content to this name only; an append would reach every
+  // other name of the file as well.
+  if (info.nNumberOfLinks != 1) return cerrar(ResultadoAgregar::Reemplazar);
+  // As for a replace: Windows refuses to write a read-only file, Wine does not.
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return cerrar(ResultadoAgregar::Fallo);
+  // Windows promises nothing about a write whose process ends in the middle of it. As
+  // on Linux, only bytes that fit in the file's last page go in place; longer ones go by
+  // a replace, which is whole in any case.
+  SYSTEM_INFO sistema;
+  ::GetSystemInfo(&sistema);
+  const uint64_t pagina = sistema.dwPageSize;
+  const int64_t tamano = VersionDe(info).tamano;
+  if (bytes.size() > pagina - static_cast<uint64_t>(tamano) % pagina)
+    return cerrar(ResultadoAgregar::Reemplazar);
+  LARGE_INTEGER fin;
+  fin.QuadPart = tamano;
+  DWORD escritos = 0;
+  const bool ok =
+      ::SetFilePointerEx(h, fin, nullptr, FILE_BEGIN) &&
+      ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr) &&
+      escritos == bytes.size() && ::FlushFileBuffers(h);
+  if (!ok) {
+    // What did get in (a disk that filled part-way) is taken out again, so that the
+    // file holds its old content and the same bytes can be added to it later.
+    if (::SetFilePointerEx(h, fin, nullptr, FILE_BEGIN) && ::SetEndOfFile(h) &&
+        ::FlushFileBuffers(h) && FijarHoraDeEscritura(h))
+      if (const auto ahora = VersionDe(h); ahora && ahora->tamano == tamano) version = *ahora;
+    return cerrar(ResultadoAgregar::Fallo);
+  }
+  const std::optional<VersionArchivo> despues =
+      FijarHoraDeEscritura(h) ? VersionDe(h) : std::nullopt;
+  if (!despues) return cerrar(ResultadoAgregar::Fallo);
+  version = *despues;
+  return cerrar(ResultadoAgregar::Agregado);
+}
+
 int64_t TamanoArchivoSO(const std::u16string& ruta) {
   WIN32_FILE_ATTRIBUTE_DATA d;
   if (!::GetFileAttributesExW(W(ruta), GetFileExInfoStandard, &d)) return -1;
   return static_cast<int64_t>((static_cast<uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
+}
+
+std::optional<FechaHora> FechaModificacionSO(const std::u16string& ruta) {
+  // Through a handle, so that a link gives its target's time, as on Linux.
+  HANDLE h = AbrirParaConsultar(ruta);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  SYSTEMTIME utc, local;
+  // The zone's rules of that date, summer time included.
+  if (!ok || !::FileTimeToSystemTime(&info.ftLastWriteTime, &utc) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    return std::nullopt;
+  return FechaHora{local.wYear, local.wMonth,  local.wDay,
+                   local.wHour, local.wMinute, local.wSecond};
 }
 
 bool BorrarArchivoSO(const std::u16string& ruta) {
