@@ -21,19 +21,17 @@ dir=$TRABAJO
 IniciarServidorLocal "$dir" --tamano 300000 --solo-tls12 --duracion 3600
 
 CarpetasNuevas() {
-  local raiz="$dir/$1"
-  rm -rf "$raiz"
-  mkdir -p "$raiz/home" "$raiz/data/korvex" "$raiz/config" "$raiz/runtime"
-  chmod 700 "$raiz/runtime"
-  export HOME="$raiz/home" XDG_DATA_HOME="$raiz/data" XDG_CONFIG_HOME="$raiz/config"
-  export XDG_RUNTIME_DIR="$raiz/runtime"
+  rm -rf "${dir:?}/$1"
+  CarpetasDeUsuario "$dir/$1"
+  mkdir -p "$XDG_DATA_HOME/korvex"
   cp "$dir/memo-$2.txt" "$XDG_DATA_HOME/korvex/memo.txt"
   printf '[CONFIG]\r\nCOMPRA=1000\r\nVENTA=1050\r\n' >"$XDG_DATA_HOME/korvex/Cambiolo.ini"
 }
 export CAMBIOLO_URL=$SERVIDOR_URL SSL_CERT_FILE=$SERVIDOR_CA
 export QT_QPA_PLATFORM=offscreen CANBERRA_DRIVER=null
 
-rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# creciO <file> <size>: true once the file is larger than that.
+creciO() { [ "$(stat -c %s "$1")" -gt "$2" ]; }
 mediana() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 campo() { tr ' ' '\n' | awk -F= -v c="$1" '$1 == c {print $2}'; }
 
@@ -67,14 +65,7 @@ for n in $tamanos; do
     "$programa" &
     pid=$!
     PROCESO_PID=$pid
-    limite=$((SECONDS + 120))
-    until [ "$(stat -c %s "$memo")" -gt "$antes" ]; do
-      if [ $SECONDS -ge $limite ] || ! kill -0 "$pid" 2>/dev/null; then
-        echo "ninguna línea nueva en 120 s" >&2
-        exit 1
-      fi
-      sleep 0.005
-    done
+    EsperarA 120 "$pid" "ninguna línea nueva en 120 s" creciO "$memo" "$antes"
     t1=$EPOCHREALTIME
     ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.0f", (b - a) * 1000}')
     # The second line follows at once; the memory is read once both are in.

@@ -19,38 +19,22 @@ dir=$TRABAJO
 # Prices move every 7th request, so that about one refresh in seven records changes.
 IniciarServidorLocal "$dir" --tamano 300000 --solo-tls12 --cada-peticiones 7 --duracion 1800
 
-# Fresh user folders under $dir/<name>, exported for what runs next.
-CarpetasNuevas() {
-  local raiz="$dir/$1"
-  mkdir -p "$raiz/home" "$raiz/data" "$raiz/config" "$raiz/runtime"
-  chmod 700 "$raiz/runtime"
-  export HOME="$raiz/home" XDG_DATA_HOME="$raiz/data" XDG_CONFIG_HOME="$raiz/config"
-  export XDG_RUNTIME_DIR="$raiz/runtime"
-}
 export CAMBIOLO_URL=$SERVIDOR_URL SSL_CERT_FILE=$SERVIDOR_CA
 export QT_QPA_PLATFORM=offscreen CANBERRA_DRIVER=null
 
-rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-fds() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 | wc -l; }
+# dosLineas <file>: true once the journal holds both first prices.
+dosLineas() { [ -f "$1" ] && [ "$(grep -c . "$1")" -ge 2 ]; }
 
 echo "== El programa: del arranque a los primeros precios ($arranques arranques) =="
 : >"$dir/tiempos"
 for n in $(seq "$arranques"); do
-  CarpetasNuevas "arranque$n"
+  CarpetasDeUsuario "$dir/arranque$n"
   memo="$XDG_DATA_HOME/korvex/memo.txt"
   t0=$EPOCHREALTIME
   "$programa" &
   pid=$!
   PROCESO_PID=$pid
-  # Both first prices are in once the journal has two lines; 30 s at most.
-  limite=$((SECONDS + 30))
-  until [ -f "$memo" ] && [ "$(grep -c . "$memo")" -ge 2 ]; do
-    if [ $SECONDS -ge $limite ] || ! kill -0 "$pid" 2>/dev/null; then
-      echo "sin precios en 30 s" >&2
-      exit 1
-    fi
-    sleep 0.005
-  done
+  EsperarA 30 "$pid" "sin precios en 30 s" dosLineas "$memo"
   t1=$EPOCHREALTIME
   ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.0f", (b - a) * 1000}')
   echo "$ms" >>"$dir/tiempos"
@@ -63,5 +47,5 @@ sort -n "$dir/tiempos" | awk '{v[NR] = $1} END {printf "mediana: %s ms\n", v[int
 
 echo
 echo "== La ventana: $actualizaciones actualizaciones seguidas (bench_refrescos) =="
-CarpetasNuevas refrescos
+CarpetasDeUsuario "$dir/refrescos"
 "$refrescos" "$SERVIDOR_URL" "$actualizaciones"

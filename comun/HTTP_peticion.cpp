@@ -6,7 +6,7 @@
 
 #include "HTTP.h"
 #include "HTTP_respuesta.h"
-#include "HTTP_texto.h"
+#include "cadenas.h"
 
 namespace {
 
@@ -134,14 +134,8 @@ bool RutaCoincide(std::string_view rutaPedida, std::string_view rutaCookie) {
          rutaPedida[rutaCookie.size()] == '/';
 }
 
-std::string_view Recortar(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::string HostCookie(const DireccionHTTP& d) {
-  return MinusculasAscii(d.HostSinCorchetes());
+  return plataforma::MinusculasAscii(d.HostSinCorchetes());
 }
 
 }  // namespace
@@ -152,7 +146,7 @@ std::string DireccionHTTP::HostSinCorchetes() const {
 }
 
 bool UsaTLS(std::string_view direccion) {
-  return IgualSinCaso(direccion.substr(0, 5), "HTTPS");
+  return plataforma::IgualSinCasoAscii(direccion.substr(0, 5), "HTTPS");
 }
 
 DireccionHTTP AnalizarDireccion(std::string_view direccion) {
@@ -160,7 +154,7 @@ DireccionHTTP AnalizarDireccion(std::string_view direccion) {
     return ErrorDireccionHTTP("Invalid address \"" + std::string(direccion) + "\": " + por + ".");
   };
   const PartesURI p = Partir(direccion);
-  const std::string esquema = MinusculasAscii(p.esquema);
+  const std::string esquema = plataforma::MinusculasAscii(p.esquema);
   if (!p.tieneEsquema || (esquema != "http" && esquema != "https"))
     throw invalida("the scheme is not http or https");
   if (!p.tieneAutoridad) throw invalida("no host");
@@ -243,15 +237,16 @@ std::string PeticionGET(const DireccionHTTP& direccion, std::string_view cookies
 void AlmacenCookies::Guardar(const RespuestaHTTP& respuesta, const DireccionHTTP& origen) {
   const std::string host = HostCookie(origen);
   for (const auto& [nombreCabecera, valorCabecera] : respuesta.cabeceras) {
-    if (!IgualSinCaso(nombreCabecera, "Set-Cookie")) continue;
+    if (!plataforma::IgualSinCasoAscii(nombreCabecera, "Set-Cookie")) continue;
     std::string_view resto = valorCabecera;
     const std::string_view par = resto.substr(0, resto.find(';'));
     const size_t igual = par.find('=');
-    if (igual == std::string_view::npos || Recortar(par.substr(0, igual)).empty()) continue;
+    if (igual == std::string_view::npos || plataforma::Recortar(par.substr(0, igual)).empty())
+      continue;
 
     Cookie c;
-    c.nombre = Recortar(par.substr(0, igual));
-    c.valor = Recortar(par.substr(igual + 1));
+    c.nombre = plataforma::Recortar(par.substr(0, igual));
+    c.valor = plataforma::Recortar(par.substr(igual + 1));
     c.dominio = host;
     bool vencida = false;
     resto.remove_prefix(par.size());
@@ -260,17 +255,19 @@ void AlmacenCookies::Guardar(const RespuestaHTTP& respuesta, const DireccionHTTP
       const std::string_view atributo = resto.substr(0, resto.find(';'));
       resto.remove_prefix(atributo.size());
       const size_t eq = atributo.find('=');
-      const std::string_view clave = Recortar(atributo.substr(0, eq));
-      const std::string_view valor =
-          eq == std::string_view::npos ? std::string_view() : Recortar(atributo.substr(eq + 1));
-      if (IgualSinCaso(clave, "Domain") && !valor.empty()) {
-        c.dominio = MinusculasAscii(valor.substr(valor[0] == '.' ? 1 : 0));
+      const std::string_view clave = plataforma::Recortar(atributo.substr(0, eq));
+      const std::string_view valor = eq == std::string_view::npos
+                                         ? std::string_view()
+                                         : plataforma::Recortar(atributo.substr(eq + 1));
+      if (plataforma::IgualSinCasoAscii(clave, "Domain") && !valor.empty()) {
+        c.dominio = plataforma::MinusculasAscii(valor.substr(valor[0] == '.' ? 1 : 0));
         c.soloHost = false;
-      } else if (IgualSinCaso(clave, "Path") && !valor.empty() && valor[0] == '/') {
+      } else if (plataforma::IgualSinCasoAscii(clave, "Path") && !valor.empty() &&
+                 valor[0] == '/') {
         c.ruta = valor;
-      } else if (IgualSinCaso(clave, "Secure")) {
+      } else if (plataforma::IgualSinCasoAscii(clave, "Secure")) {
         c.segura = true;
-      } else if (IgualSinCaso(clave, "Max-Age") && !valor.empty()) {
+      } else if (plataforma::IgualSinCasoAscii(clave, "Max-Age") && !valor.empty()) {
         vencida = valor[0] == '-' || valor.find_first_not_of('0') == std::string_view::npos;
       }
     }

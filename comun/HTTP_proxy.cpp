@@ -8,15 +8,9 @@
 
 #include "HTTP.h"
 #include "HTTP_peticion.h"
-#include "HTTP_texto.h"
+#include "cadenas.h"
 
 namespace {
-
-std::string_view Recortar(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 // The first of the variables that is set and not empty; "" when none is.
 std::string Variable(std::initializer_list<const char*> nombres, std::string& cual) {
@@ -64,7 +58,7 @@ std::string HostComparable(std::string_view host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
-  return MinusculasAscii(host);
+  return plataforma::MinusculasAscii(host);
 }
 
 // An entry of no_proxy without its port: "[::1]:80" and "::1" give "[::1]" and "::1",
@@ -100,7 +94,7 @@ bool ExcluidoDelProxy(std::string_view lista, std::string_view host) {
   const auto ipHost = ComoIP(h);
   while (!lista.empty()) {
     const size_t coma = lista.find(',');
-    const std::string_view entrada = Recortar(lista.substr(0, coma));
+    const std::string_view entrada = plataforma::Recortar(lista.substr(0, coma));
     lista.remove_prefix(coma == std::string_view::npos ? lista.size() : coma + 1);
     if (entrada == "*") return true;
     std::string_view nombre = SinPuerto(entrada);
@@ -124,10 +118,10 @@ ProxyHTTP AnalizarProxy(std::string_view valor, std::string_view variable) {
   const auto invalido = [&](const std::string& por) {
     return ErrorProxy("Invalid proxy in " + std::string(variable) + ": " + por + ".");
   };
-  std::string_view resto = Recortar(valor);
+  std::string_view resto = plataforma::Recortar(valor);
   const size_t esquema = resto.find("://");
   if (esquema != std::string_view::npos) {
-    const std::string nombre = MinusculasAscii(resto.substr(0, esquema));
+    const std::string nombre = plataforma::MinusculasAscii(resto.substr(0, esquema));
     if (nombre != "http") throw invalido("only http:// proxies are supported");
     resto.remove_prefix(esquema + 3);
   }

@@ -7,14 +7,14 @@
 #include <optional>
 
 #include "HTTP.h"
-#include "HTTP_texto.h"
+#include "cadenas.h"
 #include "texto.h"
 
 namespace http = boost::beast::http;
 
 std::string RespuestaHTTP::Cabecera(std::string_view nombre) const {
   for (const auto& [n, v] : cabeceras)
-    if (IgualSinCaso(n, nombre)) return v;
+    if (plataforma::IgualSinCasoAscii(n, nombre)) return v;
   return "";
 }
 
@@ -155,14 +155,15 @@ RespuestaHTTP AnalizarRespuesta(std::string_view bytes) {
 
 namespace {
 
+// HTML's white space, which attribute values and media types may carry.
+constexpr std::string_view kBlancos = " \t\r\n\f";
+
 bool EsBlanco(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+  return kBlancos.find(c) != std::string_view::npos;
 }
 
 std::string_view Recortar(std::string_view s) {
-  while (!s.empty() && EsBlanco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && EsBlanco(s.back())) s.remove_suffix(1);
-  return s;
+  return plataforma::Recortar(s, kBlancos);
 }
 
 std::string_view SinComillas(std::string_view s) {
@@ -185,7 +186,7 @@ std::string ValorParametro(std::string_view lista, std::string_view nombre) {
     const std::string_view parametro = lista.substr(i + 1, fin - i - 1);
     const size_t igual = parametro.find('=');
     if (igual != std::string_view::npos &&
-        IgualSinCaso(Recortar(parametro.substr(0, igual)), nombre))
+        plataforma::IgualSinCasoAscii(Recortar(parametro.substr(0, igual)), nombre))
       return std::string(SinComillas(parametro.substr(igual + 1)));
     i = fin < lista.size() ? fin : std::string_view::npos;
   }
@@ -254,7 +255,8 @@ std::string CharsetDeMeta(std::string_view html) {
       i = fin + 3;
       continue;
     }
-    const bool esMeta = html.size() > i + 5 && IgualSinCaso(html.substr(i + 1, 4), "meta") &&
+    const bool esMeta = html.size() > i + 5 &&
+                        plataforma::IgualSinCasoAscii(html.substr(i + 1, 4), "meta") &&
                         (EsBlanco(html[i + 5]) || html[i + 5] == '/');
     if (!esMeta) {
       ++i;
@@ -263,11 +265,11 @@ std::string CharsetDeMeta(std::string_view html) {
     size_t p = i + 5;
     std::string_view nombre, valor, httpEquiv, content;
     while (SiguienteAtributo(html, p, nombre, valor)) {
-      if (IgualSinCaso(nombre, "charset")) return std::string(SinComillas(valor));
-      if (IgualSinCaso(nombre, "http-equiv")) httpEquiv = Recortar(valor);
-      if (IgualSinCaso(nombre, "content")) content = valor;
+      if (plataforma::IgualSinCasoAscii(nombre, "charset")) return std::string(SinComillas(valor));
+      if (plataforma::IgualSinCasoAscii(nombre, "http-equiv")) httpEquiv = Recortar(valor);
+      if (plataforma::IgualSinCasoAscii(nombre, "content")) content = valor;
     }
-    if (IgualSinCaso(httpEquiv, "content-type")) {
+    if (plataforma::IgualSinCasoAscii(httpEquiv, "content-type")) {
       std::string charset = ValorParametro(content, "charset");
       if (!charset.empty()) return charset;
     }
@@ -279,7 +281,7 @@ std::string CharsetDeMeta(std::string_view html) {
 std::u16string TextoCuerpo(const RespuestaHTTP& respuesta) {
   const std::string contentType = respuesta.Cabecera("Content-Type");
   std::string charset = CharsetDeContentType(contentType);
-  if (IgualSinCaso(TipoDeMedio(contentType), "text/html")) {
+  if (plataforma::IgualSinCasoAscii(TipoDeMedio(contentType), "text/html")) {
     std::string deLaPagina = CharsetDeMeta(respuesta.cuerpo);
     if (!deLaPagina.empty()) charset = std::move(deLaPagina);
   }

@@ -4,10 +4,23 @@
 
 namespace plataforma {
 
-std::string_view Recortar(std::string_view s, std::string_view blancos) {
+namespace {
+
+template <typename Vista>
+Vista RecortarVista(Vista s, Vista blancos) {
   const size_t inicio = s.find_first_not_of(blancos);
-  if (inicio == std::string_view::npos) return s.substr(s.size());
+  if (inicio == Vista::npos) return s.substr(s.size());
   return s.substr(inicio, s.find_last_not_of(blancos) - inicio + 1);
+}
+
+}  // namespace
+
+std::string_view Recortar(std::string_view s, std::string_view blancos) {
+  return RecortarVista(s, blancos);
+}
+
+std::u16string_view Recortar(std::u16string_view s, std::u16string_view blancos) {
+  return RecortarVista(s, blancos);
 }
 
 char MinusculaAscii(char c) {

@@ -11,6 +11,7 @@ namespace plataforma {
 
 // `s` without the characters of `blancos` at either end.
 std::string_view Recortar(std::string_view s, std::string_view blancos = " \t");
+std::u16string_view Recortar(std::u16string_view s, std::u16string_view blancos = u" \t");
 
 char MinusculaAscii(char c);
 std::string MinusculasAscii(std::string_view s);

@@ -88,15 +88,7 @@ ValorRegistro Valor(DWORD tipo, const std::string& datos) {
       break;
     case REG_MULTI_SZ: {
       v.tipo = TipoValor::ListaTextos;
-      // Each text ends with a zero character; an empty text ends the list.
-      const std::u16string todo = TextoDeBytes(datos + std::string(2, '\0'));
-      for (size_t i = 0; i < todo.size();) {
-        size_t cero = todo.find(u'\0', i);
-        if (cero == std::u16string::npos) cero = todo.size();
-        if (cero == i) break;
-        v.lista.push_back(todo.substr(i, cero - i));
-        i = cero + 1;
-      }
+      v.lista = TextosDeLista(TextoDeBytes(datos + std::string(2, '\0')));
       break;
     }
     default:

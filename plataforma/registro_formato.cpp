@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cadenas.h"
 #include "errores.h"
 #include "texto.h"
 
@@ -43,16 +44,6 @@ bool SurrogadosBienFormados(std::u16string_view s) {
       return false;
   }
   return true;
-}
-
-bool Blanco(char16_t c) {
-  return c == u' ' || c == u'\t';
-}
-
-std::u16string_view Recortar(std::u16string_view s) {
-  while (!s.empty() && Blanco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Blanco(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 bool EmpiezaSinCaso(std::u16string_view s, std::u16string_view prefijo) {
@@ -227,16 +218,7 @@ class Analizador {
       }
       case 7: {
         v.tipo = TipoValor::ListaTextos;
-        // Each text ends with a zero character; an empty text ends the list.
-        std::u16string todo = TextoUtf16(bytes, false);
-        size_t i = 0;
-        while (i < todo.size()) {
-          size_t cero = todo.find(u'\0', i);
-          if (cero == std::u16string::npos) cero = todo.size();
-          if (cero == i) break;
-          v.lista.push_back(todo.substr(i, cero - i));
-          i = cero + 1;
-        }
+        v.lista = TextosDeLista(TextoUtf16(bytes, false));
         break;
       }
       default:
@@ -423,6 +405,18 @@ bool IgualSinCasoLatin1(std::u16string_view a, std::u16string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (PlegarCaso(a[i]) != PlegarCaso(b[i])) return false;
   return true;
+}
+
+std::vector<std::u16string> TextosDeLista(std::u16string_view todo) {
+  std::vector<std::u16string> r;
+  for (size_t i = 0; i < todo.size();) {
+    size_t cero = todo.find(u'\0', i);
+    if (cero == std::u16string_view::npos) cero = todo.size();
+    if (cero == i) break;
+    r.emplace_back(todo.substr(i, cero - i));
+    i = cero + 1;
+  }
+  return r;
 }
 
 std::optional<std::u16string> NormalizarRutaClave(std::u16string_view ruta) {

@@ -29,6 +29,10 @@ bool IgualSinCasoLatin1(std::u16string_view a, std::u16string_view b);
 // hold either. Every system's keys take paths by this one rule.
 std::optional<std::u16string> NormalizarRutaClave(std::u16string_view ruta);
 
+// The texts of a list value's characters (REG_MULTI_SZ): each text ends with a zero
+// character, and an empty text ends the list.
+std::vector<std::u16string> TextosDeLista(std::u16string_view todo);
+
 struct ValorConNombre {
   std::u16string nombre;  // empty for the key's default value ("@")
   ValorRegistro valor;

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. `dependencias.sh` alone: what building
 # and running the program need (./run); `dependencias.sh pruebas`: that and what the
-# tests, the fuzzers and the benchmarks need (./test).
+# tests, the fuzzers and the benchmarks need (./test); `dependencias.sh windows`: what
+# the Windows build and its tests need (the mingw-w64 cross compiler with POSIX threads,
+# Wine to run the tests, and the GoogleTest sources the build compiles for Windows).
 set -euo pipefail
-paquetes=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libboost-dev libssl-dev openssl
-  libcanberra-dev libasound2-plugins
-  # the desktop's event sound that stands in for a missing Cambiolo.wav
-  sound-theme-freedesktop
-  fonts-dejavu-core
-  python3
-)
+if [ "${1:-}" = "windows" ]; then
+  paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest)
+else
+  paquetes=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libboost-dev libssl-dev openssl
+    libcanberra-dev libasound2-plugins
+    # the desktop's event sound that stands in for a missing Cambiolo.wav
+    sound-theme-freedesktop
+    fonts-dejavu-core
+    python3
+  )
+fi
 if [ "${1:-}" = "pruebas" ]; then
   paquetes+=(
     alsa-utils

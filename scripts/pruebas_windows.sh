@@ -3,7 +3,7 @@
 # runs its tests under Wine, in a Wine prefix of the build folder (build/mingw/wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/dependencias_windows.sh
+scripts/dependencias.sh windows
 cmake --preset mingw
 cmake --build --preset mingw
 ctest --preset mingw

@@ -54,3 +54,31 @@ IniciarServidorLocal() {
   echo "El servidor local no arrancó" >&2
   return 1
 }
+
+# CarpetasDeUsuario <folder>: fresh user folders below it (home, data, config, runtime),
+# exported as HOME and the XDG variables for what runs next.
+CarpetasDeUsuario() {
+  local raiz=$1
+  mkdir -p "$raiz/home" "$raiz/data" "$raiz/config" "$raiz/runtime"
+  chmod 700 "$raiz/runtime"
+  export HOME="$raiz/home" XDG_DATA_HOME="$raiz/data" XDG_CONFIG_HOME="$raiz/config"
+  export XDG_RUNTIME_DIR="$raiz/runtime"
+}
+
+# EsperarA <seconds> <pid> <message> <command...>: checks the command every 5 ms until
+# it succeeds; fails with the message when the seconds pass or the process has ended.
+EsperarA() {
+  local limite=$((SECONDS + $1)) pid=$2 mensaje=$3
+  shift 3
+  until "$@"; do
+    if [ $SECONDS -ge $limite ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "$mensaje" >&2
+      return 1
+    fi
+    sleep 0.005
+  done
+}
+
+# The resident memory (KiB) and the open descriptors of a process.
+rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+fds() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 | wc -l; }

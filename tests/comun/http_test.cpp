@@ -520,11 +520,7 @@ TEST_F(ObtenerPaginaTest, CancelarDesdeOtroHiloTerminaEnCualquierFase) {
 }
 
 TEST_F(ObtenerPaginaTest, LaResolucionDeNombresSeCancelaYTieneLimite) {
-  if (!espacio::Dentro()) {
-    if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
-    EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
-    return;
-  }
+  EN_ESPACIO_PRIVADO(120s);
   // A name server on loopback that takes every query and never answers, named by a
   // resolv.conf of our own over the system's one, in this namespace only.
   const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -16,6 +16,7 @@
 
 #include "Funcion_u.h"
 #include "entorno.h"
+#include "escritor_interrumpido.h"
 #include "perfil.h"
 #include "texto.h"
 
@@ -59,31 +60,6 @@ void Escribir(const fs::path& carpeta, int n) {
                                    "CONFIG", "COMPRA", std::to_string(n));
 }
 
-// A child process that writes version after version from `desde` on until it is
-// killed (or after a minute). Returns once the child is about to write, so that the
-// time to the kill does not depend on how long the fork took.
-pid_t EscritorEnHijo(const fs::path& carpeta, int desde) {
-  int tubo[2];
-  if (::pipe(tubo) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid != 0) {
-    ::close(tubo[1]);
-    char listo;
-    if (pid > 0 && ::read(tubo[0], &listo, 1) != 1) ADD_FAILURE() << "the writer did not start";
-    ::close(tubo[0]);
-    return pid;
-  }
-  ::close(tubo[0]);
-  if (::write(tubo[1], "1", 1) != 1) ::_exit(4);
-  const auto fin = std::chrono::steady_clock::now() + 60s;
-  try {
-    for (int n = desde; std::chrono::steady_clock::now() < fin; ++n) Escribir(carpeta, n);
-  } catch (...) {
-    ::_exit(3);
-  }
-  ::_exit(0);
-}
-
 std::vector<std::string> Temporales(const fs::path& carpeta) {
   std::vector<std::string> r;
   for (const auto& e : fs::directory_iterator(carpeta))
@@ -104,25 +80,11 @@ TEST(Interrupcion, CadaArchivoQuedaViejoONuevoYLosTemporalesNoSeAcumulan) {
   EscribirTodo(carpeta / "Cambiolo.ini", IniVersion(0));
 
   for (int n = 1; n <= 5; ++n) Escribir(carpeta, n);
-  // Kills land from before the first write to after several, whatever a write takes
-  // on this disk: the time to the kill spreads evenly in its logarithm from 50 us to
-  // 200 ms.
-  const unsigned semilla = std::random_device{}();
-  std::cout << "seed " << semilla << "\n";
-  std::mt19937 azar(semilla);
-  std::uniform_real_distribution<double> exponente(std::log(50.0), std::log(200'000.0));
-
+  EscritorInterrumpido escritor;
   int vueltas = 0, diario = 5, ini = 5, conCambio = 0;
   const auto limite = std::chrono::steady_clock::now() + 45s;
   while (vueltas < 300 && std::chrono::steady_clock::now() < limite) {
-    const pid_t hijo = EscritorEnHijo(carpeta, ini + 1);
-    ASSERT_GT(hijo, 0);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(static_cast<long>(std::exp(exponente(azar)))));
-    ::kill(hijo, SIGKILL);
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-    ASSERT_TRUE(WIFSIGNALED(estado)) << "the writer ended before it was killed: " << estado;
+    ASSERT_TRUE(escritor.Ronda([&] { return [&](int n) { Escribir(carpeta, n); }; }, ini + 1));
     ++vueltas;
     const int d = VersionDiario(LeerTodo(carpeta / "memo.txt"));
     const int i = VersionIni(LeerTodo(carpeta / "Cambiolo.ini"));

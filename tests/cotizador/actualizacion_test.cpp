@@ -23,10 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string PaginaUtf8(const char* compra, const char* venta) {
-  return plataforma::Utf8(Pagina(plataforma::DesdeUtf8(compra), plataforma::DesdeUtf8(venta)));
-}
-
 struct Estado {
   std::string status;
   int partes = -1;
@@ -346,11 +342,7 @@ TEST_F(Actualizacion, CarpetaDeAplicacionDeSoloLectura) {
   fs::create_directories(aplicacion);
   std::optional<espacio::Montaje> montaje;
   if (::geteuid() == 0) {
-    if (!espacio::Dentro()) {
-      if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
-      EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
-      return;
-    }
+    EN_ESPACIO_PRIVADO(120s);
     ASSERT_EQ(::mount(aplicacion.c_str(), aplicacion.c_str(), nullptr, MS_BIND, nullptr), 0)
         << std::strerror(errno);
     montaje.emplace(aplicacion);

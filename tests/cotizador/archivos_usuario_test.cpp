@@ -55,10 +55,6 @@ class ArchivosDelUsuario : public VentanaPrueba {
   prueba::ServidorPrueba servidor{prueba::OpcionesServidor{.tls = true}};
 };
 
-std::string PaginaUtf8(const char* compra, const char* venta) {
-  return plataforma::Utf8(Pagina(plataforma::DesdeUtf8(compra), plataforma::DesdeUtf8(venta)));
-}
-
 // Root writes through a mode of 0444, so this runs as an ordinary user.
 TEST_F(ArchivosDelUsuario, SoloLecturaSeRespeta) {
   COMO_USUARIO_COMUN(120s);

@@ -43,11 +43,7 @@ class DiscoLleno : public VentanaPrueba {
 };
 
 TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
-  if (!espacio::Dentro()) {
-    if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
-    EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
-    return;
-  }
+  EN_ESPACIO_PRIVADO(120s);
   ASSERT_EQ(::mount("cambiolo-prueba", datos.c_str(), "tmpfs", 0, "size=64k"), 0)
       << std::strerror(errno);
   espacio::Montaje montaje(datos);
@@ -143,11 +139,7 @@ class DiarioEnDiscoLleno : public DiscoLleno {
 };
 
 TEST_F(DiarioEnDiscoLleno, LaLineaQueNoCabeEsperaAlProximoRefresco) {
-  if (!espacio::Dentro()) {
-    if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
-    EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
-    return;
-  }
+  EN_ESPACIO_PRIVADO(120s);
   ASSERT_TRUE(Preparar());
   w->setVenta(1060);
   w->setCompra(1020);
@@ -176,11 +168,7 @@ TEST_F(DiarioEnDiscoLleno, LaLineaQueNoCabeEsperaAlProximoRefresco) {
 }
 
 TEST_F(DiarioEnDiscoLleno, AlCerrarSeAvisaDeLaLineaQueNoSeEscribio) {
-  if (!espacio::Dentro()) {
-    if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;
-    EXPECT_EQ(espacio::CorrerDentro(120s), 0) << "the run inside the private namespace failed";
-    return;
-  }
+  EN_ESPACIO_PRIVADO(120s);
   ASSERT_TRUE(Preparar());
   w->setVenta(1060);
   ::testing::internal::CaptureStderr();

@@ -96,3 +96,8 @@ inline std::u16string Pagina(const std::optional<std::u16string>& compra,
   if (venta) p += std::u16string(kMarcadorVenta) + *venta + u"</div></div>\n";
   return p + u"</body></html>\n";
 }
+
+// The same page as the server sends it.
+inline std::string PaginaUtf8(const char* compra, const char* venta) {
+  return plataforma::Utf8(Pagina(plataforma::DesdeUtf8(compra), plataforma::DesdeUtf8(venta)));
+}

@@ -27,15 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Pagina(int compra, int venta) {
-  return "<html><body>\n<div class=\"compra\"><div class=\"label\">Compra</div><div "
-         "class=\"val\">$" +
-         std::to_string(compra) +
-         "</div></div>\n<div class=\"venta\"><div class=\"label\">Venta</div><div "
-         "class=\"val\">$" +
-         std::to_string(venta) + "</div></div>\n</body></html>\n";
-}
-
 struct VentanaX {
   unsigned long id = 0;
   int x = 0, y = 0, ancho = 0, alto = 0;  // the client area, on the screen
@@ -162,7 +153,7 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
       u"", u"URL",
       std::u16string(
           QString::fromStdString(servidor.Direccion("/desde-registro")).toStdU16String()));
-  servidor.ServirSiempre(Pagina(1020, 1060));
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
   ProcesoPrueba p(programa, Entorno());
 
   std::optional<VentanaX> ventana;

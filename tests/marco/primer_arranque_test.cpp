@@ -36,10 +36,7 @@ class PrimerArranque : public ::testing::TestWithParam<CasoCuentaNueva> {
 
 TEST_P(PrimerArranque, CreaLaCarpetaDeDatosYRegistra) {
   const CasoCuentaNueva& caso = GetParam();
-  const std::string pagina =
-      "<div class=\"compra\"><div class=\"label\">Compra</div><div class=\"val\">$1020</div></div>"
-      "<div class=\"venta\"><div class=\"label\">Venta</div><div class=\"val\">$1060</div></div>";
-  servidor.ServirSiempre(pagina);
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
   std::map<std::string, std::optional<std::string>> variables{
       {"CAMBIOLO_URL", servidor.Direccion()},
       {"SSL_CERT_FILE", servidor.ArchivoCA().string()},

@@ -24,15 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Pagina(int compra, int venta) {
-  return "<html><body>\n<div class=\"compra\"><div class=\"label\">Compra</div><div "
-         "class=\"val\">$" +
-         std::to_string(compra) +
-         "</div></div>\n<div class=\"venta\"><div class=\"label\">Venta</div><div "
-         "class=\"val\">$" +
-         std::to_string(venta) + "</div></div>\n</body></html>\n";
-}
-
 // The standard error of programs started while it lives goes to a file: a started
 // program inherits this process's descriptor 2.
 class ErroresAArchivo {
@@ -98,7 +89,7 @@ class Programa : public ::testing::Test {
 };
 
 TEST_F(Programa, RegistraLosPreciosYAlVolverAnotaElCambio) {
-  servidor.ServirSiempre(Pagina(1020, 1060));
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
   {
     ProcesoPrueba p(programa, Entorno());
     ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
@@ -111,7 +102,7 @@ TEST_F(Programa, RegistraLosPreciosYAlVolverAnotaElCambio) {
   EXPECT_NE(ini.find("COMPRA=1020"), std::string::npos) << ini;
   EXPECT_NE(ini.find("VENTA=1060"), std::string::npos) << ini;
 
-  servidor.ServirSiempre(Pagina(1030, 1060));
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1030, 1060));
   ProcesoPrueba p(programa, Entorno());
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("COMPRA 1020 -> 1030"); }, 30s))
       << LeerTodo(datos / "memo.txt");
@@ -135,7 +126,7 @@ TEST_F(Programa, SigtermDuranteUnaObtencionSilenciosaTerminaEnOrdenEnSeguida) {
 }
 
 TEST_F(Programa, UnaSolaInstanciaPorSesion) {
-  servidor.ServirSiempre(Pagina(1020, 1060));
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
   auto primero = std::make_unique<ProcesoPrueba>(programa, Entorno());
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s));
 
@@ -167,7 +158,7 @@ TEST_F(Programa, SinMarcaPosibleNoArrancaPeroHaceLaPreparacion) {
 }
 
 TEST_F(Programa, UnaSolaInstanciaPorCarpetaDeDatos) {
-  servidor.ServirSiempre(Pagina(1020, 1060));
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
   ProcesoPrueba primero(programa, Entorno());
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s));
 
@@ -218,7 +209,7 @@ TEST_F(Programa, UnaMarcaEnTmpDeOtroUsuarioNoImpideArrancar) {
     return fd >= 0 && ::close(fd) == 0;
   }));
 
-  servidor.ServirSiempre(Pagina(1020, 1060));
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
   auto ent = Entorno();
   ent["XDG_RUNTIME_DIR"] = std::nullopt;
   // The user's own copy of the test authority, in folders that belong to that user.

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "archivos.h"
+#include "archivos_prueba.h"
 #include "entorno.h"
 #include "errores.h"
 #include "espacio_privado.h"
@@ -205,101 +206,7 @@ TEST(LecturaYAgregado, LoQueNoEsArchivoComunNoBloqueaNiSeEscribe) {
 
 // ---- Appending to the version last read or written ----
 
-plataforma::VersionArchivo VersionActual(const fs::path& ruta) {
-  struct stat st {};
-  EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-          static_cast<int64_t>(st.st_size),
-          static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
-struct CasoAgregado {
-  const char* nombre;
-  std::string antes;  // the file as read
-  // What happens to it after it was read; none: nothing.
-  std::function<void(const fs::path& memo, const fs::path& raiz)> cambiar;
-  std::string agregado;
-  plataforma::ResultadoAgregar resultado;
-};
-
-void PrintTo(const CasoAgregado& c, std::ostream* os) {
-  *os << c.nombre;
-}
-
-class AgregadoALaVersion : public ::testing::TestWithParam<CasoAgregado> {
- protected:
-  EntornoTemporal e;
-  fs::path memo = e.Raiz() / "memo.txt";
-};
-
-TEST_P(AgregadoALaVersion, SoloSiNadieLoCambio) {
-  const CasoAgregado& c = GetParam();
-  EscribirTodo(memo, c.antes);
-  const plataforma::ContenidoArchivo leido = plataforma::LeerVersion(U(memo));
-  ASSERT_EQ(std::string_view(leido.bytes), c.antes);
-  ASSERT_TRUE(leido.version);
-  EXPECT_EQ(*leido.version, VersionActual(memo));
-  if (c.cambiar) c.cambiar(memo, e.Raiz());
-  const auto tipo = fs::symlink_status(memo).type();
-  // What stands there now; a pipe is not opened, as that would wait for a writer.
-  const auto contenido = [this] {
-    return fs::is_regular_file(memo) ? LeerTodo(memo) : std::string("(no file)");
-  };
-  const std::string antes = contenido();
-
-  plataforma::VersionArchivo version = *leido.version;
-  EXPECT_EQ(plataforma::AgregarSiEsLaVersion(U(memo), c.agregado, version), c.resultado);
-  if (c.resultado == plataforma::ResultadoAgregar::Agregado) {
-    EXPECT_EQ(LeerTodo(memo), c.antes + c.agregado);
-    EXPECT_EQ(version, VersionActual(memo)) << "the version written, for the next append";
-  } else {
-    EXPECT_EQ(contenido(), antes) << "nothing written";
-    EXPECT_EQ(version, *leido.version);
-  }
-  EXPECT_EQ(fs::symlink_status(memo).type(), tipo);
-}
-
 using R = plataforma::ResultadoAgregar;
-
-const CasoAgregado kAgregados[] = {
-    {"elMismoArchivo", "viejo\r\n", nullptr, "nuevo\r\n", R::Agregado},
-    {"vacio", "", nullptr, "nuevo\r\n", R::Agregado},
-    {"agregadoPorOtro", "viejo\r\n",
-     [](const fs::path& m, const fs::path&) { EscribirTodo(m, LeerTodo(m) + "ajeno\r\n"); },
-     "nuevo\r\n", R::OtraVersion},
-    {"reemplazadoIgual", "viejo\r\n",
-     [](const fs::path& m, const fs::path&) {
-       ASSERT_TRUE(plataforma::ReemplazarArchivo(U(m), "viejo\r\n"));
-     },
-     "nuevo\r\n", R::OtraVersion},
-    {"tocado", "viejo\r\n",
-     [](const fs::path& m, const fs::path&) {
-       fs::last_write_time(m, fs::last_write_time(m) + 1s);
-     },
-     "nuevo\r\n", R::OtraVersion},
-    {"borrado", "viejo\r\n", [](const fs::path& m, const fs::path&) { fs::remove(m); }, "nuevo\r\n",
-     R::OtraVersion},
-    {"tuberiaEnSuLugar", "viejo\r\n",
-     [](const fs::path& m, const fs::path&) {
-       fs::remove(m);
-       ASSERT_EQ(::mkfifo(m.c_str(), 0600), 0);
-     },
-     "nuevo\r\n", R::OtraVersion},
-    // Other names of the file would see the line too: a replace keeps them as they are.
-    {"enlaceDuro", "viejo\r\n",
-     [](const fs::path& m, const fs::path& raiz) { fs::create_hard_link(m, raiz / "copia"); },
-     "nuevo\r\n", R::Reemplazar},
-    // Up to the end of the file's last page the bytes go in whole or not at all; past
-    // it a killed writer could leave them cut.
-    {"hastaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\n", R::Agregado},
-    {"pasaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\r\n", R::Reemplazar},
-    {"desdeElInicioDeUnaPagina", std::string(4096, 'v'), nullptr, std::string(4096, 'n'),
-     R::Agregado},
-    {"masDeUnaPagina", "viejo\r\n", nullptr, std::string(4097, 'n'), R::Reemplazar},
-};
-
-INSTANTIATE_TEST_SUITE_P(Casos, AgregadoALaVersion, ::testing::ValuesIn(kAgregados),
-                         [](const auto& i) { return std::string(i.param.nombre); });
 
 // A journal kept elsewhere through a link: its target grows in place, the link stays.
 TEST(AgregadoALaVersionEnlazada, SeAgregaAlDestino) {
@@ -315,7 +222,7 @@ TEST(AgregadoALaVersionEnlazada, SeAgregaAlDestino) {
   // A replace gives the version it wrote, which the next append accepts.
   plataforma::VersionArchivo nueva;
   ASSERT_TRUE(plataforma::ReemplazarArchivo(U(e.Raiz() / "memo.txt"), "otro\r\n", &nueva));
-  EXPECT_EQ(nueva, VersionActual(e.Raiz() / "memo.txt"));
+  EXPECT_EQ(nueva, prueba::VersionSegunElSistema(e.Raiz() / "memo.txt"));
   EXPECT_EQ(plataforma::AgregarSiEsLaVersion(U(e.Raiz() / "memo.txt"), "mas\r\n", nueva),
             R::Agregado);
   EXPECT_EQ(LeerTodo(e.Raiz() / "real.txt"), "otro\r\nmas\r\n");

@@ -289,110 +289,7 @@ TEST_F(Archivos, AgregarTamanoBorrarYRenombrar) {
 
 // ---- Appending to the version last read or written ----
 
-// The file's version as the system tells it: the volume, the file's number, its size
-// and its time of last write.
-VersionArchivo VersionActual(const fs::path& ruta) {
-  HANDLE h = ::CreateFileW(ruta.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-  BY_HANDLE_FILE_INFORMATION i{};
-  EXPECT_TRUE(h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &i));
-  ::CloseHandle(h);
-  const uint64_t ticks = (static_cast<uint64_t>(i.ftLastWriteTime.dwHighDateTime) << 32) |
-                         i.ftLastWriteTime.dwLowDateTime;
-  return {i.dwVolumeSerialNumber, (static_cast<uint64_t>(i.nFileIndexHigh) << 32) | i.nFileIndexLow,
-          static_cast<int64_t>((static_cast<uint64_t>(i.nFileSizeHigh) << 32) | i.nFileSizeLow),
-          (static_cast<int64_t>(ticks) - 116444736000000000) * 100};
-}
-
-void CorrerHoraDeEscritura(const fs::path& ruta, int64_t segundos) {
-  HANDLE h = ::CreateFileW(ruta.c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  FILETIME t;
-  ::GetFileTime(h, nullptr, nullptr, &t);
-  ULARGE_INTEGER v{{t.dwLowDateTime, t.dwHighDateTime}};
-  v.QuadPart += static_cast<uint64_t>(segundos * 10'000'000);
-  t = {v.LowPart, v.HighPart};
-  ::SetFileTime(h, nullptr, nullptr, &t);
-  ::CloseHandle(h);
-}
-
-struct CasoAgregado {
-  const char* nombre;
-  std::string antes;                                  // the file as read
-  std::function<void(const fs::path& memo)> cambiar;  // what happens to it afterwards
-  std::string agregado;
-  ResultadoAgregar resultado;
-};
-
-void PrintTo(const CasoAgregado& c, std::ostream* os) {
-  *os << c.nombre;
-}
-
-class AgregadoALaVersion : public ::testing::TestWithParam<CasoAgregado> {
- protected:
-  ~AgregadoALaVersion() override { ::SetFileAttributesW(memo.c_str(), FILE_ATTRIBUTE_NORMAL); }
-  EntornoTemporal entorno;
-  fs::path memo = entorno.Raiz() / "memo.txt";
-};
-
-TEST_P(AgregadoALaVersion, SoloSiNadieLoCambio) {
-  const CasoAgregado& c = GetParam();
-  EscribirTodo(memo, c.antes);
-  const ContenidoArchivo leido = LeerVersion(U(memo));
-  ASSERT_EQ(std::string_view(leido.bytes), c.antes);
-  ASSERT_TRUE(leido.version);
-  EXPECT_EQ(*leido.version, VersionActual(memo));
-  if (c.cambiar) c.cambiar(memo);
-  const std::string antes = fs::exists(memo) ? LeerTodo(memo) : "(no file)";
-
-  VersionArchivo version = *leido.version;
-  EXPECT_EQ(AgregarSiEsLaVersion(U(memo), c.agregado, version), c.resultado);
-  if (c.resultado == ResultadoAgregar::Agregado) {
-    EXPECT_EQ(LeerTodo(memo), c.antes + c.agregado);
-    EXPECT_EQ(version, VersionActual(memo)) << "the version written, for the next append";
-    EXPECT_EQ(AgregarSiEsLaVersion(U(memo), "otra\r\n", version), ResultadoAgregar::Agregado);
-    EXPECT_EQ(LeerTodo(memo), c.antes + c.agregado + "otra\r\n");
-  } else {
-    EXPECT_EQ(fs::exists(memo) ? LeerTodo(memo) : "(no file)", antes) << "nothing written";
-    EXPECT_EQ(version, *leido.version);
-  }
-}
-
 using R = ResultadoAgregar;
-
-const CasoAgregado kAgregados[] = {
-    {"elMismoArchivo", "viejo\r\n", nullptr, "nuevo\r\n", R::Agregado},
-    {"vacio", "", nullptr, "nuevo\r\n", R::Agregado},
-    {"agregadoPorOtro", "viejo\r\n",
-     [](const fs::path& m) { EscribirTodo(m, LeerTodo(m) + "ajeno\r\n"); }, "nuevo\r\n",
-     R::OtraVersion},
-    {"reemplazadoIgual", "viejo\r\n",
-     [](const fs::path& m) { ASSERT_TRUE(ReemplazarArchivo(U(m), "viejo\r\n")); }, "nuevo\r\n",
-     R::OtraVersion},
-    {"tocado", "viejo\r\n", [](const fs::path& m) { CorrerHoraDeEscritura(m, 1); }, "nuevo\r\n",
-     R::OtraVersion},
-    {"borrado", "viejo\r\n", [](const fs::path& m) { fs::remove(m); }, "nuevo\r\n", R::OtraVersion},
-    // Other names of the file would see the line too: a replace keeps them as they are.
-    {"enlaceDuro", "viejo\r\n",
-     [](const fs::path& m) {
-       ASSERT_TRUE(::CreateHardLinkW((m.parent_path() / "copia").c_str(), m.c_str(), nullptr));
-     },
-     "nuevo\r\n", R::Reemplazar},
-    {"soloLectura", "viejo\r\n",
-     [](const fs::path& m) { ::SetFileAttributesW(m.c_str(), FILE_ATTRIBUTE_READONLY); },
-     "nuevo\r\n", R::Fallo},
-    // Up to the end of the file's last page the bytes go in place; past it, by a replace.
-    {"hastaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\n", R::Agregado},
-    {"pasaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\r\n", R::Reemplazar},
-    {"desdeElInicioDeUnaPagina", std::string(4096, 'v'), nullptr, std::string(4096, 'n'),
-     R::Agregado},
-    {"masDeUnaPagina", "viejo\r\n", nullptr, std::string(4097, 'n'), R::Reemplazar},
-};
-
-INSTANTIATE_TEST_SUITE_P(Casos, AgregadoALaVersion, ::testing::ValuesIn(kAgregados),
-                         [](const auto& i) { return std::string(i.param.nombre); });
 
 TEST_F(Archivos, AgregarAUnArchivoQueOtroEscribeFallaSinTocarlo) {
   EscribirTodo(archivo, "viejo\r\n");
@@ -405,18 +302,8 @@ TEST_F(Archivos, AgregarAUnArchivoQueOtroEscribeFallaSinTocarlo) {
   }
   EXPECT_EQ(LeerTodo(archivo), "viejo\r\n");
   EXPECT_EQ(AgregarSiEsLaVersion(U(archivo), "nuevo\r\n", *version), R::Agregado);
-  // A device never is the version read.
+  // A device never is the version read, and has none.
   EXPECT_EQ(AgregarSiEsLaVersion(U(entorno.Raiz() / "NUL"), "x", *version), R::OtraVersion);
-}
-
-TEST_F(Archivos, UnReemplazoDaLaVersionQueEscribio) {
-  VersionArchivo nueva;
-  ASSERT_TRUE(ReemplazarArchivo(U(archivo), "uno\r\n", &nueva));
-  EXPECT_EQ(nueva, VersionActual(archivo));
-  ASSERT_TRUE(ReemplazarArchivo(U(archivo), "dos\r\n", &nueva));
-  EXPECT_EQ(nueva, VersionActual(archivo)) << "over a file that was there";
-  EXPECT_EQ(AgregarSiEsLaVersion(U(archivo), "tres\r\n", nueva), R::Agregado);
-  EXPECT_EQ(LeerTodo(archivo), "dos\r\ntres\r\n");
   EXPECT_THROW(LeerVersion(U(entorno.Raiz() / "NUL")), ErrorAbrirArchivo);
 }
 

@@ -19,19 +19,7 @@ using plataforma::ValorRegistro;
 
 namespace {
 
-class ClavesRegistro : public ::testing::Test {
- protected:
-  ClaveRegistro Crear(std::u16string_view ruta) {
-    auto c = ClaveRegistro::Abrir(Colmena::UsuarioActual, ruta, true);
-    if (!c) throw std::runtime_error("key not created");
-    return *c;
-  }
-  std::optional<ClaveRegistro> AbrirExistente(std::u16string_view ruta) {
-    return ClaveRegistro::Abrir(Colmena::UsuarioActual, ruta, false);
-  }
-
-  EntornoTemporal entorno;
-};
+using ClavesRegistro = ClavesDePrueba;
 
 TEST_F(ClavesRegistro, RutasSinCasoConSusPadres) {
   EXPECT_FALSE(AbrirExistente(u"Software\\korvex"));

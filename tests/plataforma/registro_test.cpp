@@ -25,19 +25,9 @@ namespace {
 
 const std::string kCabecera = "Windows Registry Editor Version 5.00\n\n";
 
-class Registro : public ::testing::Test {
+class Registro : public ClavesDePrueba {
  protected:
   fs::path Archivo() const { return entorno.Config() / "korvex/registry/HKEY_CURRENT_USER.reg"; }
-  ClaveRegistro Crear(std::u16string_view ruta) {
-    auto c = ClaveRegistro::Abrir(Colmena::UsuarioActual, ruta, true);
-    if (!c) throw std::runtime_error("key not created");
-    return *c;
-  }
-  std::optional<ClaveRegistro> AbrirExistente(std::u16string_view ruta) {
-    return ClaveRegistro::Abrir(Colmena::UsuarioActual, ruta, false);
-  }
-
-  EntornoTemporal entorno;
 };
 
 TEST_F(Registro, RutaDeLaColmenaSigueLasReglasXdg) {

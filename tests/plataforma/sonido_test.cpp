@@ -10,17 +10,11 @@
 #include "entorno.h"
 #include "sonido.h"
 #include "texto.h"
+#include "wav_prueba.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Wav(const std::string& muestras) {
-  auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-  return "RIFF" + u32(36 + muestras.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(8000) +
-         u32(16000) + u16(2) + u16(16) + "data" + u32(muestras.size()) + muestras;
-}
 
 class Sonido : public ::testing::Test {
  protected:
@@ -38,11 +32,7 @@ class Sonido : public ::testing::Test {
 };
 
 TEST_F(Sonido, ElReproductorLlegaAAlsaConLasMuestrasDelArchivo) {
-  std::string muestras;
-  for (int i = 0; i < 4000; ++i) {
-    int16_t v = static_cast<int16_t>((i * 37) % 20000 - 10000);
-    muestras.append(reinterpret_cast<const char*>(&v), 2);
-  }
+  const std::string muestras = MuestrasSierra(4000, 37, 10000);
   EscribirTodo(e.Raiz() / "Cambiolo.wav", Wav(muestras));
   auto reproductor = plataforma::CrearReproductorSistema();
   const auto inicio = std::chrono::steady_clock::now();
@@ -70,15 +60,6 @@ class SonidoDelTema : public Sonido {
                  "[stereo]\nOutputProfile=stereo\n");
   }
 
-  static std::string Muestras(int paso) {
-    std::string m;
-    for (int i = 0; i < 3000; ++i) {
-      const auto v = static_cast<int16_t>((i * paso) % 16000 - 8000);
-      m.append(reinterpret_cast<const char*>(&v), 2);
-    }
-    return m;
-  }
-
   std::string Tocado(size_t esperado) const {
     for (int i = 0; i < 100 && LeerTodo(salida).size() < esperado; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -86,8 +67,8 @@ class SonidoDelTema : public Sonido {
   }
 
   fs::path tema;
-  const std::string mensaje = Muestras(41);
-  const std::string informacion = Muestras(13);
+  const std::string mensaje = MuestrasSierra(3000, 41, 8000);
+  const std::string informacion = MuestrasSierra(3000, 13, 8000);
 };
 
 // No Cambiolo.wav, or one that cannot be played: the theme's sound for a new message.

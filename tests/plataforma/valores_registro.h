@@ -1,11 +1,17 @@
-// Registry values of each type, for the registry tests.
+// Registry values of each type, and a fixture with fresh keys, for the registry tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "entorno.h"
 #include "registro.h"
 #include "texto.h"
 
@@ -70,3 +76,18 @@ inline std::vector<std::pair<std::u16string, plataforma::ValorRegistro>> CasosDe
       {u"nombre \"raro\" \\ [x]", Numero(TipoValor::Dword, 26)},
   };
 }
+
+// A test over a registry without the program's keys.
+class ClavesDePrueba : public ::testing::Test {
+ protected:
+  plataforma::ClaveRegistro Crear(std::u16string_view ruta) {
+    auto c = plataforma::ClaveRegistro::Abrir(plataforma::Colmena::UsuarioActual, ruta, true);
+    if (!c) throw std::runtime_error("key not created");
+    return *c;
+  }
+  std::optional<plataforma::ClaveRegistro> AbrirExistente(std::u16string_view ruta) {
+    return plataforma::ClaveRegistro::Abrir(plataforma::Colmena::UsuarioActual, ruta, false);
+  }
+
+  EntornoTemporal entorno;
+};

@@ -43,13 +43,6 @@ constexpr char kConfiguracion[] = R"(<!DOCTYPE busconfig PUBLIC
 </busconfig>
 )";
 
-std::string Leer(const fs::path& ruta) {
-  std::ifstream f(ruta);
-  std::ostringstream o;
-  o << f.rdbuf();
-  return o.str();
-}
-
 }  // namespace
 
 BusSesion::BusSesion() {
@@ -64,62 +57,17 @@ BusSesion::BusSesion() {
   std::ofstream(carpeta_ / "bus.conf") << config;
 
   // The daemon writes its address to fd 3 once it accepts connections.
-  int par[2];
-  if (::pipe2(par, O_CLOEXEC) != 0) {
-    porQueNo_ = "pipe failed";
-    return;
-  }
-  if (par[1] == 3) {  // dup2 onto itself would keep close-on-exec
-    const int otro = ::fcntl(par[1], F_DUPFD_CLOEXEC, 10);
-    ::close(par[1]);
-    par[1] = otro;
-  }
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_adddup2(&acciones, par[1], 3);
-  posix_spawn_file_actions_addopen(&acciones, 1, (carpeta_ / "bus.log").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&acciones, 1, 2);
-  std::string a0 = "dbus-daemon", a1 = "--config-file=" + (carpeta_ / "bus.conf").string(),
-              a2 = "--nofork", a3 = "--print-address=3";
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-  if (posix_spawnp(&pid_, argv[0], &acciones, nullptr, argv, environ) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&acciones);
-  ::close(par[1]);
-
-  std::string salida;
-  const auto fin = std::chrono::steady_clock::now() + 20s;
-  while (pid_ > 0 && salida.find('\n') == std::string::npos &&
-         std::chrono::steady_clock::now() < fin) {
-    pollfd p{par[0], POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char buf[512];
-    const ssize_t n = ::read(par[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    salida.append(buf, static_cast<size_t>(n));
-  }
-  ::close(par[0]);
-  if (pid_ <= 0) {
-    porQueNo_ = "dbus-daemon cannot be started (not installed?)";
-    return;
-  }
-  if (salida.find('\n') == std::string::npos) {
-    porQueNo_ = "dbus-daemon did not start: " + Leer(carpeta_ / "bus.log");
-    return;
-  }
-  direccion_ = salida.substr(0, salida.find('\n'));
+  Servicio bus =
+      ArrancarServicio({"dbus-daemon", "--config-file=" + (carpeta_ / "bus.conf").string(),
+                        "--nofork", "--print-address=3"},
+                       EntornoActual(), carpeta_ / "bus.log", 20s);
+  pid_ = bus.pid;
+  porQueNo_ = bus.porQueNo;
+  direccion_ = bus.linea;
 }
 
 BusSesion::~BusSesion() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int estado = 0;
-    if (!EsperarQue([&] { return ::waitpid(pid_, &estado, WNOHANG) != 0; }, 3000ms)) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &estado, 0);
-    }
-  }
+  TerminarHijo(pid_, 3000ms);
   std::error_code ec;
   if (!carpeta_.empty()) fs::remove_all(carpeta_, ec);
 }

@@ -41,3 +41,14 @@ class Montaje {
 };
 
 }  // namespace espacio
+
+// The rest of the test runs inside a private mount namespace: outside it, the test
+// starts itself again there (or is skipped with the reason it cannot) and returns.
+#define EN_ESPACIO_PRIVADO(plazo)                                                                  \
+  do {                                                                                             \
+    if (!espacio::Dentro()) {                                                                      \
+      if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;        \
+      EXPECT_EQ(espacio::CorrerDentro(plazo), 0) << "the run inside the private namespace failed"; \
+      return;                                                                                      \
+    }                                                                                              \
+  } while (0)

@@ -1,13 +1,18 @@
 #include "proceso.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -70,6 +75,101 @@ void ProcesoPrueba::Terminar(std::chrono::milliseconds plazo) {
     ::kill(pid_, SIGKILL);
     Esperar(std::chrono::milliseconds(5000));
   }
+}
+
+std::vector<std::string> EntornoActual() {
+  std::vector<std::string> r;
+  for (char** e = environ; *e; ++e) r.emplace_back(*e);
+  return r;
+}
+
+pid_t LanzarHijo(const std::vector<std::string>& argumentos,
+                 const std::vector<std::string>& entorno, posix_spawn_file_actions_t* acciones) {
+  std::vector<std::string> a = argumentos, e = entorno;
+  std::vector<char*> argv, envp;
+  for (auto& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : e) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], acciones, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+void TerminarHijo(pid_t& pid, std::chrono::milliseconds plazo) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int estado = 0;
+  if (!EsperarQue([&] { return ::waitpid(pid, &estado, WNOHANG) != 0; }, plazo)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &estado, 0);
+  }
+  pid = -1;
+}
+
+bool HijoVive(pid_t pid) {
+  int estado = 0;
+  return pid > 0 && ::waitpid(pid, &estado, WNOHANG) == 0;
+}
+
+bool LeerHasta(int fd, std::string& salida, std::chrono::steady_clock::time_point fin,
+               bool hastaLinea) {
+  char buf[4096];
+  for (;;) {
+    if (hastaLinea && salida.find('\n') != std::string::npos) return true;
+    const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(
+        fin - std::chrono::steady_clock::now());
+    if (resto.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(resto.count())) <= 0) continue;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return !hastaLinea;
+    salida.append(buf, static_cast<size_t>(n));
+  }
+}
+
+std::string LeerArchivo(const std::filesystem::path& ruta) {
+  std::ifstream f(ruta);
+  std::ostringstream o;
+  o << f.rdbuf();
+  return o.str();
+}
+
+Servicio ArrancarServicio(const std::vector<std::string>& argumentos,
+                          const std::vector<std::string>& entorno,
+                          const std::filesystem::path& registro, std::chrono::milliseconds plazo) {
+  Servicio s;
+  int par[2];
+  if (::pipe2(par, O_CLOEXEC) != 0) {
+    s.porQueNo = "pipe failed";
+    return s;
+  }
+  if (par[1] == 3) {  // dup2 onto itself would keep close-on-exec
+    const int otro = ::fcntl(par[1], F_DUPFD_CLOEXEC, 10);
+    ::close(par[1]);
+    par[1] = otro;
+  }
+  {
+    AccionesHijo acciones;
+    posix_spawn_file_actions_adddup2(&acciones, par[1], 3);
+    posix_spawn_file_actions_addopen(&acciones, 1, registro.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&acciones, 1, 2);
+    s.pid = LanzarHijo(argumentos, entorno, &acciones);
+  }
+  ::close(par[1]);
+  const bool leido =
+      s.pid > 0 && LeerHasta(par[0], s.linea, std::chrono::steady_clock::now() + plazo, true);
+  ::close(par[0]);
+  if (s.pid <= 0) {
+    s.porQueNo = argumentos[0] + " cannot be started (not installed?)";
+  } else if (!leido || s.linea.find('\n') == 0) {
+    s.porQueNo = argumentos[0] + " did not start: " + LeerArchivo(registro);
+    TerminarHijo(s.pid, std::chrono::milliseconds(2000));
+  }
+  if (s.pid > 0) s.linea.resize(s.linea.find('\n'));
+  return s;
 }
 
 std::filesystem::path CarpetaBinarios() {

@@ -2,6 +2,7 @@
 // always ended by its PID when the object goes, so no test leaves one behind.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -33,6 +34,54 @@ class ProcesoPrueba {
   pid_t pid_ = -1;
   std::optional<int> codigo_;
 };
+
+// ---- Other programs a test starts: a display server, a window manager, a bus ----
+
+// posix_spawn's file actions, destroyed when the object goes.
+class AccionesHijo {
+ public:
+  AccionesHijo() { posix_spawn_file_actions_init(&a_); }
+  ~AccionesHijo() { posix_spawn_file_actions_destroy(&a_); }
+  AccionesHijo(const AccionesHijo&) = delete;
+  AccionesHijo& operator=(const AccionesHijo&) = delete;
+  posix_spawn_file_actions_t* operator&() { return &a_; }
+
+ private:
+  posix_spawn_file_actions_t a_;
+};
+
+// This process's environment, as "NAME=value" texts.
+std::vector<std::string> EntornoActual();
+
+// Starts `argumentos` (looked up in PATH) with `entorno`; -1 when it cannot be started.
+pid_t LanzarHijo(const std::vector<std::string>& argumentos,
+                 const std::vector<std::string>& entorno, posix_spawn_file_actions_t* acciones);
+
+// SIGTERM, then SIGKILL if it has not ended within `plazo`; always reaped. Leaves -1.
+void TerminarHijo(pid_t& pid, std::chrono::milliseconds plazo);
+
+bool HijoVive(pid_t pid);
+
+// Reads from `fd` until end of file, until a whole line has come with `hastaLinea`,
+// or until `fin` passes; false on the time-out (and at end of file before the line).
+bool LeerHasta(int fd, std::string& salida, std::chrono::steady_clock::time_point fin,
+               bool hastaLinea = false);
+
+// A whole file ("" when it cannot be read).
+std::string LeerArchivo(const std::filesystem::path& ruta);
+
+// A program that says on descriptor 3 when it accepts clients (Xvfb -displayfd 3,
+// dbus-daemon --print-address=3), started with its output and errors in the file
+// `registro`. Waits up to `plazo` for that first line: pid and line when it came;
+// otherwise pid -1 (the program ended) and why, naming the program and quoting its log.
+struct Servicio {
+  pid_t pid = -1;
+  std::string linea;
+  std::string porQueNo;
+};
+Servicio ArrancarServicio(const std::vector<std::string>& argumentos,
+                          const std::vector<std::string>& entorno,
+                          const std::filesystem::path& registro, std::chrono::milliseconds plazo);
 
 // The folder of the built program.
 std::filesystem::path CarpetaBinarios();

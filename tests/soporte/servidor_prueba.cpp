@@ -394,6 +394,15 @@ std::vector<Conexion> ServidorPrueba::Conexiones() const {
   return e_->conexiones;
 }
 
+std::string PaginaCotizacion(int compra, int venta) {
+  return "<html><body>\n<div class=\"compra\"><div class=\"label\">Compra</div><div "
+         "class=\"val\">$" +
+         std::to_string(compra) +
+         "</div></div>\n<div class=\"venta\"><div class=\"label\">Venta</div><div "
+         "class=\"val\">$" +
+         std::to_string(venta) + "</div></div>\n</body></html>\n";
+}
+
 Respuesta Goteo(std::string_view bytes, std::chrono::milliseconds pausa) {
   Respuesta r;
   for (char c : bytes) r.trozos.emplace_back(1, c);

@@ -45,6 +45,9 @@ std::string RespuestaHttp(int estado, std::string_view razon,
                           const std::vector<std::pair<std::string, std::string>>& cabeceras = {},
                           std::string_view cuerpo = "");
 
+// A quote page as the site serves it, with both prices in its markup.
+std::string PaginaCotizacion(int compra, int venta);
+
 // What the server saw of one accepted connection.
 struct Conexion {
   std::string peticion;    // raw request bytes up to and including the blank line

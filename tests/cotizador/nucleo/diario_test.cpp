@@ -22,6 +22,7 @@
 
 #include "RegistroPrecios.h"
 #include "entorno.h"
+#include "escritor_interrumpido.h"
 #include "texto.h"
 #include "usuario_comun.h"
 
@@ -285,59 +286,29 @@ int LineasEnteras(const std::string& bytes) {
   return n;
 }
 
-// A child that loads the journal and adds numbered lines to it from where it ends,
-// until it is killed (or for a minute). Returns once the child has loaded.
-pid_t EscritorEnHijo(const fs::path& datos, int desde) {
-  int tubo[2];
-  if (::pipe(tubo) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid != 0) {
-    ::close(tubo[1]);
-    char listo;
-    if (pid > 0 && ::read(tubo[0], &listo, 1) != 1) ADD_FAILURE() << "the writer did not start";
-    ::close(tubo[0]);
-    return pid;
-  }
-  ::close(tubo[0]);
-  try {
-    VistaMuda vista;
-    RegistroPrecios r(
-        {plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(), nullptr}, vista);
-    r.Cargar();
-    if (::write(tubo[1], "1", 1) != 1) ::_exit(4);
-    const auto fin = std::chrono::steady_clock::now() + 60s;
-    for (int n = desde; std::chrono::steady_clock::now() < fin; ++n)
-      r.AgregarMemo(plataforma::DesdeUtf8(LineaNumero(n)));
-  } catch (...) {
-    ::_exit(3);
-  }
-  ::_exit(0);
-}
-
 TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
   EscribirTodo(memo, "");
-  const unsigned semilla = std::random_device{}();
-  std::cout << "seed " << semilla << "\n";
-  std::mt19937 azar(semilla);
-  // From before the first line to after many, whatever a line takes on this disk.
-  std::uniform_real_distribution<double> exponente(std::log(50.0), std::log(200'000.0));
-
+  // The child loads the journal and adds numbered lines to it from where it ends.
+  const auto preparar = [&]() -> EscritorInterrumpido::Escritor {
+    auto vista = std::make_shared<VistaMuda>();
+    auto registro = std::make_shared<RegistroPrecios>(
+        DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(),
+                             nullptr},
+        *vista);
+    registro->Cargar();
+    return
+        [vista, registro](int n) { registro->AgregarMemo(plataforma::DesdeUtf8(LineaNumero(n))); };
+  };
+  EscritorInterrumpido escritor;
   int vueltas = 0, lineas = 0, conLineas = 0, enElMismoArchivo = 0;
   const auto limite = std::chrono::steady_clock::now() + 45s;
   while (vueltas < 300 && std::chrono::steady_clock::now() < limite) {
     const ino_t nodo = Nodo();
-    const pid_t hijo = EscritorEnHijo(datos, lineas);
-    ASSERT_GT(hijo, 0);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(static_cast<long>(std::exp(exponente(azar)))));
-    ::kill(hijo, SIGKILL);
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-    ASSERT_TRUE(WIFSIGNALED(estado)) << "the writer ended before it was killed: " << estado;
+    ASSERT_TRUE(escritor.Ronda(preparar, lineas));
     ++vueltas;
     const int n = LineasEnteras(LeerTodo(memo));
     ASSERT_GE(n, lineas) << "round " << vueltas << ": memo.txt is not its old lines plus whole "
-                         << "new ones (seed " << semilla << ")";
+                         << "new ones (seed " << escritor.Semilla() << ")";
     if (n > lineas) {
       ++conLineas;
       enElMismoArchivo += Nodo() == nodo;

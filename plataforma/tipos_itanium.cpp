@@ -1,4 +1,6 @@
-// The Itanium C++ ABI's demangler, as GCC and Clang provide it.
+// The Itanium C++ ABI's demangler, as GCC and Clang provide it on Linux and as
+// mingw-w64 provides it on Windows. (An MSVC build would need a file of its own:
+// its type_info::name() is readable as it comes, after a "class " or "struct ".)
 #include <cxxabi.h>
 
 #include <cstdlib>
