@@ -62,6 +62,13 @@ void LectorRespuesta::Estado::Empezar() {
 std::size_t LectorRespuesta::Estado::Tomar(std::string_view datos) {
   std::size_t usados = 0;
   while (usados < datos.size()) {
+    // Boost 1.74 asserts (in builds with assertions) when the last chunk's line "0\r\n"
+    // comes back to it with one byte more. In a chunked body such a call could not end
+    // the answer anyway (its shortest end is "0\r\n\r\n", and four bytes of chunk data
+    // still need that end after them), so the bytes wait for the next one.
+    if (parser->is_header_done() && parser->chunked() && datos.size() - usados == 4 &&
+        datos.substr(usados, 3) == "0\r\n")
+      break;
     boost::system::error_code ec;
     const std::size_t n =
         parser->put(boost::asio::buffer(datos.data() + usados, datos.size() - usados), ec);

@@ -6,6 +6,15 @@
 
 namespace {
 
+// The answer fed one byte at a time; complete with its last byte, not before.
+RespuestaHTTP ByteAByte(const std::string& bytes) {
+  LectorRespuesta lector;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (lector.Agregar(bytes.substr(i, 1))) ADD_FAILURE() << "complete at byte " << i;
+  EXPECT_TRUE(lector.Agregar(bytes.substr(bytes.size() - 1))) << "not complete at the end";
+  return lector.Tomar();
+}
+
 TEST(LectorRespuesta, CuerpoPorLongitudTrozosOCierre) {
   struct Caso {
     const char* nombre;
@@ -36,14 +45,7 @@ TEST(LectorRespuesta, ByteAByteDaLoMismo) {
   const std::string bytes =
       "HTTP/1.1 404 Not Found\r\nSet-Cookie: a=1\r\nTransfer-Encoding: chunked\r\n"
       "Set-Cookie: b=2\r\n\r\n5\r\nhola \r\n5\r\nmundo\r\n0\r\n\r\n";
-  LectorRespuesta lector;
-  bool completa = false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    ASSERT_FALSE(completa) << "complete before byte " << i;
-    completa = lector.Agregar(bytes.substr(i, 1));
-  }
-  ASSERT_TRUE(completa);
-  const RespuestaHTTP r = lector.Tomar();
+  const RespuestaHTTP r = ByteAByte(bytes);
   EXPECT_EQ(r.estado, 404);
   EXPECT_EQ(r.lineaEstado, "HTTP/1.1 404 Not Found");
   EXPECT_EQ(r.cuerpo, "hola mundo");
@@ -53,6 +55,27 @@ TEST(LectorRespuesta, ByteAByteDaLoMismo) {
   EXPECT_EQ(r.cabeceras[1], (std::pair<std::string, std::string>("Set-Cookie", "b=2")));
   EXPECT_EQ(r.Cabecera("set-cookie"), "a=1");
   EXPECT_EQ(r.Cabecera("Location"), "");
+}
+
+// A body whose first chunk is the last one, fed a byte at a time, reaches the parser
+// with the last chunk's line and one byte more: Boost 1.74 asserts on that call.
+TEST(LectorRespuesta, UnCuerpoVacioPorTrozosByteAByte) {
+  const std::string cabecera = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (const std::string final : {"0\r\n\r\n", "0\r\nTrailer: x\r\n\r\n", "00\r\n\r\n"}) {
+    SCOPED_TRACE(final);
+    const RespuestaHTTP r = ByteAByte(cabecera + final);
+    EXPECT_EQ(r.estado, 200);
+    EXPECT_EQ(r.cuerpo, "");
+  }
+}
+
+// The same four bytes in a body that runs to the close are body, taken as they come.
+TEST(LectorRespuesta, CuerpoHastaElCierreQueTerminaComoUnTrozo) {
+  const std::string bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nx=0\r\nt";
+  LectorRespuesta lector;
+  for (size_t i = 0; i < bytes.size(); ++i) ASSERT_FALSE(lector.Agregar(bytes.substr(i, 1)));
+  lector.Cerrar();
+  EXPECT_EQ(lector.Tomar().cuerpo, "x=0\r\nt");
 }
 
 TEST(LectorRespuesta, FallaConBytesQueNoSonUnaRespuestaCompleta) {
