@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct SeparadoresSistema {
   char16_t hora = u':';
 };
 SeparadoresSistema LeerSeparadoresSistema();
+
+// The user's regional settings, below HKEY_CURRENT_USER.
+inline constexpr std::u16string_view kClaveInternacional = u"Control Panel\\International";
 
 // Every value of the current user's "Control Panel\International" key as stored, in
 // the file's order: the regional settings have changed only when these have. Nothing

@@ -12,8 +12,6 @@
 namespace plataforma {
 namespace {
 
-constexpr std::u16string_view kClaveInternacional = u"Control Panel\\International";
-
 thread_local std::optional<FalloColmena> t_ultimoFallo;
 
 std::optional<Colmena> ColmenaDe(LCID locale) {
@@ -127,14 +125,6 @@ ValoresRegionales LeerValoresRegionalesUsuario() {
   r.fecha = leer(u"sDate");
   r.hora = leer(u"sTime");
   return r;
-}
-
-std::optional<AjustesInternacionales> AjustesInternacionalesUsuario() {
-  try {
-    return ValoresDeClave(Colmena::UsuarioActual, kClaveInternacional);
-  } catch (const ErrorRegistro&) {
-    return std::nullopt;
-  }
 }
 
 ArchivosRegionales ArchivosRegionalesUsuario() {

@@ -25,8 +25,6 @@ static_assert(kLocaleSList == LOCALE_SLIST && kLocaleSDecimal == LOCALE_SDECIMAL
 
 namespace {
 
-constexpr std::u16string_view kClaveInternacional = u"Control Panel\\International";
-
 // A setting of the user's locale: with the user's own value where one is set, or the
 // locale's own (LOCALE_NOUSEROVERRIDE).
 std::optional<std::u16string> Ajuste(LCTYPE tipo, DWORD opciones = 0) {
@@ -80,14 +78,6 @@ SeparadoresSistema LeerSeparadoresSistema() {
   s.fecha = Primero(kLocaleSDate, s.fecha);
   s.hora = Primero(kLocaleSTime, s.hora);
   return s;
-}
-
-std::optional<AjustesInternacionales> AjustesInternacionalesUsuario() {
-  try {
-    return ValoresDeClave(Colmena::UsuarioActual, kClaveInternacional);
-  } catch (const ErrorRegistro&) {
-    return std::nullopt;
-  }
 }
 
 // No files: the system announces a change of the regional settings to every top-level

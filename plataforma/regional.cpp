@@ -1,0 +1,18 @@
+// The part of the regional settings every system shares: the user's key as the
+// registry holds it.
+#include "regional.h"
+
+#include "errores.h"
+#include "registro.h"
+
+namespace plataforma {
+
+std::optional<AjustesInternacionales> AjustesInternacionalesUsuario() {
+  try {
+    return ValoresDeClave(Colmena::UsuarioActual, kClaveInternacional);
+  } catch (const ErrorRegistro&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace plataforma
