@@ -81,6 +81,11 @@ struct CasoCarpeta {
   const char* carpeta;
 };
 
+// The case by its program path, rather than by its bytes (which hold addresses).
+void PrintTo(const CasoCarpeta& c, std::ostream* os) {
+  *os << c.programa;
+}
+
 class CarpetaDelPrograma : public ::testing::TestWithParam<CasoCarpeta> {
  protected:
   ~CarpetaDelPrograma() override { plataforma::EstablecerRutaPrograma(u""); }
