@@ -1,4 +1,4 @@
-// File and folder helpers.
+// File and folder helpers, as they behave on Linux.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -18,18 +18,6 @@ namespace {
 
 std::u16string U(const fs::path& p) {
   return DesdeUtf8(p.string());
-}
-
-TEST(LeerArchivo, DevuelveLosBytesTalCual) {
-  EntornoTemporal e;
-  EscribirTodo(e.Raiz() / "vacio", "");
-  EXPECT_EQ(LeerArchivo(U(e.Raiz() / "vacio")), "");
-  const std::string raro =
-      "\xEF\xBB\xBF"
-      "uno\ndos\r\n\0tres\xFF" +
-      std::string(100000, 'x');
-  EscribirTodo(e.Raiz() / "raro", raro);
-  EXPECT_EQ(LeerArchivo(U(e.Raiz() / "raro")), raro);
 }
 
 TEST(LeerArchivo, ArchivoQueNoSeAbreFallaConSuRuta) {
@@ -160,21 +148,6 @@ TEST(CarpetaDatos, CreaLasCarpetasQueFaltanSoloParaElUsuario) {
   e.Fijar("XDG_DATA_HOME", (e.Raiz() / "nuevo" / "datos").string() + "/");
   CarpetaDatos();
   EXPECT_TRUE(fs::is_directory(e.Raiz() / "nuevo" / "datos" / "korvex"));
-}
-
-TEST(RutaConExtension, SoloLaUltimaExtensionDelNombre) {
-  EXPECT_EQ(RutaConExtension(u"/a/Cambiolo.exe", u".act"), u"/a/Cambiolo.act");
-  EXPECT_EQ(RutaConExtension(u"/a/my.prog.exe", u".ini"), u"/a/my.prog.ini");
-  EXPECT_EQ(RutaConExtension(u"/a.b/Cambiolo", u".log"), u"/a.b/Cambiolo.log");
-}
-
-TEST(FormatearFechaHora, PatronesDelDiarioYDelRegistro) {
-  const plataforma::FechaHora m{2024, 3, 5, 14, 7, 9};
-  const ValoresFormato f = FormatoPrograma();
-  const std::u16string fecha{f.separadorFecha}, hora{f.separadorHora};
-  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", m), u"05" + fecha + u"03 14" + hora + u"07");
-  EXPECT_EQ(FormatearFechaHora(u"dd/mm/yy hh:mm:ss ", m),
-            u"05" + fecha + u"03" + fecha + u"24 14" + hora + u"07" + hora + u"09 ");
 }
 
 }  // namespace

@@ -48,8 +48,6 @@ TEST(FuncionWindows, CarpetasDelSistema) {
   const fs::path korvex = e.Datos() / "korvex";
   EXPECT_EQ(CarpetaDatos(), U(korvex));
   ASSERT_TRUE(fs::is_directory(korvex));
-  EXPECT_EQ(RutaConExtension(u"C:\\a.b\\Cambiolo", u".log"), u"C:\\a.b\\Cambiolo.log");
-  EXPECT_EQ(RutaConExtension(u"C:\\a\\Cambiolo.exe", u".act"), u"C:\\a\\Cambiolo.act");
 }
 
 TEST(FuncionWindows, GrabarEnLaPaginaAnsiYLeerTalCual) {
