@@ -71,11 +71,6 @@ void CancelacionObtencion::Cancelar() {
   for (auto& aviso : avisos_) aviso();
 }
 
-bool CancelacionObtencion::Cancelada() const {
-  std::lock_guard l(m_);
-  return cancelada_;
-}
-
 namespace {
 
 // A TCP socket on which every single read and every single write has the same time

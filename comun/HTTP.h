@@ -39,11 +39,10 @@ class CancelacionObtencion {
   CancelacionObtencion& operator=(const CancelacionObtencion&) = delete;
 
   void Cancelar();
-  bool Cancelada() const;
 
  private:
   friend class InscripcionCancelacion;  // a running fetch's hook, in HTTP.cpp
-  mutable std::mutex m_;
+  std::mutex m_;
   bool cancelada_ = false;
   std::list<std::function<void()>> avisos_;
 };

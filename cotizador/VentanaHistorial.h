@@ -33,7 +33,6 @@ class TVentanaHistorial : public QWidget {
   // Reads memo.txt again and draws the chosen range up to now.
   void Recargar();
   void FijarRango(Rango rango);
-  Rango RangoActual() const { return rango_; }
 
   // What is on show: the range in journal minutes and each price's drawn steps, from the
   // value in force at its start to the last one carried to its end.
