@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "almacen_registro.h"
 #include "registro.h"
 #include "texto.h"
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "almacen_registro.h"
 #include "registro.h"
 #include "reloj.h"
 

@@ -58,4 +58,9 @@ std::optional<int32_t> EnteroEstricto(std::u16string_view t) {
   return static_cast<int32_t>(v);
 }
 
+std::u16string Numero(int64_t v) {
+  const std::string digitos = std::to_string(v);
+  return std::u16string(digitos.begin(), digitos.end());
+}
+
 }  // namespace plataforma

@@ -23,4 +23,7 @@ bool IgualSinCasoAscii(std::string_view a, std::string_view b);
 // accepted. Returns nothing for any other text.
 std::optional<int32_t> EnteroEstricto(std::u16string_view texto);
 
+// The decimal digits of `v`, with a minus sign before them when it is negative.
+std::u16string Numero(int64_t v);
+
 }  // namespace plataforma

@@ -107,6 +107,3 @@ std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena col
                                                                      std::u16string_view ruta);
 
 }  // namespace plataforma
-
-// The settings module's store over these keys, which its callers know by this header.
-#include "almacen_registro.h"

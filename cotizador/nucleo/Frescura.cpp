@@ -1,6 +1,7 @@
 #include "Frescura.h"
 
 #include "Defines_u.h"
+#include "cadenas.h"
 #include "texto.h"
 
 namespace {
@@ -17,9 +18,7 @@ std::u16string Momento(const plataforma::FechaHora& m, const plataforma::FechaHo
   return u"el " + FormatearFechaHora(u"dd/mm", m) + u" a " + hora;
 }
 
-std::u16string Numero(int64_t v) {
-  return plataforma::DesdeUtf8(std::to_string(v));
-}
+using plataforma::Numero;
 
 }  // namespace
 

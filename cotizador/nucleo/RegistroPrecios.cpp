@@ -24,9 +24,7 @@ constexpr Datos DatosDe(Precio p) {
   return p == Precio::Compra ? Datos{"COMPRA", u"COMPRA", false} : Datos{"VENTA", u"VENTA", true};
 }
 
-std::u16string Numero(int32_t v) {
-  return plataforma::DesdeUtf8(std::to_string(v));
-}
+using plataforma::Numero;
 
 }  // namespace
 

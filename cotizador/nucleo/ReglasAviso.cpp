@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "almacen_registro.h"
 #include "cadenas.h"
 #include "registro.h"
 #include "texto.h"
@@ -13,9 +14,7 @@ constexpr char16_t kValorActivo[] = u"Avisos";
 constexpr char16_t kValorUmbral[] = u"AvisoUmbral";
 constexpr char16_t kValorNiveles[] = u"AvisoNiveles";
 
-std::u16string Numero(int64_t v) {
-  return plataforma::DesdeUtf8(std::to_string(v));
-}
+using plataforma::Numero;
 
 std::u16string Pesos(int32_t v) {
   return u"$" + Numero(v);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Avisos.h"
+#include "almacen_registro.h"
 #include "bus_sesion.h"
 #include "proceso.h"
 #include "registro.h"

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "almacen_registro.h"
 #include "registro.h"
 #include "ventana_prueba.h"
 

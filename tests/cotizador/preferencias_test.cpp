@@ -13,6 +13,7 @@
 #include "Bandeja.h"
 #include "PanelProgreso.h"
 #include "Preferencias.h"
+#include "almacen_registro.h"
 #include "registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"

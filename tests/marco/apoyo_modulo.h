@@ -14,16 +14,10 @@
 #include "Defines_u.h"
 #include "Errores_u.h"
 #include "archivos.h"
+#include "dobles.h"
 #include "entorno.h"
 #include "reloj.h"
 #include "texto.h"
-
-class RelojFijo : public plataforma::Reloj {
- public:
-  explicit RelojFijo(plataforma::FechaHora m) : momento(m) {}
-  plataforma::FechaHora Ahora() const override { return momento; }
-  plataforma::FechaHora momento;
-};
 
 class PruebaModulo : public testing::Test {
  protected:

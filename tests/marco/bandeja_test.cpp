@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "almacen_registro.h"
 #include "bus_sesion.h"
 #include "entorno.h"
 #include "escritorio_x.h"

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "almacen_registro.h"
 #include "entorno.h"
 #include "escritorio_x.h"
 #include "proceso.h"

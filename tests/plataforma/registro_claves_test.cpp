@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "almacen_registro.h"
 #include "entorno.h"
 #include "errores.h"
 #include "registro.h"

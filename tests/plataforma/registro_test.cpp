@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "almacen_registro.h"
 #include "entorno.h"
 #include "errores.h"
 #include "registro.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "RegistroPrecios.h"
+#include "dobles.h"
 #include "entorno.h"
 #include "escritor_interrumpido.h"
 #include "texto.h"
@@ -124,11 +125,6 @@ TEST(Diario, ComoElTextoDecodificadoEnCualquierArchivo) {
 }
 
 // ---- The journal file ----
-
-class RelojFijo : public plataforma::Reloj {
- public:
-  plataforma::FechaHora Ahora() const override { return {2025, 3, 14, 10, 25, 0}; }
-};
 
 class VistaMuda : public VistaPrecios {
  public:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Extraccion.h"
+#include "dobles.h"
 #include "entorno.h"
 #include "errores.h"
 #include "texto.h"
@@ -16,17 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class RelojFijo : public plataforma::Reloj {
- public:
-  plataforma::FechaHora Ahora() const override { return {2025, 3, 14, 10, 25, 0}; }
-};
-
-class ReproductorGrabador : public plataforma::ReproductorSonido {
- public:
-  std::vector<std::u16string> reproducidos;
-  void Reproducir(const std::u16string& archivo) override { reproducidos.push_back(archivo); }
-};
 
 // Keeps what the window would have shown, as one event per line.
 class VistaGrabadora : public VistaPrecios {

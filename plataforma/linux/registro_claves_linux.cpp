@@ -4,15 +4,11 @@
 // write re-reads it, changes one value and replaces the file atomically, holding the
 // hive's lock from the read to the replace, so that changes made by another process or
 // by hand in the meantime are kept.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "archivos.h"
+#include "descriptor.h"
 #include "errores.h"
 #include "registro.h"
 #include "registro_formato.h"
@@ -47,39 +43,21 @@ namespace {
 // reads the file, changes one value and replaces the file; another process's change
 // made between that read and that replace would be undone. The lock lies on a file of
 // its own beside the hive, <hive>.lock, because the hive itself is a new file after
-// every write.
+// every write. A change takes milliseconds, so waiting for the other writer is short.
 class CerrojoColmena {
  public:
   // Waits until this process holds the lock of that hive file, whose folder must
-  // exist. Throws ErrorRegistro when the lock file cannot be opened.
-  explicit CerrojoColmena(const std::u16string& archivoColmena) {
-    const std::string ruta = Utf8(archivoColmena) + ".lock";
-    // O_NOFOLLOW: the lock never reaches past a link to another file. The file is never
-    // removed: a process waiting on a removed file would get its lock while a third one
-    // locks the new file of the same name.
-    do {
-      fd_ = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0)
-      throw ErrorRegistro("Cannot open the registry lock \"" + ruta + "\". " + TextoErrno(errno));
-    // A change takes milliseconds, so waiting for the other writer is always short.
-    int r;
-    do {
-      r = ::flock(fd_, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) {
-      const int e = errno;
-      ::close(fd_);
-      throw ErrorRegistro("Cannot lock \"" + ruta + "\". " + TextoErrno(e));
-    }
+  // exist. Throws ErrorRegistro when the lock file cannot be opened or locked.
+  explicit CerrojoColmena(const std::u16string& archivoColmena)
+      : ruta_(Utf8(archivoColmena) + ".lock"), cerrojo_(ruta_, /*esperar=*/true) {
+    if (cerrojo_.Resultado() != CerrojoArchivo::Estado::Tomado)
+      throw ErrorRegistro("Cannot lock the registry file \"" + ruta_ + "\". " +
+                          TextoErrno(cerrojo_.Error()));
   }
-  // Closing the only descriptor releases the lock.
-  ~CerrojoColmena() { ::close(fd_); }
-  CerrojoColmena(const CerrojoColmena&) = delete;
-  CerrojoColmena& operator=(const CerrojoColmena&) = delete;
 
  private:
-  int fd_;
+  std::string ruta_;
+  CerrojoArchivo cerrojo_;
 };
 
 std::u16string NombreRaiz(Colmena colmena) {
@@ -113,21 +91,10 @@ std::optional<ContenidoColmena> LeerColmena(Colmena colmena) {
   }
 }
 
-// Creates the folder and its missing parents.
-bool CrearCarpetas(const std::u16string& carpeta) {
-  if (carpeta.empty()) return false;
-  if (ExisteCarpeta(carpeta)) return true;
-  const size_t pos = carpeta.rfind(kSeparador);
-  if (pos != std::u16string::npos && pos > 0 && !CrearCarpetas(carpeta.substr(0, pos)))
-    return false;
-  const int e = CrearCarpeta(carpeta);
-  return e == 0 || (e == EEXIST && ExisteCarpeta(carpeta));
-}
-
 // The hive's folder, created when missing.
 void AsegurarCarpeta(const std::u16string& archivo) {
   const size_t pos = archivo.rfind(kSeparador);
-  if (pos == std::u16string::npos || !CrearCarpetas(archivo.substr(0, pos)))
+  if (pos == std::u16string::npos || CrearCarpetaYPadres(archivo.substr(0, pos)) != 0)
     throw ErrorRegistro("Cannot write the registry file \"" + Utf8(archivo) + "\"");
 }
 

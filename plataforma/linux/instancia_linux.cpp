@@ -5,14 +5,11 @@
 // can create the name first: a file owned by another user marks nothing of ours.
 #include "instancia.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
+#include "descriptor.h"
 #include "texto.h"
 
 namespace plataforma {
@@ -25,40 +22,20 @@ bool NombreValido(std::u16string_view nombre) {
          nombre.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
 }
 
-// Another user's file under the name: it cannot be ours, whether or not we may open it.
-bool DeOtroUsuario(const struct stat& st) {
-  return st.st_uid != ::geteuid();
-}
-
 ResultadoMarca Bloquear(const std::string& ruta) {
-  // O_NOFOLLOW: in /tmp anyone can plant a link under our name; the lock must never
-  // follow it to another file. 0600: nobody else needs to open it.
-  int fd;
-  do {
-    fd = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    struct stat st {};
-    if ((errno == EACCES || errno == EPERM) && ::lstat(ruta.c_str(), &st) == 0 && DeOtroUsuario(st))
+  CerrojoArchivo cerrojo(ruta, /*esperar=*/false);
+  switch (cerrojo.Resultado()) {
+    case CerrojoArchivo::Estado::Tomado:
+      cerrojo.RetenerHastaElFin();  // the marker lasts as long as the process
+      return ResultadoMarca::Creada;
+    case CerrojoArchivo::Estado::Ocupado:
+      return ResultadoMarca::YaExiste;
+    case CerrojoArchivo::Estado::Ajeno:
       return ResultadoMarca::Ajena;
-    return ResultadoMarca::SinManejador;
+    case CerrojoArchivo::Estado::SinAcceso:
+      break;
   }
-  // One that we may open (its mode lets everyone write) would still be the other
-  // user's to lock, and so to keep us from ever starting.
-  struct stat st {};
-  const bool leido = ::fstat(fd, &st) == 0;
-  if (!leido || DeOtroUsuario(st) || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return leido && DeOtroUsuario(st) ? ResultadoMarca::Ajena : ResultadoMarca::SinManejador;
-  }
-  int r;
-  do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  if (r == 0) return ResultadoMarca::Creada;  // the descriptor stays open: it is the marker
-  const int e = errno;
-  ::close(fd);
-  return e == EWOULDBLOCK ? ResultadoMarca::YaExiste : ResultadoMarca::SinManejador;
+  return ResultadoMarca::SinManejador;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "instancia.h"
+#include "manejador.h"
 #include "texto_win.h"
 
 namespace plataforma {
@@ -35,17 +36,15 @@ ResultadoMarca CrearMarcaInstancia(std::u16string_view nombre) {
   // the session holds the same mutex. An object of that name that is not a mutex gives
   // no handle.
   const std::u16string texto(nombre);
-  HANDLE h = ::CreateMutexW(nullptr, FALSE, W(texto));
+  Manejador h(::CreateMutexW(nullptr, FALSE, W(texto)));
   const DWORD error = ::GetLastError();
   if (!h) return ResultadoMarca::SinManejador;
-  if (error == ERROR_ALREADY_EXISTS) {
-    // A refused process ends at once; closing the handle keeps a caller that goes on
-    // from holding the mutex alive after its owner has gone.
-    ::CloseHandle(h);
-    return ResultadoMarca::YaExiste;
-  }
+  // A refused process ends at once; closing the handle keeps a caller that goes on
+  // from holding the mutex alive after its owner has gone.
+  if (error == ERROR_ALREADY_EXISTS) return ResultadoMarca::YaExiste;
   // Never closed: the mutex lives while this process does, and the system removes it
   // once the last handle goes.
+  h.Soltar();
   return ResultadoMarca::Creada;
 }
 
@@ -58,17 +57,15 @@ ResultadoMarca CrearMarcaCarpeta(std::u16string_view carpeta, std::u16string_vie
   // No sharing at all: while this handle is open, every other open of the file fails
   // with a sharing violation. FILE_FLAG_OPEN_REPARSE_POINT: a link put under the name
   // is never followed to another file. The file is never removed, as on Linux.
-  HANDLE h = ::CreateFileW(W(ruta), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
+  Manejador h(::CreateFileW(W(ruta), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h)
     return ::GetLastError() == ERROR_SHARING_VIOLATION ? ResultadoMarca::YaExiste
                                                        : ResultadoMarca::SinManejador;
   // A device name ("NUL", "COM1") opens too, and marks nothing.
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    ::CloseHandle(h);
-    return ResultadoMarca::SinManejador;
-  }
+  if (::GetFileType(h.Get()) != FILE_TYPE_DISK) return ResultadoMarca::SinManejador;
   // The handle stays open for the life of the process: it is the marker.
+  h.Soltar();
   return ResultadoMarca::Creada;
 }
 

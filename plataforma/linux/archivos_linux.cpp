@@ -16,6 +16,8 @@
 #include <optional>
 #include <random>
 
+#include "archivos_so.h"
+#include "descriptor.h"
 #include "errores.h"
 #include "texto.h"
 
@@ -53,11 +55,7 @@ std::string CarpetaDe(const std::string& ruta) {
 
 // Makes a completed rename durable: the folder entry itself must reach the disk.
 void SincronizarCarpeta(const std::string& carpeta) {
-  int fd = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  if (const Descriptor fd = Abrir(carpeta, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) ::fsync(fd.Fd());
 }
 
 // The name a replace must put its new file at. A symbolic link (a journal kept in a
@@ -116,49 +114,44 @@ VersionArchivo VersionDe(const struct stat& st) {
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-// The whole file, read straight into `bytes`; with `cuartos` > 0 it has room for its
-// size over `cuartos` more bytes. The version read, unless the file changed meanwhile.
-template <typename Bytes>
-std::optional<VersionArchivo> Leer(const std::u16string& ruta, int cuartos, Bytes& bytes) {
+}  // namespace
+
+LectorArchivo::LectorArchivo(const std::u16string& ruta) : manejador_(-1) {
   const std::string n = N(ruta);
   const auto fallo = [&n](const std::string& motivo) {
     return ErrorAbrirArchivo("Cannot open file \"" + n + "\". " + motivo);
   };
-  // Opening a pipe for reading waits for a writer, and a device may never end: only a
-  // plain file is read. The kind is checked before opening, and again on what was
-  // opened, without blocking, in case the name was changed in between.
+  // O_NONBLOCK: a pipe put there between the check and the open must not hold us.
   struct stat st;
   if (::stat(n.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw fallo(NoEsArchivo(st));
-  int fd = ::open(n.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw fallo(TextoErrno(errno));
-  if (::fstat(fd, &st) != 0) st.st_mode = 0;
-  if (!S_ISREG(st.st_mode)) {
-    const std::string motivo = NoEsArchivo(st);
-    ::close(fd);
-    throw fallo(motivo);
-  }
-  const size_t tamano = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
-  bytes.clear();
-  bytes.reserve(tamano + (cuartos > 0 ? tamano / cuartos + 4096 : 0));
-  bytes.resize(tamano);
-  size_t leidos = 0;
-  for (;;) {
-    // Past the size seen at opening, a file that grows meanwhile is read on in blocks.
-    if (leidos == bytes.size()) bytes.resize(leidos + 65536);
-    const ssize_t k = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) break;
-    leidos += static_cast<size_t>(k);
-  }
-  bytes.resize(leidos);
-  std::optional<VersionArchivo> version;
-  struct stat despues;
-  if (::fstat(fd, &despues) == 0 && VersionDe(despues) == VersionDe(st) && leidos == tamano)
-    version = VersionDe(st);
-  ::close(fd);
-  return version;
+  Descriptor fd = Abrir(n, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (!fd) throw fallo(TextoErrno(errno));
+  if (::fstat(fd.Fd(), &st) != 0) st.st_mode = 0;
+  if (!S_ISREG(st.st_mode)) throw fallo(NoEsArchivo(st));
+  manejador_ = fd.Soltar();
 }
-}  // namespace
+
+LectorArchivo::~LectorArchivo() {
+  ::close(static_cast<int>(manejador_));
+}
+
+std::optional<VersionArchivo> LectorArchivo::Version() const {
+  struct stat st;
+  if (::fstat(static_cast<int>(manejador_), &st) != 0) return std::nullopt;
+  return VersionDe(st);
+}
+
+size_t LectorArchivo::Leer(char* destino, size_t n) {
+  for (;;) {
+    const ssize_t k = ::read(static_cast<int>(manejador_), destino, n);
+    if (k < 0 && errno == EINTR) continue;
+    return k > 0 ? static_cast<size_t>(k) : 0;
+  }
+}
+
+uint64_t TamanoPagina() {
+  return static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
 
 const char16_t kSeparador = u'/';
 
@@ -235,18 +228,6 @@ int CrearCarpetaYPadres(const std::u16string& ruta) {
   }
 }
 
-std::string LeerBytes(const std::u16string& ruta) {
-  std::string bytes;
-  Leer(ruta, 0, bytes);
-  return bytes;
-}
-
-ContenidoArchivo LeerVersion(const std::u16string& ruta) {
-  ContenidoArchivo c;
-  c.version = Leer(ruta, 4, c.bytes);
-  return c;
-}
-
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, VersionArchivo* nueva) {
   const auto resuelto = DestinoFinal(N(ruta));
   if (!resuelto) return false;
@@ -260,8 +241,8 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, Versi
   // user means to keep as it is, and Windows refuses to open it for writing.
   if (existe && ::faccessat(AT_FDCWD, destino.c_str(), W_OK, AT_EACCESS) != 0) return false;
   std::string tmp = destino + kSufijoTemporal;
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  Descriptor fd(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (!fd) return false;
   // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
   mode_t modo;
   if (existe) {
@@ -271,11 +252,11 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, Versi
     ::umask(um);
     modo = 0666 & ~um;
   }
-  ::fchmod(fd, modo);
-  bool ok = EscribirTodo(fd, bytes) && ::fsync(fd) == 0;
+  ::fchmod(fd.Fd(), modo);
+  bool ok = EscribirTodo(fd.Fd(), bytes) && ::fsync(fd.Fd()) == 0;
   struct stat escrito;
-  if (ok && nueva) ok = ::fstat(fd, &escrito) == 0;
-  ok = (::close(fd) == 0) && ok;
+  if (ok && nueva) ok = ::fstat(fd.Fd(), &escrito) == 0;
+  ok = fd.Cerrar() && ok;
   if (ok) ok = ::rename(tmp.c_str(), destino.c_str()) == 0;
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -293,14 +274,10 @@ bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
   // to a device is gone. Checked before opening and again on what was opened.
   struct stat st;
   if (::stat(n.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-  int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  bool ok = EscribirTodo(fd, bytes) && ::fsync(fd) == 0;
-  return (::close(fd) == 0) && ok;
+  Descriptor fd = Abrir(n, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (!fd || ::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const bool ok = EscribirTodo(fd.Fd(), bytes) && ::fsync(fd.Fd()) == 0;
+  return fd.Cerrar() && ok;
 }
 
 ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_view bytes,
@@ -310,24 +287,15 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   struct stat st;
   if (::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(VersionDe(st) == version))
     return ResultadoAgregar::OtraVersion;
-  const int fd = ::open(n.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ResultadoAgregar::OtraVersion : ResultadoAgregar::Fallo;
-  const auto cerrar = [fd](ResultadoAgregar r) {
-    ::close(fd);
-    return r;
-  };
-  if (::fstat(fd, &st) != 0) return cerrar(ResultadoAgregar::Fallo);
-  if (!S_ISREG(st.st_mode) || !(VersionDe(st) == version))
-    return cerrar(ResultadoAgregar::OtraVersion);
+  const Descriptor archivo = Abrir(n, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  if (!archivo) return errno == ENOENT ? ResultadoAgregar::OtraVersion : ResultadoAgregar::Fallo;
+  const int fd = archivo.Fd();
+  if (::fstat(fd, &st) != 0) return ResultadoAgregar::Fallo;
+  if (!S_ISREG(st.st_mode) || !(VersionDe(st) == version)) return ResultadoAgregar::OtraVersion;
   // A replace gives the new content to this name only; an append would reach every
   // other name of the file as well.
-  if (st.st_nlink != 1) return cerrar(ResultadoAgregar::Reemplazar);
-  // The kernel copies a write into the file one page at a time and makes each page's
-  // part visible (the size grows) before it takes the next; a SIGKILL between two pages
-  // ends the write there, leaving the bytes cut. Within one page there is no such point.
-  const auto pagina = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  if (bytes.size() > pagina - static_cast<uint64_t>(st.st_size) % pagina)
-    return cerrar(ResultadoAgregar::Reemplazar);
+  if (st.st_nlink != 1) return ResultadoAgregar::Reemplazar;
+  if (!CabeEnLaUltimaPagina(st.st_size, bytes.size())) return ResultadoAgregar::Reemplazar;
   if (!EscribirTodo(fd, bytes) || ::fsync(fd) != 0) {
     // What did get in (a disk that filled part-way) is taken out again, so that the
     // file holds its old content and the same bytes can be added to it later.
@@ -335,14 +303,14 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
     if (::fstat(fd, &ahora) == 0 && ahora.st_size != st.st_size && ::ftruncate(fd, st.st_size) == 0)
       ::fsync(fd);
     if (::fstat(fd, &ahora) == 0 && ahora.st_size == st.st_size) version = VersionDe(ahora);
-    return cerrar(ResultadoAgregar::Fallo);
+    return ResultadoAgregar::Fallo;
   }
   struct stat despues;
-  if (::fstat(fd, &despues) != 0) return cerrar(ResultadoAgregar::Fallo);
+  if (::fstat(fd, &despues) != 0) return ResultadoAgregar::Fallo;
   version = VersionDe(despues);
   // Once fsync has succeeded the bytes are on the disk; a failure to close changes
   // nothing of that.
-  return cerrar(ResultadoAgregar::Agregado);
+  return ResultadoAgregar::Agregado;
 }
 
 int64_t TamanoArchivoSO(const std::u16string& ruta) {

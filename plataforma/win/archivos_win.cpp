@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "archivos.h"
+#include "archivos_so.h"
 #include "errores.h"
+#include "manejador.h"
 #include "texto.h"
 #include "texto_win.h"
 
@@ -122,12 +124,11 @@ std::optional<std::u16string> DestinoFinal(const std::u16string& ruta) {
   const DWORD atributos = ::GetFileAttributesW(W(ruta));
   if (atributos == INVALID_FILE_ATTRIBUTES || !(atributos & FILE_ATTRIBUTE_REPARSE_POINT))
     return ruta;
-  HANDLE h = AbrirParaConsultar(ruta);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const Manejador h(AbrirParaConsultar(ruta));
+  if (!h) return std::nullopt;
   std::wstring buf(32768, L'\0');
-  const DWORD n = ::GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()),
+  const DWORD n = ::GetFinalPathNameByHandleW(h.Get(), buf.data(), static_cast<DWORD>(buf.size()),
                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  ::CloseHandle(h);
   if (n == 0 || n >= buf.size()) return std::nullopt;
   // "\\?\C:\..." as the system gives it: every call below takes that form too.
   return DesdeW(std::wstring_view(buf.data(), n));
@@ -157,47 +158,43 @@ bool FijarHoraDeEscritura(HANDLE h) {
   return ::SetFileTime(h, nullptr, nullptr, &ahora) != 0;
 }
 
-// The whole file, read straight into `bytes`; with `cuartos` > 0 it has room for its
-// size over `cuartos` more bytes. The version read, unless the file changed meanwhile.
-template <typename Bytes>
-std::optional<VersionArchivo> Leer(const std::u16string& ruta, int cuartos, Bytes& bytes) {
+}  // namespace
+
+LectorArchivo::LectorArchivo(const std::u16string& ruta)
+    : manejador_(reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE)) {
   const auto fallo = [&ruta](const std::string& motivo) {
     return ErrorAbrirArchivo("Cannot open file \"" + Utf8(ruta) + "\". " + motivo);
   };
-  // Only a plain file is read: checked before opening, since opening a device may
-  // already act on it, and again on what was opened.
   if (TipoDeEntrada(ruta) == TipoEntrada::Otra) throw fallo(kNoEsArchivo);
   // Others may read the file meanwhile but not write it; one that holds it open for
   // writing makes the open fail. A folder cannot be opened this way at all.
-  HANDLE h = ::CreateFileW(W(ruta), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw fallo(TextoSistema(::GetLastError()));
-  if (!EsDeDisco(h)) {
-    ::CloseHandle(h);
-    throw fallo(kNoEsArchivo);
-  }
-  const std::optional<VersionArchivo> antes = VersionDe(h);
-  const size_t tamano = antes ? static_cast<size_t>(std::max<int64_t>(antes->tamano, 0)) : 0;
-  bytes.clear();
-  bytes.reserve(tamano + (cuartos > 0 ? tamano / cuartos + 4096 : 0));
-  bytes.resize(tamano);
-  size_t leidos = 0;
-  for (;;) {
-    // Past the size seen at opening, a file that grows meanwhile is read on in blocks.
-    if (leidos == bytes.size()) bytes.resize(leidos + 65536);
-    const DWORD pedido = static_cast<DWORD>(std::min<size_t>(bytes.size() - leidos, 1u << 30));
-    DWORD k = 0;
-    if (!::ReadFile(h, bytes.data() + leidos, pedido, &k, nullptr) || k == 0) break;
-    leidos += k;
-  }
-  bytes.resize(leidos);
-  const std::optional<VersionArchivo> despues = VersionDe(h);
-  ::CloseHandle(h);
-  if (antes && despues && *antes == *despues && leidos == tamano) return antes;
-  return std::nullopt;
+  Manejador h(::CreateFileW(W(ruta), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) throw fallo(TextoSistema(::GetLastError()));
+  if (!EsDeDisco(h.Get())) throw fallo(kNoEsArchivo);
+  manejador_ = reinterpret_cast<intptr_t>(h.Soltar());
 }
 
-}  // namespace
+LectorArchivo::~LectorArchivo() {
+  ::CloseHandle(reinterpret_cast<HANDLE>(manejador_));
+}
+
+std::optional<VersionArchivo> LectorArchivo::Version() const {
+  return VersionDe(reinterpret_cast<HANDLE>(manejador_));
+}
+
+size_t LectorArchivo::Leer(char* destino, size_t n) {
+  const DWORD pedido = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+  DWORD k = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(manejador_), destino, pedido, &k, nullptr)) return 0;
+  return k;
+}
+
+uint64_t TamanoPagina() {
+  SYSTEM_INFO sistema;
+  ::GetSystemInfo(&sistema);
+  return sistema.dwPageSize;
+}
 
 const char16_t kSeparador = u'\\';
 
@@ -248,8 +245,8 @@ bool ExisteCarpeta(const std::u16string& ruta) {
 
 TipoEntrada TipoDeEntrada(const std::u16string& ruta) {
   if (NombreDeDispositivo(ruta)) return TipoEntrada::Otra;
-  HANDLE h = AbrirParaConsultar(ruta);
-  if (h == INVALID_HANDLE_VALUE) {
+  const Manejador h(AbrirParaConsultar(ruta));
+  if (!h) {
     // Open without any sharing by another process, or not ours to open: its
     // attributes still tell what it is.
     const DWORD a = ::GetFileAttributesW(W(ruta));
@@ -258,13 +255,11 @@ TipoEntrada TipoDeEntrada(const std::u16string& ruta) {
       return TipoEntrada::Ninguna;
     return (a & FILE_ATTRIBUTE_DIRECTORY) ? TipoEntrada::Carpeta : TipoEntrada::Archivo;
   }
-  TipoEntrada r = TipoEntrada::Otra;
   BY_HANDLE_FILE_INFORMATION info;
-  if (EsDeDisco(h) && ::GetFileInformationByHandle(h, &info))
-    r = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TipoEntrada::Carpeta
-                                                           : TipoEntrada::Archivo;
-  ::CloseHandle(h);
-  return r;
+  if (!EsDeDisco(h.Get()) || !::GetFileInformationByHandle(h.Get(), &info))
+    return TipoEntrada::Otra;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? TipoEntrada::Carpeta
+                                                            : TipoEntrada::Archivo;
 }
 
 int CrearCarpeta(const std::u16string& ruta) {
@@ -299,18 +294,6 @@ int CrearCarpetaYPadres(const std::u16string& ruta) {
   return 0;
 }
 
-std::string LeerBytes(const std::u16string& ruta) {
-  std::string bytes;
-  Leer(ruta, 0, bytes);
-  return bytes;
-}
-
-ContenidoArchivo LeerVersion(const std::u16string& ruta) {
-  ContenidoArchivo c;
-  c.version = Leer(ruta, 4, c.bytes);
-  return c;
-}
-
 bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
                        VersionArchivo* nueva) {
   const std::optional<std::u16string> destino = DestinoFinal(pedida);
@@ -325,21 +308,21 @@ bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
   if (existe && (atributos & FILE_ATTRIBUTE_READONLY)) return false;
 
   std::u16string tmp;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int intento = 0; intento < 16 && h == INVALID_HANDLE_VALUE; ++intento) {
+  Manejador h;
+  for (int intento = 0; intento < 16 && !h; ++intento) {
     tmp = ruta + std::u16string(kMarcaTemporal) + Azar();
     // No sharing: nobody reads a half-written file.
-    h = ::CreateFileW(W(tmp), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, CREATE_NEW,
-                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
+    h = Manejador(::CreateFileW(W(tmp), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h && ::GetLastError() != ERROR_FILE_EXISTS) return false;
   }
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = EscribirTodo(h, bytes) && ::FlushFileBuffers(h);
+  if (!h) return false;
+  bool ok = EscribirTodo(h.Get(), bytes) && ::FlushFileBuffers(h.Get());
   // The rename keeps the file itself (its number) and its times: its version now is
   // the one the name will have.
   std::optional<VersionArchivo> escrita;
-  if (ok && nueva) ok = FijarHoraDeEscritura(h) && (escrita = VersionDe(h)).has_value();
-  ok = ::CloseHandle(h) && ok;
+  if (ok && nueva) ok = FijarHoraDeEscritura(h.Get()) && (escrita = VersionDe(h.Get())).has_value();
+  ok = h.Cerrar() && ok;
   // The replaced file's hidden and system marks stay with its name, as its permissions
   // do on Linux.
   if (ok && existe)
@@ -362,15 +345,11 @@ bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
   // As for reading: anything but a plain file is refused, before and after opening.
   const TipoEntrada tipo = TipoDeEntrada(ruta);
   if (tipo != TipoEntrada::Archivo && tipo != TipoEntrada::Ninguna) return false;
-  HANDLE h = ::CreateFileW(W(ruta), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  if (!EsDeDisco(h)) {
-    ::CloseHandle(h);
-    return false;
-  }
-  bool ok = EscribirTodo(h, bytes) && ::FlushFileBuffers(h);
-  return ::CloseHandle(h) && ok;
+  Manejador h(::CreateFileW(W(ruta), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h || !EsDeDisco(h.Get())) return false;
+  const bool ok = EscribirTodo(h.Get(), bytes) && ::FlushFileBuffers(h.Get());
+  return h.Cerrar() && ok;
 }
 
 ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_view bytes,
@@ -380,35 +359,29 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   // Reading shared only: no other writer gets in between the check and the write.
   // Writing at the end through the file's own position rather than FILE_APPEND_DATA
   // alone, so that a write that fails part-way can be cut back.
-  HANDLE h = ::CreateFileW(W(ruta), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
+  const Manejador archivo(::CreateFileW(W(ruta), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!archivo) {
     const DWORD e = ::GetLastError();
     return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ResultadoAgregar::OtraVersion
                                                                   : ResultadoAgregar::Fallo;
   }
-  const auto cerrar = [h](ResultadoAgregar r) {
-    ::CloseHandle(h);
-    return r;
-  };
+  const HANDLE h = archivo.Get();
   BY_HANDLE_FILE_INFORMATION info;
-  if (!EsDeDisco(h)) return cerrar(ResultadoAgregar::OtraVersion);
-  if (!::GetFileInformationByHandle(h, &info)) return cerrar(ResultadoAgregar::Fallo);
-  if (!(VersionDe(info) == version)) return cerrar(ResultadoAgregar::OtraVersion);
+  if (!EsDeDisco(h)) return ResultadoAgregar::OtraVersion;
+  if (!::GetFileInformationByHandle(h, &info)) return ResultadoAgregar::Fallo;
+  if (!(VersionDe(info) == version)) return ResultadoAgregar::OtraVersion;
   // A replace gives the new content to this name only; an append would reach every
   // other name of the file as well.
-  if (info.nNumberOfLinks != 1) return cerrar(ResultadoAgregar::Reemplazar);
+  if (info.nNumberOfLinks != 1) return ResultadoAgregar::Reemplazar;
   // As for a replace: Windows refuses to write a read-only file, Wine does not.
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return cerrar(ResultadoAgregar::Fallo);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return ResultadoAgregar::Fallo;
   // Windows promises nothing about a write whose process ends in the middle of it. As
   // on Linux, only bytes that fit in the file's last page go in place; longer ones go by
   // a replace, which is whole in any case.
-  SYSTEM_INFO sistema;
-  ::GetSystemInfo(&sistema);
-  const uint64_t pagina = sistema.dwPageSize;
   const int64_t tamano = VersionDe(info).tamano;
-  if (bytes.size() > pagina - static_cast<uint64_t>(tamano) % pagina)
-    return cerrar(ResultadoAgregar::Reemplazar);
+  if (!CabeEnLaUltimaPagina(tamano, bytes.size())) return ResultadoAgregar::Reemplazar;
   LARGE_INTEGER fin;
   fin.QuadPart = tamano;
   DWORD escritos = 0;
@@ -422,13 +395,13 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
     if (::SetFilePointerEx(h, fin, nullptr, FILE_BEGIN) && ::SetEndOfFile(h) &&
         ::FlushFileBuffers(h) && FijarHoraDeEscritura(h))
       if (const auto ahora = VersionDe(h); ahora && ahora->tamano == tamano) version = *ahora;
-    return cerrar(ResultadoAgregar::Fallo);
+    return ResultadoAgregar::Fallo;
   }
   const std::optional<VersionArchivo> despues =
       FijarHoraDeEscritura(h) ? VersionDe(h) : std::nullopt;
-  if (!despues) return cerrar(ResultadoAgregar::Fallo);
+  if (!despues) return ResultadoAgregar::Fallo;
   version = *despues;
-  return cerrar(ResultadoAgregar::Agregado);
+  return ResultadoAgregar::Agregado;
 }
 
 int64_t TamanoArchivoSO(const std::u16string& ruta) {
@@ -439,11 +412,10 @@ int64_t TamanoArchivoSO(const std::u16string& ruta) {
 
 std::optional<FechaHora> FechaModificacionSO(const std::u16string& ruta) {
   // Through a handle, so that a link gives its target's time, as on Linux.
-  HANDLE h = AbrirParaConsultar(ruta);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const Manejador h(AbrirParaConsultar(ruta));
+  if (!h) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info;
-  const bool ok = ::GetFileInformationByHandle(h, &info);
-  ::CloseHandle(h);
+  const bool ok = ::GetFileInformationByHandle(h.Get(), &info);
   SYSTEMTIME utc, local;
   // The zone's rules of that date, summer time included.
   if (!ok || !::FileTimeToSystemTime(&info.ftLastWriteTime, &utc) ||

@@ -1,0 +1,41 @@
+// What each system gives the file helpers that both share (archivos.cpp): a plain
+// file opened for reading, and the size of a memory page. Internal to plataforma.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "archivos.h"
+
+namespace plataforma {
+
+// A plain file open for reading. Opening a pipe may wait for a writer and a device may
+// never end, so anything but a plain file is refused, checked before opening (opening
+// a device may already act on it) and again on what was opened.
+class LectorArchivo {
+ public:
+  // Throws ErrorAbrirArchivo ("Cannot open file "<path>". <reason>").
+  explicit LectorArchivo(const std::u16string& ruta);
+  ~LectorArchivo();
+  LectorArchivo(const LectorArchivo&) = delete;
+  LectorArchivo& operator=(const LectorArchivo&) = delete;
+
+  // The version of what is open now; nothing when the system cannot tell.
+  std::optional<VersionArchivo> Version() const;
+  // Up to `n` bytes into `destino`; 0 at the end of the file or on a failure.
+  size_t Leer(char* destino, size_t n);
+
+ private:
+  intptr_t manejador_;  // a descriptor on Linux, a HANDLE on Windows
+};
+
+// The size of a memory page, in which the system writes a file's bytes.
+uint64_t TamanoPagina();
+
+// Whether `n` bytes appended to a file of `tamano` bytes stay within its last page,
+// where a writer killed at any moment leaves all of them or none.
+bool CabeEnLaUltimaPagina(int64_t tamano, size_t n);
+
+}  // namespace plataforma
