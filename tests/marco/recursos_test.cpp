@@ -74,7 +74,8 @@ TEST(ImagenesDeLosDialogos, CadaBotonYCadaTituloMuestranSuImagen) {
 // without its picture: each literal given to RutaRecurso must name an embedded picture
 // ("%1" stands for any number, as in the icon sizes).
 TEST(NombresDeImagenes, CadaNombreDelCodigoEstaEmbebido) {
-  const fs::path fuentes = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  // Named by the build, not by __FILE__, which a compiler cache may make relative.
+  const fs::path fuentes = CAMBIOLO_FUENTES;
   const QStringList embebidas = QDir(QStringLiteral(":/recursos")).entryList(QDir::Files);
   ASSERT_FALSE(embebidas.isEmpty());
   const QRegularExpression llamada(QStringLiteral(R"(RutaRecurso\(([^;]*)\))"));
