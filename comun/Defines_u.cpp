@@ -3,7 +3,6 @@
 #include <mutex>
 #include <optional>
 
-#include "Funcion_u.h"
 #include "regional.h"
 #include "texto.h"
 
@@ -61,15 +60,6 @@ void FijarSeparadorDecimal(char16_t separador) {
   std::lock_guard<std::mutex> l(g_mutex);
   AsegurarTomado();
   g_formato.separadorDecimal = separador;
-}
-
-void InicializarDefines() {
-  FijarSeparadorDecimal(u'.');
-}
-
-void ConfiguracionDeCarga() {
-  InicializarFuncion();
-  InicializarDefines();
 }
 
 std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::FechaHora& m) {

@@ -29,13 +29,3 @@ void FijarSeparadorDecimal(char16_t separador);
 // where "/" and ":" stand for the date and time separators in force and an "mm"
 // right after "hh" means minutes. Other characters are copied.
 std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::FechaHora& momento);
-
-// ---- Load-time set-up, second half ----
-
-// Sets the program's own decimal separator to ".", whatever the regional settings held.
-void InicializarDefines();
-
-// The whole load-time set-up, once per process before anything else of the program:
-// InicializarFuncion, then InicializarDefines. A failure of the first is raised and
-// the second is not run.
-void ConfiguracionDeCarga();

@@ -1,5 +1,4 @@
-// Shared helpers of the program: files and folders, the diagnostic capture switch,
-// the log file routines and the first half of the load-time set-up.
+// Shared helpers of the program: files and folders, and the log file's routines.
 #pragma once
 
 #include <cstdint>
@@ -31,34 +30,9 @@ std::u16string CarpetaDatos();
 // (which includes the "."), or with it appended when the name has no ".".
 std::u16string RutaConExtension(std::u16string_view rutaPrograma, std::u16string_view extension);
 
-// ---- Diagnostic capture switch ----
-
-// Each character's code minus `cantidad`, modulo 65536.
-std::u16string DesplazarAbajo(std::u16string_view texto, int32_t cantidad);
-// The diagnostic code, restored from its shifted form.
-std::u16string CodigoDiagnostico();
-// True when HKEY_CURRENT_USER\Software\korvex "Status2", upper-cased, equals the
-// diagnostic code. Read afresh at every call.
-bool DiagnosticoActivo();
-
 // ---- Log file routines ----
 
 // Size from the file's attributes; -1 when they cannot be read.
 int64_t TamanoArchivo(const std::u16string& ruta);
 // Deletes the file when one exists; failures are ignored.
 void BorrarArchivo(const std::u16string& ruta);
-
-// ---- Load-time set-up, first half ----
-
-// Runs once at process start. Fixes the application folder and the data folder (the
-// latter created when missing), then writes the forced regional settings: decimal
-// point ".", thousands separator ",", time format "HH:mm:ss" and list separator ";"
-// for the system default locale and for the current user, every start, whatever they
-// hold. Throws the error of CarpetaDatos, or plataforma::Error with the text of the
-// first setting that cannot be written; the settings after it are not attempted and
-// those before it stay written.
-void InicializarFuncion();
-
-// The folder values fixed by InicializarFuncion; empty before it has run.
-const std::u16string& CarpetaAplicacionFijada();
-const std::u16string& CarpetaDatosFijada();

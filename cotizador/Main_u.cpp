@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "Bandeja.h"
+#include "Diagnostico_u.h"
 #include "Funcion_u.h"
 #include "HTTP.h"
 #include "PanelProgreso.h"

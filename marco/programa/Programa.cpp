@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Aplicacion_u.h"
+#include "Arranque_u.h"
 #include "Avisos.h"
 #include "Cierre.h"
 #include "Defines_u.h"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Arranque_u.h"
 #include "Defines_u.h"
 #include "Funcion_u.h"
 #include "archivos.h"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Arranque_u.h"
 #include "Defines_u.h"
 #include "Funcion_u.h"
 #include "archivos.h"

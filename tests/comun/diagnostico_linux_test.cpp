@@ -1,6 +1,7 @@
 // The diagnostic switch over the emulated registry's files.
 #include <gtest/gtest.h>
 
+#include "Diagnostico_u.h"
 #include "Funcion_u.h"
 #include "entorno.h"
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Diagnostico_u.h"
 #include "Funcion_u.h"
 #include "entorno.h"
 #include "errores.h"

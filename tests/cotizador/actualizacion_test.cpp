@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "Diagnostico_u.h"
 #include "Funcion_u.h"
 #include "PanelProgreso.h"
 #include "espacio_privado.h"

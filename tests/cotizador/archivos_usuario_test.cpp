@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "Diagnostico_u.h"
 #include "Funcion_u.h"
 #include "PanelProgreso.h"
 #include "VistaDiario.h"

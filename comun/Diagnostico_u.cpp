@@ -1,7 +1,7 @@
 #include <iterator>
 #include <optional>
 
-#include "Funcion_u.h"
+#include "Diagnostico_u.h"
 #include "codigo_diagnostico.h"
 #include "registro.h"
 #include "texto.h"
