@@ -16,24 +16,11 @@
 
 #include "Extraccion.h"
 #include "Main_u.h"
+#include "dobles_nucleo.h"
 #include "entorno.h"
 #include "reloj.h"
 #include "sonido.h"
 #include "texto.h"
-
-class RelojFijo : public plataforma::Reloj {
- public:
-  plataforma::FechaHora momento{2025, 3, 14, 10, 25, 0};
-  int64_t segundos = 1000;  // moved by the tests of how current the prices are
-  plataforma::FechaHora Ahora() const override { return momento; }
-  int64_t Segundos() const override { return segundos; }
-};
-
-class ReproductorGrabador : public plataforma::ReproductorSonido {
- public:
-  std::vector<std::u16string> reproducidos;
-  void Reproducir(const std::u16string& archivo) override { reproducidos.push_back(archivo); }
-};
 
 class VentanaPrueba : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ValoresAlmacen.h"
 #include "entorno.h"
 #include "registro.h"
 #include "texto.h"
