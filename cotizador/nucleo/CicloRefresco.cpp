@@ -120,7 +120,7 @@ void CicloRefresco::Terminar(Obtenido o) {
   partes_ = 0;
   total_ = kTicsEntreActualizaciones;
   vista_.MostrarProgreso(partes_, total_);
-  vista_.ActualizacionTerminada();
+  vista_.ActualizacionMostrada();
 }
 
 void CicloRefresco::CancelarActualizacion() {
@@ -188,12 +188,12 @@ void CicloRefresco::CerrarDiario() {
   if (registro_.GrabarPendientes()) return;
   const auto& lineas = registro_.LineasPendientes();
   const std::u16string archivo = registro_.ArchivoDiario();
-  const std::u16string mensaje =
-      lineas.size() == 1
-          ? u"No se pudo escribir 1 línea del diario en \"" + archivo +
-                u"\"; queda copiada en la salida de errores."
-          : u"No se pudieron escribir " + Numero(lineas.size()) + u" líneas del diario en \"" +
-                archivo + u"\"; quedan copiadas en la salida de errores.";
+  const std::u16string mensaje = lineas.size() == 1
+                                     ? u"No se pudo escribir 1 línea del diario en \"" + archivo +
+                                           u"\"; queda copiada en la salida de errores."
+                                     : u"No se pudieron escribir " + Numero(lineas.size()) +
+                                           u" líneas del diario en \"" + archivo +
+                                           u"\"; quedan copiadas en la salida de errores.";
   std::string salida = plataforma::AAnsi(mensaje) + "\n";
   for (const auto& l : lineas) salida += plataforma::AAnsi(l) + "\n";
   std::fwrite(salida.data(), 1, salida.size(), stderr);

@@ -71,7 +71,7 @@ class VistaCiclo : public VistaPrecios {
   // A failure the user must see, in the toolkit's error box.
   virtual void MostrarError(const std::u16string& mensaje) = 0;
   // A refresh has ended and its outcome is on show (the next count has begun).
-  virtual void ActualizacionTerminada() {}
+  virtual void ActualizacionMostrada() {}
 };
 
 struct DependenciasCiclo {

@@ -74,7 +74,7 @@ TEST(ImagenesDeLosDialogos, CadaBotonYCadaTituloMuestranSuImagen) {
 // without its picture: each literal given to RutaRecurso must name an embedded picture
 // ("%1" stands for any number, as in the icon sizes).
 TEST(NombresDeImagenes, CadaNombreDelCodigoEstaEmbebido) {
-  const fs::path fuentes = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path fuentes = CAMBIOLO_FUENTES;
   const QStringList embebidas = QDir(QStringLiteral(":/recursos")).entryList(QDir::Files);
   ASSERT_FALSE(embebidas.isEmpty());
   const QRegularExpression llamada(QStringLiteral(R"(RutaRecurso\(([^;]*)\))"));

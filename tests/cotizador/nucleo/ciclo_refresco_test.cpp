@@ -171,7 +171,7 @@ class VistaGrabadora : public VistaCiclo {
   }
   void MostrarFrescura(const TextosFrescura& t) override { frescura = t; }
   void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
-  void ActualizacionTerminada() override { ++terminadas; }
+  void ActualizacionMostrada() override { ++terminadas; }
 };
 
 class NotificadorGrabador : public Notificador {
@@ -227,8 +227,8 @@ class Ciclo : public ::testing::Test {
   Progreso Barra() const { return {vista.partes, vista.total}; }
 
   void CapturaDiagnostica(const std::optional<std::u16string>& valor) {
-    auto clave = plataforma::ClaveRegistro::Crear(plataforma::Colmena::UsuarioActual,
-                                                  u"\\Software\\korvex");
+    auto clave =
+        plataforma::ClaveRegistro::Crear(plataforma::Colmena::UsuarioActual, u"\\Software\\korvex");
     if (valor) {
       clave.EscribirTexto(u"Status2", *valor);
     } else {
@@ -336,15 +336,26 @@ TEST_F(Ciclo, CadaFalloDaErrorConSuMotivoYElSiguienteBuenoLoBorra) {
     const char* motivo;
     const char* venta;  // the label after it
   } casos[] = {
-      {"tiempo agotado", {u"", "ErrorTiempoAgotado: Read timed out.", false}, "Error",
-       "ErrorTiempoAgotado: Read timed out.", "$1060"},
+      {"tiempo agotado",
+       {u"", "ErrorTiempoAgotado: Read timed out.", false},
+       "Error",
+       "ErrorTiempoAgotado: Read timed out.",
+       "$1060"},
       {"conexión rechazada",
        {u"", "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.", false},
-       "Error", "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.", "$1060"},
-      {"compra ilegible: la venta queda sin leer", {Pagina(u"1.020", u"1075"), "", false},
-       "Error", "'1.020' is not a valid integer value", "$1060"},
-      {"página sin marcadores: no es un fallo", {u"<html>mantenimiento</html>", "", false}, "",
-       "", "$1060"},
+       "Error",
+       "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.",
+       "$1060"},
+      {"compra ilegible: la venta queda sin leer",
+       {Pagina(u"1.020", u"1075"), "", false},
+       "Error",
+       "'1.020' is not a valid integer value",
+       "$1060"},
+      {"página sin marcadores: no es un fallo",
+       {u"<html>mantenimiento</html>", "", false},
+       "",
+       "",
+       "$1060"},
       {"página vacía de un estado HTTP de error", {u"", "", false}, "", "", "$1060"},
   };
   auto c = Crear();
