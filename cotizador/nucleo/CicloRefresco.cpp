@@ -13,10 +13,6 @@ namespace {
 const std::u16string kActualizando = u"Actualizando...";
 const std::u16string kError = u"Error";
 
-std::u16string Numero(size_t v) {
-  return plataforma::DesdeUtf8(std::to_string(v));
-}
-
 }  // namespace
 
 // What the fetch on the worker thread hands back to the owner's thread.
@@ -191,7 +187,8 @@ void CicloRefresco::CerrarDiario() {
   const std::u16string mensaje = lineas.size() == 1
                                      ? u"No se pudo escribir 1 línea del diario en \"" + archivo +
                                            u"\"; queda copiada en la salida de errores."
-                                     : u"No se pudieron escribir " + Numero(lineas.size()) +
+                                     : u"No se pudieron escribir " +
+                                           plataforma::DesdeUtf8(std::to_string(lineas.size())) +
                                            u" líneas del diario en \"" + archivo +
                                            u"\"; quedan copiadas en la salida de errores.";
   std::string salida = plataforma::AAnsi(mensaje) + "\n";
