@@ -3,10 +3,10 @@
 
 #include <map>
 
-#include "HTTP.h"
-#include "HTTP_peticion.h"
-#include "HTTP_proxy.h"
 #include "entorno.h"
+#include "red/HTTP_peticion.h"
+#include "red/HTTP_proxy.h"
+#include "red/errores.h"
 
 namespace {
 

@@ -10,15 +10,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
 #include <typeinfo>
 
-#include "HTTP.h"
 #include "entorno.h"
 #include "espacio_privado.h"
 #include "proceso.h"
+#include "red/HTTP.h"
 #include "servidor_prueba.h"
 #include "texto.h"
 
@@ -111,6 +112,12 @@ void EsperarCancelada(const std::string& direccion, CancelacionObtencion& cancel
 
 bool EmpiezaCon(const std::string& s, const std::string& inicio) {
   return s.rfind(inicio, 0) == 0;
+}
+
+// How many entries a folder holds (a process's threads, its open descriptors).
+size_t Entradas(const std::filesystem::path& carpeta) {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(carpeta),
+                                           std::filesystem::directory_iterator()));
 }
 
 // A loopback port on which nothing listens.
@@ -541,6 +548,8 @@ TEST_F(ObtenerPaginaTest, LaResolucionDeNombresSeCancelaYTieneLimite) {
       << std::strerror(errno);
   espacio::Montaje montaje("/etc/resolv.conf");
   const std::string direccion = "http://cotizacion.invalid/dolar";
+  const size_t hilos = Entradas("/proc/self/task");
+  const size_t descriptores = Entradas("/proc/self/fd");
 
   CancelacionObtencion cancelacion;
   CancelarLuego luego(cancelacion);
@@ -551,6 +560,9 @@ TEST_F(ObtenerPaginaTest, LaResolucionDeNombresSeCancelaYTieneLimite) {
   EXPECT_EQ(FalloReescrito(direccion, OpcionesObtencion{5, 5, 1}),
             "ErrorTiempoAgotado: Fetch timed out after 1 s.");
   EXPECT_LT(Reloj::now() - inicio, 4s);
+  // The lookups given up left neither a thread nor a descriptor behind.
+  EXPECT_EQ(Entradas("/proc/self/task"), hilos);
+  EXPECT_EQ(Entradas("/proc/self/fd"), descriptores);
 
   // The queries reached our server: the waits were the name resolution's.
   pollfd p{dns, POLLIN, 0};
