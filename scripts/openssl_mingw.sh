@@ -106,17 +106,23 @@ done
 [ -n "$version" ] || { echo "openssl_mingw.sh: no openssl source could be fetched" >&2; exit 1; }
 destino="$cache/openssl-mingw64-$version"
 inicio=$SECONDS
-(
+echo "openssl_mingw.sh: building OpenSSL $version for mingw-w64 (a few minutes)" >&2
+registro="$trabajo/construccion.log"
+if ! (
   cd "$trabajo"/openssl-*/
   # Only what the fetch needs: no shared libraries, tests, engines or loadable modules.
   # 3.0's Configure takes neither no-docs nor no-apps; build_libs builds neither.
   ./Configure mingw64 no-shared no-tests no-engine no-dso \
     --cross-compile-prefix=x86_64-w64-mingw32- \
-    --prefix="$destino" --libdir=lib >&2
-  make -j"${CAMBIOLO_JOBS:-2}" build_libs >&2
+    --prefix="$destino" --libdir=lib
+  make -j"${CAMBIOLO_JOBS:-2}" build_libs
   rm -rf "$destino"
-  make install_dev >&2
-)
+  make install_dev
+) >"$registro" 2>&1; then
+  tail -n 60 "$registro" >&2
+  echo "openssl_mingw.sh: the build of OpenSSL $version failed" >&2
+  exit 1
+fi
 touch "$destino/.completo"
 echo "openssl_mingw.sh: OpenSSL $version for mingw-w64 built in $((SECONDS - inicio)) s;" \
   "work folder $(du -sh "$trabajo" | cut -f1), installed $(du -sh "$destino" | cut -f1)" >&2
