@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "HTTP.h"
-#include "texto.h"
+#include "plataforma/texto.h"
+#include "red/HTTP.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,6 +1,6 @@
 #include "ObtencionHttp.h"
 
-#include "HTTP.h"
+#include "red/HTTP.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // of any size gives the same result as feeding them whole.
 #include <string>
 
-#include "HTTP.h"
-#include "HTTP_respuesta.h"
 #include "comprobar.h"
+#include "red/HTTP_respuesta.h"
+#include "red/errores.h"
 
 namespace {
 

@@ -3,10 +3,13 @@
 # and running the program need (./run); `dependencias.sh pruebas`: that and what the
 # tests, the fuzzers and the benchmarks need (./test); `dependencias.sh windows`: what
 # the Windows build and its tests need (the mingw-w64 cross compiler with POSIX threads,
-# Wine to run the tests, and the GoogleTest sources the build compiles for Windows).
+# Wine to run the tests, the GoogleTest sources the build compiles for Windows, Boost's
+# headers, and what building OpenSSL for mingw-w64 from Debian's source takes), then
+# that OpenSSL itself (scripts/openssl_mingw.sh, cached per machine).
 set -euo pipefail
 if [ "${1:-}" = "windows" ]; then
-  paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest)
+  paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest libboost-dev
+            dpkg-dev make perl)
 else
   paquetes=(
     build-essential cmake ninja-build pkg-config
@@ -42,4 +45,7 @@ if ((${#faltan[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${faltan[@]}"
+fi
+if [ "${1:-}" = "windows" ]; then
+  "$(dirname "$0")/openssl_mingw.sh" >/dev/null
 fi

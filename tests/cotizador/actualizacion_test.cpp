@@ -14,10 +14,10 @@
 
 #include "Diagnostico_u.h"
 #include "Funcion_u.h"
-#include "HTTP.h"
 #include "PanelProgreso.h"
 #include "espacio_privado.h"
 #include "proceso.h"
+#include "red/HTTP.h"
 #include "registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "HTTP.h"
-#include "texto.h"
+#include "plataforma/texto.h"
+#include "red/HTTP.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

@@ -1,26 +1,18 @@
 #include "servidor_prueba.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
-#include <strings.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <csignal>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -63,15 +55,17 @@ void AgregarExtension(X509* cert, X509* emisor, int nid, const std::string& valo
 
 // A certificate for `clave`, signed by `emisor` with `claveEmisor` (itself when null).
 // `nombres` (host names or IP addresses) makes a server certificate, none a CA.
+// `caducado`: valid for a day that ended an hour ago.
 Certificado HacerCertificado(EVP_PKEY* clave, const std::string& nombreComun, X509* emisor,
-                             EVP_PKEY* claveEmisor, const std::vector<std::string>& nombres) {
+                             EVP_PKEY* claveEmisor, const std::vector<std::string>& nombres,
+                             bool caducado = false) {
   static std::atomic<long> serie{1};
   Certificado c(X509_new());
   X509* x = c.get();
   X509_set_version(x, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(x), serie++);
-  X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(x), 7 * 24 * 3600);
+  X509_gmtime_adj(X509_getm_notBefore(x), caducado ? -25 * 3600 : -3600);
+  X509_gmtime_adj(X509_getm_notAfter(x), caducado ? -3600 : 7 * 24 * 3600);
   X509_set_pubkey(x, clave);
   X509_NAME* sujeto = X509_get_subject_name(x);
   X509_NAME_add_entry_by_txt(sujeto, "CN", MBSTRING_ASC,
@@ -86,9 +80,10 @@ Certificado HacerCertificado(EVP_PKEY* clave, const std::string& nombreComun, X5
   } else {
     std::string alternativos;
     for (const auto& n : nombres) {
-      in_addr ip{};
+      ASN1_OCTET_STRING* ip = a2i_IPADDRESS(n.c_str());
       alternativos += (alternativos.empty() ? "" : ",");
-      alternativos += (inet_pton(AF_INET, n.c_str(), &ip) == 1 ? "IP:" : "DNS:") + n;
+      alternativos += (ip ? "IP:" : "DNS:") + n;
+      ASN1_OCTET_STRING_free(ip);
     }
     AgregarExtension(x, firmante, NID_authority_key_identifier, "keyid");
     AgregarExtension(x, firmante, NID_basic_constraints, "critical,CA:FALSE");
@@ -101,52 +96,39 @@ Certificado HacerCertificado(EVP_PKEY* clave, const std::string& nombreComun, X5
 }
 
 bool IgualSinCaso(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// A socket bound to 127.0.0.1 on an ephemeral port; its port through `puerto`.
-int EscuchaLocal(int cola, uint16_t& puerto) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  Exigir(fd >= 0, "socket failed");
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t largo = sizeof a;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, cola) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo) != 0) {
-    ::close(fd);
-    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-  }
-  puerto = ntohs(a.sin_port);
-  return fd;
-}
-
-// Starts a connection to 127.0.0.1:`puerto` and tells whether it completes within
-// `plazo`; the socket through `fd` (to keep or close).
-bool ConectaEn(uint16_t puerto, std::chrono::milliseconds plazo, int& fd) {
-  fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  Exigir(fd >= 0, "socket failed");
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(puerto);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
-  if (errno != EINPROGRESS) return false;
-  pollfd p{fd, POLLOUT, 0};
-  if (::poll(&p, 1, static_cast<int>(plazo.count())) <= 0) return false;
-  int error = 0;
-  socklen_t largo = sizeof error;
-  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &largo) == 0 && error == 0;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
 }
 
 // Sends all of `bytes` on a plain socket; false when the peer is gone.
-bool EnviarTodo(int fd, std::string_view bytes) {
+bool EnviarTodo(Zocalo z, std::string_view bytes) {
   while (!bytes.empty()) {
-    const long k = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const long k = Enviar(z, bytes.data(), bytes.size());
     if (k <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(k));
   }
   return true;
+}
+
+// Whether `z` has something to read (or its peer closed) within `plazo`.
+bool Legible(Zocalo z, std::chrono::milliseconds plazo) {
+  bool listo = false;
+  return EsperarLectura(&z, &listo, 1, plazo) > 0 && listo;
+}
+
+// A new empty folder in the system's temporary folder.
+std::filesystem::path CarpetaNueva() {
+  std::random_device azar;
+  for (int intento = 0; intento < 100; ++intento) {
+    const auto carpeta = std::filesystem::temp_directory_path() /
+                         ("cambiolo-ca-" + std::to_string(azar()) + std::to_string(azar()));
+    if (std::filesystem::create_directory(carpeta)) return carpeta;
+  }
+  throw std::runtime_error("test server: cannot make a temporary folder");
 }
 
 int EstadoDe(std::string_view lineaEstado) {
@@ -173,7 +155,7 @@ std::string RespuestaHttp(int estado, std::string_view razon,
 
 struct ServidorPrueba::Estado {
   OpcionesServidor opciones;
-  int escucha = -1;
+  Zocalo escucha = kSinZocalo;
   uint16_t puerto = 0;
   std::filesystem::path carpeta;  // holds the CA file
   ContextoTLS tls;
@@ -188,7 +170,7 @@ struct ServidorPrueba::Estado {
 
   // One accepted connection: plain socket or TLS over it.
   struct Canal {
-    int fd;
+    Zocalo fd;
     SSL* ssl = nullptr;
   };
   std::vector<Canal> retenidas;  // answered with silence; closed when the server stops
@@ -200,7 +182,7 @@ struct ServidorPrueba::Estado {
 
   void PrepararTLS();
   void Bucle();
-  void Atender(int fd);
+  void Atender(Zocalo fd);
   long Recibir(Canal& c, char* b, size_t n, Reloj::time_point hasta);
   bool Enviar(Canal& c, std::string_view bytes);
   void Dormir(std::chrono::milliseconds t);
@@ -212,13 +194,12 @@ void ServidorPrueba::Estado::PrepararTLS() {
   Clave claveCA = ClaveNueva();
   Certificado ca = HacerCertificado(claveCA.get(), "Cambiolo test CA", nullptr, nullptr, {});
   Clave claveServidor = ClaveNueva();
-  Certificado servidor = HacerCertificado(claveServidor.get(), opciones.nombresCertificado.at(0),
-                                          ca.get(), claveCA.get(), opciones.nombresCertificado);
+  Certificado servidor =
+      HacerCertificado(claveServidor.get(), opciones.nombresCertificado.at(0), ca.get(),
+                       claveCA.get(), opciones.nombresCertificado, opciones.caducado);
 
-  std::string plantilla = (std::filesystem::temp_directory_path() / "cambiolo-ca-XXXXXX").string();
-  Exigir(::mkdtemp(plantilla.data()) != nullptr, "mkdtemp failed");
-  carpeta = plantilla;
-  FILE* f = std::fopen((carpeta / "ca.pem").c_str(), "w");
+  carpeta = CarpetaNueva();
+  FILE* f = std::fopen((carpeta / "ca.pem").string().c_str(), "w");
   Exigir(f != nullptr, "cannot write the CA file");
   const bool escrito = PEM_write_X509(f, ca.get()) == 1;
   Exigir(std::fclose(f) == 0 && escrito, "cannot write the CA file");
@@ -234,18 +215,18 @@ void ServidorPrueba::Estado::PrepararTLS() {
 long ServidorPrueba::Estado::Recibir(Canal& c, char* b, size_t n, Reloj::time_point hasta) {
   while (!(c.ssl && SSL_pending(c.ssl) > 0)) {
     if (parar || Reloj::now() >= hasta) return -1;
-    pollfd p{c.fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, 50);
+    bool listo = false;
+    const int r = EsperarLectura(&c.fd, &listo, 1, 50ms);
     if (r > 0) break;
-    if (r < 0 && errno != EINTR) return -1;
+    if (r < 0) return -1;
   }
-  return c.ssl ? SSL_read(c.ssl, b, static_cast<int>(n)) : ::recv(c.fd, b, n, 0);
+  return c.ssl ? SSL_read(c.ssl, b, static_cast<int>(n)) : prueba::Recibir(c.fd, b, n);
 }
 
 bool ServidorPrueba::Estado::Enviar(Canal& c, std::string_view bytes) {
   while (!bytes.empty()) {
     const long k = c.ssl ? SSL_write(c.ssl, bytes.data(), static_cast<int>(bytes.size()))
-                         : ::send(c.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                         : prueba::Enviar(c.fd, bytes.data(), bytes.size());
     if (k <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(k));
   }
@@ -259,27 +240,24 @@ void ServidorPrueba::Estado::Dormir(std::chrono::milliseconds t) {
 
 void ServidorPrueba::Estado::Soltar(Canal& c) {
   if (c.ssl) SSL_free(c.ssl);
-  ::close(c.fd);
+  Cerrar(c.fd);
 }
 
 // Ends our side and waits (bounded) for the client to close, so that bytes the client
 // sent and we did not read never turn the close into a reset that loses the answer.
 void ServidorPrueba::Estado::CerrarOrdenado(Canal& c) {
   if (c.ssl) SSL_shutdown(c.ssl);
-  ::shutdown(c.fd, SHUT_WR);
+  CerrarEnvio(c.fd);
   const auto hasta = Reloj::now() + 2s;
   char b[4096];
   while (!parar && Reloj::now() < hasta) {
-    pollfd p{c.fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) > 0 && ::recv(c.fd, b, sizeof b, 0) <= 0) break;
+    if (Legible(c.fd, 50ms) && prueba::Recibir(c.fd, b, sizeof b) <= 0) break;
   }
   Soltar(c);
 }
 
-void ServidorPrueba::Estado::Atender(int fd) {
-  timeval limite{static_cast<time_t>(kEsperaCliente.count()), 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+void ServidorPrueba::Estado::Atender(Zocalo fd) {
+  FijarPlazos(fd, kEsperaCliente);
   size_t indice;
   {
     std::lock_guard l(m);
@@ -289,7 +267,7 @@ void ServidorPrueba::Estado::Atender(int fd) {
   Canal c{fd};
   if (tls) {
     c.ssl = SSL_new(tls.get());
-    SSL_set_fd(c.ssl, fd);
+    SSL_set_fd(c.ssl, static_cast<int>(fd));  // a SOCKET fits, as OpenSSL expects
     if (SSL_accept(c.ssl) != 1) {
       Soltar(c);
       return;
@@ -337,19 +315,17 @@ void ServidorPrueba::Estado::Atender(int fd) {
 void ServidorPrueba::Estado::Bucle() {
   const auto fin = Reloj::now() + opciones.vidaMaxima;
   while (!parar && Reloj::now() < fin) {
-    pollfd p{escucha, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const int fd = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) Atender(fd);
+    if (!Legible(escucha, 50ms)) continue;
+    const Zocalo fd = Aceptar(escucha);
+    if (fd != kSinZocalo) Atender(fd);
   }
-  ::close(escucha);
+  Cerrar(escucha);
   for (auto& c : retenidas) Soltar(c);
   retenidas.clear();
 }
 
 ServidorPrueba::ServidorPrueba(OpcionesServidor opciones) : e_(std::make_unique<Estado>()) {
-  static std::once_flag sinSigpipe;
-  std::call_once(sinSigpipe, [] { std::signal(SIGPIPE, SIG_IGN); });
+  PrepararZocalos();
   e_->opciones = std::move(opciones);
   if (e_->opciones.tls) e_->PrepararTLS();
 
@@ -418,36 +394,34 @@ EscuchaSinAceptar::EscuchaSinAceptar(bool llena) {
   escucha_ = EscuchaLocal(llena ? 0 : 64, puerto_);
   if (!llena) {
     // Inherited by the connections: they take a few KiB, then the sender's buffer fills.
-    const int pequeno = 4096;
-    ::setsockopt(escucha_, SOL_SOCKET, SO_RCVBUF, &pequeno, sizeof pequeno);
-    ::fcntl(escucha_, F_SETFL, ::fcntl(escucha_, F_GETFL) | O_NONBLOCK);  // for BytesSinLeer
+    FijarBufferRecepcion(escucha_, 4096);
+    FijarBloqueante(escucha_, false);  // for BytesSinLeer
     return;
   }
   for (int i = 0; i < 8; ++i) {
-    int fd = -1;
+    Zocalo fd = kSinZocalo;
     if (ConectaEn(puerto_, std::chrono::milliseconds(300), fd)) {
       conexiones_.push_back(fd);
       continue;
     }
-    ::close(fd);
+    Cerrar(fd);
     conectarEspera_ = !conexiones_.empty();
     break;
   }
 }
 
 EscuchaSinAceptar::~EscuchaSinAceptar() {
-  for (int fd : conexiones_) ::close(fd);
-  ::close(escucha_);
+  for (Zocalo fd : conexiones_) Cerrar(fd);
+  Cerrar(escucha_);
 }
 
 size_t EscuchaSinAceptar::BytesSinLeer() {
-  for (int fd; (fd = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
+  for (Zocalo fd; (fd = Aceptar(escucha_)) != kSinZocalo;) {
+    FijarBloqueante(fd, false);
     conexiones_.push_back(fd);
-  size_t total = 0;
-  for (int fd : conexiones_) {
-    int n = 0;
-    if (::ioctl(fd, FIONREAD, &n) == 0 && n > 0) total += static_cast<size_t>(n);
   }
+  size_t total = 0;
+  for (Zocalo fd : conexiones_) total += BytesPorLeer(fd);
   return total;
 }
 
@@ -460,7 +434,7 @@ std::string EscuchaSinAceptar::Direccion(std::string_view esquema, std::string_v
 struct ProxyPrueba::Estado {
   std::string respuesta;
   std::chrono::seconds vidaMaxima;
-  int escucha = -1;
+  Zocalo escucha = kSinZocalo;
   uint16_t puerto = 0;
   std::atomic<bool> parar{false};
   mutable std::mutex m;
@@ -468,27 +442,25 @@ struct ProxyPrueba::Estado {
   std::thread hilo;
 
   void Bucle();
-  void Atender(int cliente);
-  void Relevar(int cliente, int destino);
+  void Atender(Zocalo cliente);
+  void Relevar(Zocalo cliente, Zocalo destino);
 };
 
-void ProxyPrueba::Estado::Atender(int cliente) {
-  timeval limite{static_cast<time_t>(kEsperaCliente.count()), 0};
-  ::setsockopt(cliente, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+void ProxyPrueba::Estado::Atender(Zocalo cliente) {
+  FijarPlazos(cliente, kEsperaCliente);
   std::string enClaro;
   const auto hasta = Reloj::now() + kEsperaCliente;
   char b[4096];
   while (enClaro.find("\r\n\r\n") == std::string::npos && enClaro.size() < 64 * 1024 && !parar &&
          Reloj::now() < hasta) {
-    pollfd p{cliente, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const long n = ::recv(cliente, b, sizeof b, 0);
+    if (!Legible(cliente, 50ms)) continue;
+    const long n = prueba::Recibir(cliente, b, sizeof b);
     if (n <= 0) break;
     enClaro.append(b, static_cast<size_t>(n));
   }
   // Whatever else the client sent before any answer counts as sent in the clear.
-  for (pollfd p{cliente, POLLIN, 0}; ::poll(&p, 1, 100) > 0;) {
-    const long n = ::recv(cliente, b, sizeof b, 0);
+  while (Legible(cliente, 100ms)) {
+    const long n = prueba::Recibir(cliente, b, sizeof b);
     if (n <= 0) break;
     enClaro.append(b, static_cast<size_t>(n));
   }
@@ -503,14 +475,14 @@ void ProxyPrueba::Estado::Atender(int cliente) {
   const int estado = EstadoDe(respuesta);
   if (t.destino.empty() || estado < 200 || estado > 299) {
     EnviarTodo(cliente, t.destino.empty() ? "HTTP/1.1 400 Bad Request\r\n\r\n" : respuesta);
-    ::close(cliente);
+    Cerrar(cliente);
     return;
   }
   // Only loopback: whatever a test asks, no byte leaves the machine.
   const size_t dosPuntos = t.destino.rfind(':');
   const std::string host = t.destino.substr(0, dosPuntos);
   const int puertoDestino = std::atoi(t.destino.substr(dosPuntos + 1).c_str());
-  int destino = -1;
+  Zocalo destino = kSinZocalo;
   if (host != "127.0.0.1" && host != "localhost") {
     EnviarTodo(cliente, "HTTP/1.1 403 Forbidden\r\n\r\n");
   } else if (puertoDestino <= 0 || puertoDestino > 65535 ||
@@ -520,29 +492,29 @@ void ProxyPrueba::Estado::Atender(int cliente) {
   } else if (EnviarTodo(cliente, respuesta)) {
     Relevar(cliente, destino);
   }
-  if (destino >= 0) ::close(destino);
-  ::close(cliente);
+  Cerrar(destino);
+  Cerrar(cliente);
 }
 
 // Copies bytes both ways until both sides have closed, passing each close on.
-void ProxyPrueba::Estado::Relevar(int cliente, int destino) {
-  const int flags = ::fcntl(destino, F_GETFL);
-  ::fcntl(destino, F_SETFL, flags & ~O_NONBLOCK);
-  timeval limite{static_cast<time_t>(kEsperaCliente.count()), 0};
-  ::setsockopt(destino, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
-  const int fds[2] = {cliente, destino};
+void ProxyPrueba::Estado::Relevar(Zocalo cliente, Zocalo destino) {
+  FijarBloqueante(destino, true);
+  FijarPlazos(destino, kEsperaCliente);
+  const Zocalo fds[2] = {cliente, destino};
   bool abierto[2] = {true, true};
   const auto fin = Reloj::now() + 60s;
   char b[16 * 1024];
   while ((abierto[0] || abierto[1]) && !parar && Reloj::now() < fin) {
-    pollfd p[2] = {{abierto[0] ? fds[0] : -1, POLLIN, 0}, {abierto[1] ? fds[1] : -1, POLLIN, 0}};
-    if (::poll(p, 2, 50) <= 0) continue;
+    const Zocalo esperados[2] = {abierto[0] ? fds[0] : kSinZocalo,
+                                 abierto[1] ? fds[1] : kSinZocalo};
+    bool listos[2] = {false, false};
+    if (EsperarLectura(esperados, listos, 2, 50ms) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
-      if (!abierto[i] || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      const long n = ::recv(fds[i], b, sizeof b, 0);
+      if (!abierto[i] || !listos[i]) continue;
+      const long n = prueba::Recibir(fds[i], b, sizeof b);
       if (n <= 0) {
         abierto[i] = false;
-        ::shutdown(fds[1 - i], SHUT_WR);
+        CerrarEnvio(fds[1 - i]);
       } else if (!EnviarTodo(fds[1 - i], std::string_view(b, static_cast<size_t>(n)))) {
         return;
       }
@@ -553,16 +525,16 @@ void ProxyPrueba::Estado::Relevar(int cliente, int destino) {
 void ProxyPrueba::Estado::Bucle() {
   const auto fin = Reloj::now() + vidaMaxima;
   while (!parar && Reloj::now() < fin) {
-    pollfd p{escucha, POLLIN, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const int fd = ::accept4(escucha, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) Atender(fd);
+    if (!Legible(escucha, 50ms)) continue;
+    const Zocalo fd = Aceptar(escucha);
+    if (fd != kSinZocalo) Atender(fd);
   }
-  ::close(escucha);
+  Cerrar(escucha);
 }
 
 ProxyPrueba::ProxyPrueba(std::string respuesta, std::chrono::seconds vidaMaxima)
     : e_(std::make_unique<Estado>()) {
+  PrepararZocalos();
   e_->respuesta = std::move(respuesta);
   e_->vidaMaxima = vidaMaxima;
   e_->escucha = EscuchaLocal(16, e_->puerto);

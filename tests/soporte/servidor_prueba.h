@@ -7,7 +7,7 @@
 // throwaway test CA, whose certificate it writes to ArchivoCA() for a test to name
 // in SSL_CERT_FILE. It stops when destroyed (the destructor joins the thread) or
 // after OpcionesServidor::vidaMaxima; every wait inside is bounded. Creating one
-// makes the process ignore SIGPIPE, so a peer that hangs up early cannot kill it.
+// prepares the system's sockets (zocalos.h).
 #pragma once
 
 #include <chrono>
@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "zocalos.h"
 
 namespace prueba {
 
@@ -58,6 +60,7 @@ struct Conexion {
 struct OpcionesServidor {
   bool tls = false;
   bool soloTLS13 = false;  // refuse every version but TLS 1.3
+  bool caducado = false;   // a certificate whose validity ended an hour ago
   // What the certificate is valid for: host names, and addresses written as such.
   std::vector<std::string> nombresCertificado = {"localhost", "127.0.0.1"};
   std::chrono::seconds vidaMaxima{300};
@@ -115,8 +118,8 @@ class EscuchaSinAceptar {
   size_t BytesSinLeer();
 
  private:
-  int escucha_ = -1;
-  std::vector<int> conexiones_;  // those that fill the backlog, or those taken to count
+  Zocalo escucha_ = kSinZocalo;
+  std::vector<Zocalo> conexiones_;  // those that fill the backlog, or those taken to count
   uint16_t puerto_ = 0;
   bool conectarEspera_ = false;
 };

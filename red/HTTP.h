@@ -24,7 +24,7 @@
 #include <mutex>
 #include <string>
 
-#include "errores.h"
+#include "red/errores.h"
 
 // Lets another thread end the fetches that observe it. Cancelar() ends a running
 // fetch at once, whatever it waits for (name resolution, connection, TLS handshake,
@@ -75,69 +75,3 @@ std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObte
 // The same with `segundos` as the read and the connect time-out (zero or less: no
 // limit), the overall limit of kSegundosTotalObtencion and no cancellation.
 std::u16string ObtenerPagina(const std::u16string& direccion, int32_t segundos);
-
-// ---- Failure kinds of a fetch; their names appear in the rewritten messages ----
-
-// Name resolution, connection refused or reset: "Cannot connect to <host>:<port>:
-// Connection refused.".
-class ErrorSocket : public plataforma::Error {
- public:
-  using Error::Error;
-  const char* Clase() const noexcept override { return "ErrorSocket"; }
-};
-
-// A time limit ran out: "Read timed out.", "Write timed out.", "Connect timed out
-// after 5 s." or "Fetch timed out after 30 s.".
-class ErrorTiempoAgotado : public plataforma::Error {
- public:
-  using Error::Error;
-  const char* Clase() const noexcept override { return "ErrorTiempoAgotado"; }
-};
-
-// TLS handshake or certificate failure.
-class ErrorTLS : public plataforma::Error {
- public:
-  using Error::Error;
-  const char* Clase() const noexcept override { return "ErrorTLS"; }
-};
-
-// A status outside 2xx, with the status line as message ("HTTP/1.1 404 Not Found").
-class ErrorProtocoloHTTP : public plataforma::Error {
- public:
-  ErrorProtocoloHTTP(const std::string& lineaEstado, int codigo)
-      : Error(lineaEstado), codigo_(codigo) {}
-  int Codigo() const noexcept { return codigo_; }
-  const char* Clase() const noexcept override { return "ErrorProtocoloHTTP"; }
-
- private:
-  int codigo_;
-};
-
-// An answer that is not HTTP/1.x, ends before it is complete, or is too large.
-class ErrorRespuestaHTTP : public plataforma::Error {
- public:
-  using Error::Error;
-  const char* Clase() const noexcept override { return "ErrorRespuestaHTTP"; }
-};
-
-// An address that is not an absolute http or https URL with a host.
-class ErrorDireccionHTTP : public plataforma::Error {
- public:
-  using Error::Error;
-  const char* Clase() const noexcept override { return "ErrorDireccionHTTP"; }
-};
-
-// The proxy setting is not one we can use, or the proxy did not open the tunnel:
-// "Proxy refused the tunnel: HTTP/1.1 407 Proxy Authentication Required.".
-class ErrorProxy : public plataforma::Error {
- public:
-  using Error::Error;
-  const char* Clase() const noexcept override { return "ErrorProxy"; }
-};
-
-// The fetch was given up through its CancelacionObtencion: "Fetch cancelled.".
-class ErrorCancelada : public plataforma::Error {
- public:
-  using Error::Error;
-  const char* Clase() const noexcept override { return "ErrorCancelada"; }
-};

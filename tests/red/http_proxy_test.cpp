@@ -1,12 +1,14 @@
 // The proxy settings of the environment, read the way Linux tools read them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <vector>
 
-#include "HTTP.h"
-#include "HTTP_peticion.h"
-#include "HTTP_proxy.h"
 #include "entorno.h"
+#include "red/HTTP_peticion.h"
+#include "red/HTTP_proxy.h"
+#include "red/errores.h"
 
 namespace {
 
@@ -105,26 +107,34 @@ TEST(PeticionCONNECT, SoloElDestinoYLasCredenciales) {
             "Proxy-Authorization: Basic YTpi\r\n\r\n");
 }
 
+struct CasoProxy {
+  const char* nombre;
+  std::map<std::string, std::string> variables;
+  const char* direccion;
+  const char* proxy;  // host of the proxy chosen; nullptr for none
+};
+
+void ComprobarProxy(const std::vector<CasoProxy>& casos) {
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EntornoTemporal entorno;
+    for (const char* v : kVariablesProxy) entorno.Fijar(v, std::nullopt);
+    for (const auto& [nombre, valor] : c.variables) entorno.Fijar(nombre, valor);
+    const auto proxy = ProxyPara(AnalizarDireccion(c.direccion));
+    if (c.proxy) {
+      ASSERT_TRUE(proxy.has_value());
+      EXPECT_EQ(proxy->host, c.proxy);
+    } else {
+      EXPECT_FALSE(proxy.has_value()) << proxy->host;
+    }
+  }
+}
+
 TEST(ProxyPara, VariablesDelEntornoPorEsquema) {
-  struct Caso {
-    const char* nombre;
-    std::map<std::string, std::string> variables;
-    const char* direccion;
-    const char* proxy;  // host of the proxy chosen; nullptr for none
-  };
-  const Caso casos[] = {
+  ComprobarProxy({
       {"https_proxy", {{"https_proxy", "http://minuscula:1"}}, "https://a.ejemplo/", "minuscula"},
       {"HTTPS_PROXY", {{"HTTPS_PROXY", "http://mayuscula:1"}}, "https://a.ejemplo/", "mayuscula"},
-      {"lower case first",
-       {{"https_proxy", "http://minuscula:1"}, {"HTTPS_PROXY", "http://mayuscula:1"}},
-       "https://a.ejemplo/",
-       "minuscula"},
-      {"empty is unset",
-       {{"https_proxy", ""}, {"HTTPS_PROXY", "http://mayuscula:1"}},
-       "https://a.ejemplo/",
-       "mayuscula"},
       {"http_proxy for http", {{"http_proxy", "http://plano:1"}}, "http://a.ejemplo/", "plano"},
-      {"never HTTP_PROXY", {{"HTTP_PROXY", "http://cgi:1"}}, "http://a.ejemplo/", nullptr},
       {"http_proxy is not for https",
        {{"http_proxy", "http://plano:1"}},
        "https://a.ejemplo/",
@@ -150,20 +160,30 @@ TEST(ProxyPara, VariablesDelEntornoPorEsquema) {
        {{"https_proxy", "ftp://p"}, {"no_proxy", "*"}},
        "https://a.ejemplo/",
        nullptr},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nombre);
+  });
+}
+
+// Where the environment tells names apart by case, as on Linux. On Windows its names
+// ignore case: https_proxy and HTTPS_PROXY are one variable, and so are http_proxy and
+// HTTP_PROXY.
+TEST(ProxyPara, NombresQueSoloDifierenEnMayusculas) {
+  {
     EntornoTemporal entorno;
-    for (const char* v : kVariablesProxy) entorno.Fijar(v, std::nullopt);
-    for (const auto& [nombre, valor] : c.variables) entorno.Fijar(nombre, valor);
-    const auto proxy = ProxyPara(AnalizarDireccion(c.direccion));
-    if (c.proxy) {
-      ASSERT_TRUE(proxy.has_value());
-      EXPECT_EQ(proxy->host, c.proxy);
-    } else {
-      EXPECT_FALSE(proxy.has_value()) << proxy->host;
-    }
+    entorno.Fijar("cambiolo_prueba_caso", "x");
+    if (std::getenv("CAMBIOLO_PRUEBA_CASO"))
+      GTEST_SKIP() << "this system's environment names ignore case";
   }
+  ComprobarProxy({
+      {"lower case first",
+       {{"https_proxy", "http://minuscula:1"}, {"HTTPS_PROXY", "http://mayuscula:1"}},
+       "https://a.ejemplo/",
+       "minuscula"},
+      {"empty is unset",
+       {{"https_proxy", ""}, {"HTTPS_PROXY", "http://mayuscula:1"}},
+       "https://a.ejemplo/",
+       "mayuscula"},
+      {"never HTTP_PROXY", {{"HTTP_PROXY", "http://cgi:1"}}, "http://a.ejemplo/", nullptr},
+  });
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Reading answers from raw bytes and decoding their bodies, without the network.
 #include <gtest/gtest.h>
 
-#include "HTTP.h"
-#include "HTTP_respuesta.h"
+#include "red/HTTP_respuesta.h"
+#include "red/errores.h"
 
 namespace {
 

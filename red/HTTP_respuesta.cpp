@@ -1,4 +1,4 @@
-#include "HTTP_respuesta.h"
+#include "red/HTTP_respuesta.h"
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/error.hpp>
@@ -6,9 +6,9 @@
 #include <boost/beast/http/string_body.hpp>
 #include <optional>
 
-#include "HTTP.h"
-#include "cadenas.h"
-#include "texto.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/texto.h"
+#include "red/errores.h"
 
 namespace http = boost::beast::http;
 

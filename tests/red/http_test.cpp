@@ -1,146 +1,19 @@
-// ObtenerPagina against real loopback servers, plain and TLS with a test CA.
-#include <arpa/inet.h>
+// ObtenerPagina against real loopback servers, plain and TLS with a test CA: what holds
+// on every system.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/mount.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <functional>
-#include <thread>
-#include <typeinfo>
+#include <boost/asio/error.hpp>
+#include <boost/system/error_code.hpp>
 
-#include "HTTP.h"
-#include "entorno.h"
-#include "espacio_privado.h"
-#include "proceso.h"
-#include "servidor_prueba.h"
-#include "texto.h"
+#include "obtencion_prueba.h"
 
+namespace prueba_red {
 namespace {
 
-using namespace std::chrono_literals;
-using prueba::EscuchaSinAceptar;
-using prueba::ProxyPrueba;
-using prueba::Respuesta;
-using prueba::RespuestaHttp;
-using prueba::ServidorPrueba;
-using Reloj = std::chrono::steady_clock;
-
-std::u16string Obtener(const std::string& direccion, int32_t segundos = 5) {
-  return ObtenerPagina(plataforma::DesdeUtf8(direccion), segundos);
+// The system's own words for a refused connection, as the fetch reports them.
+std::string Rechazada() {
+  return boost::system::error_code(boost::asio::error::connection_refused).message() + ".";
 }
-
-// The request the fetch must send, byte for byte.
-std::string PeticionEsperada(const std::string& ruta, const std::string& host,
-                             const std::string& cookie = "") {
-  return "GET " + ruta + " HTTP/1.1\r\n" + "Content-Type: text/xml; charset=us-ascii\r\n" +
-         "Host: " + host + "\r\n" +
-         "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n" +
-         "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n" +
-         (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") + "\r\n";
-}
-
-// The message of a failure of the first request, which must come rewritten as a plain
-// plataforma::Error "<kind>: <message>" on one line.
-std::string FalloReescrito(const std::string& direccion, const OpcionesObtencion& opciones) {
-  try {
-    const std::u16string pagina = ObtenerPagina(plataforma::DesdeUtf8(direccion), opciones);
-    ADD_FAILURE() << "no failure; page: " << plataforma::Utf8(pagina);
-  } catch (const plataforma::Error& e) {
-    EXPECT_EQ(typeid(e), typeid(plataforma::Error)) << "not rewritten: " << e.what();
-    EXPECT_EQ(std::string(e.what()).find_first_of("\r\n"), std::string::npos) << e.what();
-    return e.what();
-  }
-  return "";
-}
-
-std::string FalloReescrito(const std::string& direccion, int32_t segundos = 5) {
-  return FalloReescrito(direccion, OpcionesObtencion{segundos, segundos});
-}
-
-// Limits far beyond the test's bounds: only the cancellation can end the fetch soon.
-OpcionesObtencion Holgadas(CancelacionObtencion* cancelacion) {
-  return {30, 30, 120, cancelacion};
-}
-
-// Calls Cancelar() from a thread of its own 300 ms after `listo` holds.
-class CancelarLuego {
- public:
-  explicit CancelarLuego(
-      CancelacionObtencion& cancelacion, std::function<bool()> listo = [] { return true; })
-      : hilo_([this, &cancelacion, listo = std::move(listo)] {
-          EsperarQue(listo, 60s);
-          std::this_thread::sleep_for(300ms);
-          cuando_ = Reloj::now();
-          cancelacion.Cancelar();
-        }) {}
-  ~CancelarLuego() {
-    if (hilo_.joinable()) hilo_.join();
-  }
-
-  // When it cancelled.
-  Reloj::time_point Cuando() {
-    hilo_.join();
-    return cuando_;
-  }
-
- private:
-  Reloj::time_point cuando_;
-  std::thread hilo_;  // last: runs once the rest is there
-};
-
-// The fetch must end with ErrorCancelada, as such, not rewritten.
-void EsperarCancelada(const std::string& direccion, CancelacionObtencion& cancelacion) {
-  try {
-    const std::u16string pagina =
-        ObtenerPagina(plataforma::DesdeUtf8(direccion), Holgadas(&cancelacion));
-    ADD_FAILURE() << "not cancelled; page: " << plataforma::Utf8(pagina);
-  } catch (const ErrorCancelada& e) {
-    EXPECT_EQ(typeid(e), typeid(ErrorCancelada));
-    EXPECT_STREQ(e.what(), "Fetch cancelled.");
-  } catch (const plataforma::Error& e) {
-    ADD_FAILURE() << "failed instead: " << e.what();
-  }
-}
-
-bool EmpiezaCon(const std::string& s, const std::string& inicio) {
-  return s.rfind(inicio, 0) == 0;
-}
-
-// A loopback port on which nothing listens.
-uint16_t PuertoCerrado() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t largo = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-class ObtenerPaginaTest : public ::testing::Test {
- protected:
-  // No proxy of the machine the tests run on: the ones that want one set it.
-  ObtenerPaginaTest() {
-    for (const char* v :
-         {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
-      entorno_.Fijar(v, std::nullopt);
-  }
-
-  void ConfiarEn(const ServidorPrueba& s) {
-    entorno_.Fijar("SSL_CERT_FILE", s.ArchivoCA().string());
-  }
-
-  EntornoTemporal entorno_;
-};
 
 TEST_F(ObtenerPaginaTest, EnviaLaPeticionByteAByte) {
   ServidorPrueba plano;
@@ -258,7 +131,7 @@ TEST_F(ObtenerPaginaTest, UnFalloTrasUn301PasaSinCambio) {
     EXPECT_STREQ(e.what(), "Read timed out.");
   }
 
-  redirigir("http://127.0.0.1:" + std::to_string(PuertoCerrado()) + "/");
+  redirigir("http://127.0.0.1:" + std::to_string(prueba::PuertoCerrado()) + "/");
   EXPECT_THROW(Obtener(s.Direccion("/")), ErrorSocket);
 
   // Without a Location the second request goes to the first address again.
@@ -346,7 +219,13 @@ TEST_F(ObtenerPaginaTest, SoloTLS12ConCertificadoValidoParaElHost) {
   const std::string raiz = FalloReescrito(desconocido.Direccion("/", "localhost"));
   EXPECT_TRUE(EmpiezaCon(raiz, "ErrorTLS: TLS handshake failed: ")) << raiz;
 
-  for (const auto* s : {&solo13, &ajeno, &desconocido})
+  // A certificate whose validity has ended, from a trusted CA.
+  ServidorPrueba caducado({.tls = true, .caducado = true});
+  ConfiarEn(caducado);
+  EXPECT_EQ(FalloReescrito(caducado.Direccion("/", "localhost")),
+            "ErrorTLS: TLS handshake failed: certificate verify failed (certificate has expired).");
+
+  for (const auto* s : {&solo13, &ajeno, &desconocido, &caducado})
     for (const auto& c : s->Conexiones()) EXPECT_EQ(c.peticion, "") << "a request went out";
 }
 
@@ -368,9 +247,9 @@ TEST_F(ObtenerPaginaTest, ElEsquemaEligeElTransporteSinImportarMayusculas) {
 }
 
 TEST_F(ObtenerPaginaTest, FallosDeLaPrimeraPeticionLlevanElNombreDeSuClase) {
-  const std::string cerrado = "127.0.0.1:" + std::to_string(PuertoCerrado());
+  const std::string cerrado = "127.0.0.1:" + std::to_string(prueba::PuertoCerrado());
   EXPECT_EQ(FalloReescrito("http://" + cerrado),
-            "ErrorSocket: Cannot connect to " + cerrado + ": Connection refused.");
+            "ErrorSocket: Cannot connect to " + cerrado + ": " + Rechazada());
   EXPECT_TRUE(
       EmpiezaCon(FalloReescrito("ftp://127.0.0.1/"), "ErrorDireccionHTTP: Invalid address"));
 
@@ -519,45 +398,6 @@ TEST_F(ObtenerPaginaTest, CancelarDesdeOtroHiloTerminaEnCualquierFase) {
   EXPECT_EQ(plano.Conexiones().size(), 2u);
 }
 
-TEST_F(ObtenerPaginaTest, LaResolucionDeNombresSeCancelaYTieneLimite) {
-  EN_ESPACIO_PRIVADO(120s);
-  // A name server on loopback that takes every query and never answers, named by a
-  // resolv.conf of our own over the system's one, in this namespace only.
-  const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(dns, 0);
-  std::string servidor;
-  for (int i = 2; i < 20 && servidor.empty(); ++i) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(53);
-    a.sin_addr.s_addr = htonl(0x7F000000u + static_cast<uint32_t>(i));  // 127.0.0.i
-    if (::bind(dns, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-      servidor = "127.0.0." + std::to_string(i);
-  }
-  ASSERT_FALSE(servidor.empty()) << "no loopback address free for a name server";
-  const auto resolv = entorno_.Raiz() / "resolv.conf";
-  EscribirTodo(resolv, "nameserver " + servidor + "\noptions timeout:30 attempts:1\n");
-  ASSERT_EQ(::mount(resolv.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr), 0)
-      << std::strerror(errno);
-  espacio::Montaje montaje("/etc/resolv.conf");
-  const std::string direccion = "http://cotizacion.invalid/dolar";
-
-  CancelacionObtencion cancelacion;
-  CancelarLuego luego(cancelacion);
-  EsperarCancelada(direccion, cancelacion);
-  EXPECT_LT(Reloj::now() - luego.Cuando(), 2s) << "after Cancelar()";
-
-  const auto inicio = Reloj::now();
-  EXPECT_EQ(FalloReescrito(direccion, OpcionesObtencion{5, 5, 1}),
-            "ErrorTiempoAgotado: Fetch timed out after 1 s.");
-  EXPECT_LT(Reloj::now() - inicio, 4s);
-
-  // The queries reached our server: the waits were the name resolution's.
-  pollfd p{dns, POLLIN, 0};
-  EXPECT_EQ(::poll(&p, 1, 0), 1);
-  ::close(dns);
-}
-
 TEST_F(ObtenerPaginaTest, LasRespuestasInterinasSeSaltan) {
   ServidorPrueba s;
   const std::string pagina = RespuestaHttp(200, "OK", {}, "COMPRA $1.010");
@@ -566,46 +406,6 @@ TEST_F(ObtenerPaginaTest, LasRespuestasInterinasSeSaltan) {
                       200ms});
   EXPECT_EQ(Obtener(s.Direccion()), u"COMPRA $1.010");
   EXPECT_EQ(Obtener(s.Direccion()), u"COMPRA $1.010");
-}
-
-TEST_F(ObtenerPaginaTest, UnCuerpoEnormeNoLlenaLaMemoria) {
-  const std::string grande(40u << 20, 'x');
-  std::string enTrozos = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-  for (size_t i = 0; i < grande.size(); i += 1u << 20)
-    enTrozos += "100000\r\n" + grande.substr(i, 1u << 20) + "\r\n";
-  enTrozos += "0\r\n\r\n";
-  const std::string demasiado =
-      "failure ErrorRespuestaHTTP: The answer's body is larger than 16 MiB.";
-  struct Caso {
-    const char* nombre;
-    std::string bytes;
-    std::string resultado;
-  };
-  const Caso casos[] = {
-      {"Content-Length", RespuestaHttp(200, "OK", {}, grande), demasiado},
-      {"until the close", "HTTP/1.1 200 OK\r\n\r\n" + grande, demasiado},
-      {"chunked", enTrozos, demasiado},
-      // The largest page taken, decoded to text: the real peak of a fetch.
-      {"at the limit", RespuestaHttp(200, "OK", {}, grande.substr(0, 16u << 20)),
-       "page " + std::to_string(16u << 20)},
-  };
-  ServidorPrueba s;
-  const auto informe = entorno_.Raiz() / "informe.txt";
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    s.Encolar(c.bytes);
-    // In a process of its own, so that its peak resident size is the fetch's.
-    ProcesoPrueba hijo(CarpetaBinarios() / "obtener_pagina", {}, {s.Direccion(), informe.string()});
-    ASSERT_EQ(hijo.Esperar(60s), 0);
-    std::ifstream f(informe);
-    std::string resultado, nombre, unidad;
-    long picoKiB = 0;
-    std::getline(f, resultado);
-    f >> nombre >> picoKiB >> unidad;
-    EXPECT_EQ(resultado, c.resultado);
-    ASSERT_EQ(nombre + unidad, "VmHWM:kB");
-    EXPECT_LT(picoKiB, 100 * 1000) << "peak resident size, KiB";
-  }
 }
 
 TEST_F(ObtenerPaginaTest, PorUnTunelCONNECTLaPeticionNoCambia) {
@@ -658,7 +458,7 @@ TEST_F(ObtenerPaginaTest, UnProxyQueNoSirveEsUnFalloSinSusCredenciales) {
   ProxyPrueba rechaza("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n");
   ServidorPrueba s;
   s.ServirSiempre("no debe llegar");
-  const std::string cerrado = "127.0.0.1:" + std::to_string(PuertoCerrado());
+  const std::string cerrado = "127.0.0.1:" + std::to_string(prueba::PuertoCerrado());
   struct Caso {
     const char* nombre;
     std::string proxy;
@@ -668,7 +468,7 @@ TEST_F(ObtenerPaginaTest, UnProxyQueNoSirveEsUnFalloSinSusCredenciales) {
       {"refuses the tunnel", rechaza.Direccion("usuario:secreto"),
        "ErrorProxy: Proxy refused the tunnel: HTTP/1.1 407 Proxy Authentication Required."},
       {"not there", "http://usuario:secreto@" + cerrado,
-       "ErrorSocket: Cannot connect to proxy " + cerrado + ": Connection refused."},
+       "ErrorSocket: Cannot connect to proxy " + cerrado + ": " + Rechazada()},
       {"https proxy", "https://usuario:secreto@" + cerrado,
        "ErrorProxy: Invalid proxy in http_proxy: only http:// proxies are supported."},
   };
@@ -684,3 +484,4 @@ TEST_F(ObtenerPaginaTest, UnProxyQueNoSirveEsUnFalloSinSusCredenciales) {
 }
 
 }  // namespace
+}  // namespace prueba_red

@@ -1,33 +1,39 @@
-#include "HTTP.h"
+#include "red/HTTP.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
-#include <array>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/executor_work_guard.hpp>
+// Before Asio: Boost 1.74's awaitable.hpp uses std::exchange without including it.
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
-#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
-#include "HTTP_confianza.h"
-#include "HTTP_peticion.h"
-#include "HTTP_proxy.h"
-#include "HTTP_respuesta.h"
-#include "texto.h"
-#include "tipos.h"
+#include "plataforma/texto.h"
+#include "plataforma/tipos.h"
+#include "red/HTTP_confianza.h"
+#include "red/HTTP_peticion.h"
+#include "red/HTTP_proxy.h"
+#include "red/HTTP_respuesta.h"
+#include "red/resolucion.h"
 
 namespace asio = boost::asio;
+namespace beast = boost::beast;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
@@ -73,73 +79,44 @@ void CancelacionObtencion::Cancelar() {
 
 namespace {
 
-// A TCP socket on which every single read and every single write has the same time
-// limit. Placed under the TLS stream, it bounds each send and each receive of the
-// handshake one by one, as a plain read is bounded, rather than the handshake as a
-// whole.
-class SocketConPlazo {
+// The stream under a fetch: beast's TCP stream with its deadline set anew before each
+// single read and each single write. Placed under the TLS stream it bounds each send
+// and each receive of the handshake one by one, as a plain read is bounded, rather
+// than the handshake as a whole.
+class FlujoConPlazo {
  public:
-  using lowest_layer_type = tcp::socket::lowest_layer_type;
-  using executor_type = tcp::socket::executor_type;
+  using executor_type = beast::tcp_stream::executor_type;
+  using lowest_layer_type = tcp::socket;
 
-  explicit SocketConPlazo(asio::io_context& io) : socket_(io), lectura_(io), escritura_(io) {}
+  explicit FlujoConPlazo(asio::io_context& io) : flujo_(io) {}
 
   void FijarPlazo(std::optional<std::chrono::seconds> plazo) { plazo_ = plazo; }
-  tcp::socket& Socket() { return socket_; }
-  lowest_layer_type& lowest_layer() { return socket_.lowest_layer(); }
-  const lowest_layer_type& lowest_layer() const { return socket_.lowest_layer(); }
-  executor_type get_executor() { return socket_.get_executor(); }
+  beast::tcp_stream& Flujo() { return flujo_; }
+  lowest_layer_type& lowest_layer() { return flujo_.socket(); }
+  const lowest_layer_type& lowest_layer() const { return flujo_.socket(); }
+  executor_type get_executor() { return flujo_.get_executor(); }
 
   template <class Buffers, class Token>
   auto async_read_some(const Buffers& buffers, Token&& token) {
-    return asio::async_initiate<Token, void(error_code, std::size_t)>(
-        [this](auto handler, const Buffers& b) {
-          socket_.async_read_some(b, Vigilar(lectura_, std::move(handler)));
-        },
-        token, buffers);
+    Armar();
+    return flujo_.async_read_some(buffers, std::forward<Token>(token));
   }
 
   template <class Buffers, class Token>
   auto async_write_some(const Buffers& buffers, Token&& token) {
-    return asio::async_initiate<Token, void(error_code, std::size_t)>(
-        [this](auto handler, const Buffers& b) {
-          socket_.async_write_some(b, Vigilar(escritura_, std::move(handler)));
-        },
-        token, buffers);
+    Armar();
+    return flujo_.async_write_some(buffers, std::forward<Token>(token));
   }
 
  private:
-  struct Guardia {
-    explicit Guardia(asio::io_context& io) : reloj(io) {}
-    asio::steady_timer reloj;
-    unsigned turno = 0;  // tells a stale expiry from the one of the pending operation
-    bool vencida = false;
-  };
-
-  // Arms the guard for one operation and wraps its handler: when the time runs out
-  // the socket's operation is cancelled and completes with timed_out.
-  template <class Handler>
-  auto Vigilar(Guardia& g, Handler handler) {
-    const unsigned turno = ++g.turno;
-    g.vencida = false;
-    if (plazo_) {
-      g.reloj.expires_after(*plazo_);
-      g.reloj.async_wait([this, &g, turno](error_code ec) {
-        if (ec || turno != g.turno) return;
-        g.vencida = true;
-        socket_.cancel();
-      });
-    }
-    return [&g, h = std::move(handler)](error_code ec, std::size_t n) mutable {
-      ++g.turno;
-      g.reloj.cancel();
-      if (g.vencida) ec = asio::error::timed_out;
-      std::move(h)(ec, n);
-    };
+  void Armar() {
+    if (plazo_)
+      flujo_.expires_after(*plazo_);
+    else
+      flujo_.expires_never();
   }
 
-  tcp::socket socket_;
-  Guardia lectura_, escritura_;
+  beast::tcp_stream flujo_;
   std::optional<std::chrono::seconds> plazo_;
 };
 
@@ -151,7 +128,7 @@ bool EsErrorTLS(const error_code& ec) {
 // The failure of one step of the exchange as one of our kinds. `escritura` tells a
 // send from a receive for the time-out message.
 [[noreturn]] void Fallar(const error_code& ec, bool escritura) {
-  if (ec == asio::error::timed_out)
+  if (ec == beast::error::timeout)
     throw ErrorTiempoAgotado(escritura ? "Write timed out." : "Read timed out.");
   if (EsErrorTLS(ec)) throw ErrorTLS(ec.message() + ".");
   throw ErrorSocket(ec.message() + ".");
@@ -167,73 +144,94 @@ struct Limites {
   CancelacionObtencion* cancelacion = nullptr;
 };
 
-// A name resolution on a thread of its own. The system's resolver cannot be
-// interrupted and may wait for its name servers far longer than we will: when the
-// exchange stops waiting, the thread finishes alone, and only this state, shared,
-// outlives the exchange.
-struct Resolucion {
-  std::mutex m;
-  bool hecha = false;
-  bool abandonada = false;  // the exchange and its io_context may be gone
-  error_code ec;
-  std::vector<tcp::endpoint> destinos;
-};
+// The completion token of every step: the error comes back as a value, not thrown.
+auto ConError(error_code& ec) {
+  return asio::redirect_error(asio::use_awaitable, ec);
+}
 
 // One request and its answer over one connection (through a proxy's tunnel when the
-// environment names one), run on a private io_context so that the call stays
-// blocking. Every wait runs the io_context one handler at a time, so the overall
-// limit and a cancellation, which arrive as handlers, end it whatever it waits for.
+// environment names one), run as one coroutine on a private io_context so that the
+// call stays blocking. The overall limit and a cancellation arrive as handlers on that
+// io_context and close the stream, which ends whatever step waits on it.
 class Intercambio {
  public:
   Intercambio(const DireccionHTTP& d, const Limites& limites)
       : destino_(d),
         limites_(limites),
         total_(io_),
-        relojConexion_(io_),
+        espera_(io_),
         inscripcion_(limites.cancelacion,
                      [this] { asio::post(io_, [this] { Cortar(Corte::cancelada); }); }) {
     if (inscripcion_.YaCancelada()) Cortar(Corte::cancelada);
+  }
+
+  RespuestaHTTP Hacer(const std::string& peticion) {
+    Comprobar();
+    const std::optional<ProxyHTTP> proxy = ProxyPara(destino_);
     if (limites_.fin) {
       total_.expires_at(*limites_.fin);
       total_.async_wait([this](error_code ec) {
         if (!ec) Cortar(Corte::total);
       });
     }
+    std::exception_ptr fallo;
+    Corte corteAlTerminar = Corte::ninguno;
+    asio::co_spawn(io_, Conversacion(peticion, proxy), [&](std::exception_ptr e) {
+      fallo = e;
+      corteAlTerminar = corte_;
+      total_.cancel();
+    });
+    io_.run();
+    // A cut ends the step under way with an error of its own; the cut is the reason.
+    if (corteAlTerminar != Corte::ninguno) Comprobar();
+    if (fallo) std::rethrow_exception(fallo);
+    return std::move(respuesta_);
   }
 
-  RespuestaHTTP Hacer(const std::string& peticion) {
-    Comprobar();
-    const std::optional<ProxyHTTP> proxy = ProxyPara(destino_);
+ private:
+  // What a cut closes while `flujo` lives.
+  struct Abierto {
+    Intercambio& i;
+    Abierto(Intercambio& intercambio, FlujoConPlazo& flujo) : i(intercambio) {
+      i.abierto_ = &flujo.Flujo();
+    }
+    ~Abierto() { i.abierto_ = nullptr; }
+  };
+
+  asio::awaitable<void> Conversacion(std::string peticion, std::optional<ProxyHTTP> proxy) {
     if (!destino_.tls) {
-      SocketConPlazo socket(io_);
-      Establecer(socket, proxy);
-      return Conversar(socket, peticion);
+      FlujoConPlazo flujo(io_);
+      Abierto abierto(*this, flujo);
+      co_await Establecer(flujo, proxy);
+      co_await Conversar(flujo, peticion);
+      co_return;
     }
     ssl::context contexto = ContextoTLS();
-    ssl::stream<SocketConPlazo> tls(io_, contexto);
-    Establecer(tls.next_layer(), proxy);
+    ssl::stream<FlujoConPlazo> tls(io_, contexto);
+    Abierto abierto(*this, tls.next_layer());
+    co_await Establecer(tls.next_layer(), proxy);
     // Inside a tunnel too, the name and the certificate are the server's, not the proxy's.
     PrepararTLS(tls.native_handle());
+    Comprobar();
     error_code ec;
-    Correr([&](auto fin) { tls.async_handshake(ssl::stream_base::client, fin); }, ec);
+    co_await tls.async_handshake(ssl::stream_base::client, ConError(ec));
     if (ec) {
-      if (ec == asio::error::timed_out) Fallar(ec, false);
+      if (ec == beast::error::timeout) Fallar(ec, false);
       const long verificacion = SSL_get_verify_result(tls.native_handle());
       std::string detalle;
       if (verificacion != X509_V_OK)
         detalle = std::string(" (") + X509_verify_cert_error_string(verificacion) + ")";
       throw ErrorTLS("TLS handshake failed: " + ec.message() + detalle + ".");
     }
-    return Conversar(tls, peticion);
+    co_await Conversar(tls, peticion);
   }
 
- private:
   // TLS 1.2 only, the chain checked against the roots the system trusts.
   static ssl::context ContextoTLS() {
     ssl::context contexto(ssl::context::tls_client);
     SSL_CTX* c = contexto.native_handle();
     if (!SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION) ||
-        !SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION) || !CargarRaicesDelSistema(c))
+        !SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION) || !red::CargarRaicesDelSistema(c))
       throw ErrorTLS("Cannot set up the TLS client.");
     contexto.set_verify_mode(ssl::verify_peer);
     return contexto;
@@ -255,80 +253,49 @@ class Intercambio {
   }
 
   // The TCP connection to the server, or to the proxy and through its tunnel.
-  void Establecer(SocketConPlazo& s, const std::optional<ProxyHTTP>& proxy) {
-    s.FijarPlazo(limites_.lectura);
-    abierto_ = &s.Socket();
+  asio::awaitable<void> Establecer(FlujoConPlazo& s, const std::optional<ProxyHTTP>& proxy) {
     const std::string host = proxy ? proxy->HostSinCorchetes() : destino_.HostSinCorchetes();
     const uint16_t puerto = proxy ? proxy->puerto : destino_.puerto;
     const std::string quien = std::string(proxy ? "proxy " : "") +
                               (proxy ? proxy->host : destino_.host) + ":" + std::to_string(puerto);
-    const auto destinos = Resolver(host, puerto, proxy ? "proxy host" : "host");
-    Conectar(s.Socket(), destinos, quien);
-    if (proxy) AbrirTunel(s, *proxy);
+    const auto destinos = co_await Resolver(host, puerto, proxy ? "proxy host" : "host");
+    co_await Conectar(s.Flujo(), destinos, quien);
+    s.FijarPlazo(limites_.lectura);
+    if (proxy) co_await AbrirTunel(s, *proxy);
   }
 
-  std::vector<tcp::endpoint> Resolver(const std::string& host, uint16_t puerto, const char* que) {
+  asio::awaitable<std::vector<tcp::endpoint>> Resolver(const std::string& host, uint16_t puerto,
+                                                       const char* que) {
     error_code ec;
     const auto ip = asio::ip::make_address(host, ec);
-    if (!ec) return {tcp::endpoint(ip, puerto)};
+    if (!ec) co_return std::vector<tcp::endpoint>{tcp::endpoint(ip, puerto)};
 
-    auto r = std::make_shared<Resolucion>();
-    const auto trabajo = asio::make_work_guard(io_);  // run_one() waits for the wake-up
-    std::thread([r, host, puerto, ex = io_.get_executor()] {
-      asio::io_context propio;
-      tcp::resolver resolvedor(propio);
-      error_code e;
-      const auto resultados = resolvedor.resolve(host, std::to_string(puerto), e);
-      std::lock_guard l(r->m);
-      r->ec = e;
-      for (const auto& x : resultados) r->destinos.push_back(x.endpoint());
-      r->hecha = true;
-      if (!r->abandonada) asio::post(ex, [] {});
-    }).detach();
-    struct Abandonar {
-      Resolucion& r;
-      ~Abandonar() {
-        std::lock_guard l(r.m);
-        r.abandonada = true;
-      }
-    } abandonar{*r};
-    for (;;) {
-      {
-        std::lock_guard l(r->m);
-        if (r->hecha) break;
-      }
+    // The lookup's thread wakes this wait; a cut cancels it. Either way the loop sees why.
+    red::Resolucion resolucion(host, puerto,
+                               [this] { asio::post(io_, [this] { espera_.cancel(); }); });
+    while (!resolucion.Hecha()) {
       Comprobar();
-      UnPaso();
+      espera_.expires_at(asio::steady_timer::time_point::max());
+      co_await espera_.async_wait(ConError(ec));
     }
-    if (r->ec)
+    if (resolucion.Error())
       throw ErrorSocket(std::string("Cannot resolve ") + que + " \"" + host +
-                        "\": " + r->ec.message() + ".");
-    return r->destinos;
+                        "\": " + resolucion.Error().message() + ".");
+    co_return resolucion.Destinos();
   }
 
   // Every address of the host in turn, all of them within the connect limit.
-  void Conectar(tcp::socket& socket, const std::vector<tcp::endpoint>& destinos,
-                const std::string& quien) {
-    const unsigned turno = ++turnoConexion_;
-    conexionVencida_ = false;
-    if (limites_.conexion) {
-      relojConexion_.expires_after(*limites_.conexion);
-      relojConexion_.async_wait([this, turno](error_code ec) {
-        if (ec || turno != turnoConexion_) return;
-        conexionVencida_ = true;
-        CerrarSocket();  // ends the attempt under way and the ones after it
-      });
-    }
+  asio::awaitable<void> Conectar(beast::tcp_stream& flujo,
+                                 const std::vector<tcp::endpoint>& destinos,
+                                 const std::string& quien) {
+    Comprobar();
+    if (limites_.conexion)
+      flujo.expires_after(*limites_.conexion);
+    else
+      flujo.expires_never();
     error_code ec;
-    Correr(
-        [&](auto fin) {
-          asio::async_connect(socket, destinos,
-                              [fin](error_code e, const tcp::endpoint&) mutable { fin(e); });
-        },
-        ec);
-    ++turnoConexion_;
-    relojConexion_.cancel();
-    if (conexionVencida_)
+    co_await flujo.async_connect(destinos, ConError(ec));
+    if (ec == beast::error::timeout)
       throw ErrorTiempoAgotado("Connect timed out after " +
                                std::to_string(limites_.conexion->count()) + " s.");
     if (ec) throw ErrorSocket("Cannot connect to " + quien + ": " + ec.message() + ".");
@@ -336,18 +303,19 @@ class Intercambio {
 
   // Asks the proxy for a tunnel to the server. Its answer is read one byte at a time:
   // what follows the blank line belongs to the tunnel.
-  void AbrirTunel(SocketConPlazo& s, const ProxyHTTP& proxy) {
+  asio::awaitable<void> AbrirTunel(FlujoConPlazo& s, const ProxyHTTP& proxy) {
     const std::string peticion = PeticionCONNECT(destino_, proxy);
     error_code ec;
-    Correr([&](auto fin) { asio::async_write(s, asio::buffer(peticion), fin); }, ec);
+    Comprobar();
+    co_await asio::async_write(s, asio::buffer(peticion), ConError(ec));
     if (ec) Fallar(ec, true);
     RespuestaHTTP respuesta;
     try {
       LectorRespuesta lector(Pedido::CONNECT);
       char c = 0;
       for (;;) {
-        const std::size_t n =
-            Correr([&](auto fin) { s.async_read_some(asio::buffer(&c, 1), fin); }, ec);
+        Comprobar();
+        const std::size_t n = co_await s.async_read_some(asio::buffer(&c, 1), ConError(ec));
         if (n > 0 && lector.Agregar(std::string_view(&c, 1))) break;
         if (ec == asio::error::eof) {
           lector.Cerrar();
@@ -364,16 +332,17 @@ class Intercambio {
   }
 
   template <class Flujo>
-  RespuestaHTTP Conversar(Flujo& flujo, const std::string& peticion) {
+  asio::awaitable<void> Conversar(Flujo& flujo, const std::string& peticion) {
     error_code ec;
-    Correr([&](auto fin) { asio::async_write(flujo, asio::buffer(peticion), fin); }, ec);
+    Comprobar();
+    co_await asio::async_write(flujo, asio::buffer(peticion), ConError(ec));
     if (ec) Fallar(ec, true);
 
     LectorRespuesta lector;
-    std::array<char, 16 * 1024> bufer;
+    std::vector<char> bufer(16 * 1024);
     for (;;) {
-      const std::size_t n =
-          Correr([&](auto fin) { flujo.async_read_some(asio::buffer(bufer), fin); }, ec);
+      Comprobar();
+      const std::size_t n = co_await flujo.async_read_some(asio::buffer(bufer), ConError(ec));
       if (n > 0 && lector.Agregar(std::string_view(bufer.data(), n))) break;
       // A TLS server that closes without close_notify ends the body all the same;
       // an answer cut short is still told by its Content-Length or chunks.
@@ -383,45 +352,15 @@ class Intercambio {
       }
       if (ec) Fallar(ec, false);
     }
-    return lector.Tomar();
+    respuesta_ = lector.Tomar();
   }
 
-  // Starts one asynchronous operation and runs the io_context until it is over. A cut
-  // from outside closes the socket, which ends the operation, and is raised then.
-  template <class Iniciar>
-  std::size_t Correr(Iniciar&& iniciar, error_code& ec) {
-    bool hecho = false;
-    std::size_t n = 0;
-    iniciar([&](error_code e, auto... k) {
-      ec = e;
-      ((n = k), ...);
-      hecho = true;
-    });
-    bool cerrado = false;
-    while (!hecho) {
-      if (corte_ != Corte::ninguno && !cerrado) {
-        cerrado = true;
-        CerrarSocket();
-        continue;
-      }
-      UnPaso();
-    }
-    Comprobar();
-    return n;
-  }
-
-  void UnPaso() {
-    if (io_.stopped()) io_.restart();
-    io_.run_one();
-  }
-
+  // Runs on the io_context's thread: ends the step under way, and the steps after it
+  // raise the cut before they start.
   void Cortar(Corte c) {
     if (corte_ == Corte::ninguno) corte_ = c;
-  }
-
-  void CerrarSocket() {
-    error_code ignorado;
-    if (abierto_) abierto_->close(ignorado);
+    if (abierto_) abierto_->close();
+    espera_.cancel();
   }
 
   void Comprobar() const {
@@ -435,11 +374,10 @@ class Intercambio {
   DireccionHTTP destino_;
   Limites limites_;
   Corte corte_ = Corte::ninguno;
-  tcp::socket* abierto_ = nullptr;
+  beast::tcp_stream* abierto_ = nullptr;  // the stream of the step under way, if any
   asio::steady_timer total_;
-  asio::steady_timer relojConexion_;
-  unsigned turnoConexion_ = 0;  // tells a stale expiry from the one of the connect under way
-  bool conexionVencida_ = false;
+  asio::steady_timer espera_;  // of the name lookup
+  RespuestaHTTP respuesta_;
   InscripcionCancelacion inscripcion_;  // last in, first out: no call after the exchange
 };
 

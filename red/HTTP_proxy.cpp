@@ -1,4 +1,4 @@
-#include "HTTP_proxy.h"
+#include "red/HTTP_proxy.h"
 
 #include <openssl/evp.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "HTTP.h"
-#include "HTTP_peticion.h"
-#include "cadenas.h"
+#include "plataforma/cadenas.h"
+#include "red/HTTP_peticion.h"
+#include "red/errores.h"
 
 namespace {
 

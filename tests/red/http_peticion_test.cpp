@@ -1,9 +1,9 @@
 // Addresses, Location resolution and cookies of a fetch, without the network.
 #include <gtest/gtest.h>
 
-#include "HTTP.h"
-#include "HTTP_peticion.h"
-#include "HTTP_respuesta.h"
+#include "red/HTTP_peticion.h"
+#include "red/HTTP_respuesta.h"
+#include "red/errores.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "HTTP_peticion.h"
+#include "red/HTTP_peticion.h"
 
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <charconv>
 
-#include "HTTP.h"
-#include "HTTP_respuesta.h"
-#include "cadenas.h"
+#include "plataforma/cadenas.h"
+#include "red/HTTP_respuesta.h"
+#include "red/errores.h"
 
 namespace {
 

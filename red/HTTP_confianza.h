@@ -1,8 +1,13 @@
 // The certificate authorities the system trusts, for the page fetch's TLS client. Each
-// system finds them its own way (HTTP_confianza_<system>.cpp).
+// system finds them its own way (HTTP_confianza_<system>.cpp); on both, SSL_CERT_FILE
+// (and on Linux SSL_CERT_DIR) replaces them, as the tests and the demo need.
 #pragma once
 
 #include <openssl/ssl.h>
 
+namespace red {
+
 // Loads them into the context; false when they cannot be loaded.
 bool CargarRaicesDelSistema(SSL_CTX* contexto);
+
+}  // namespace red
