@@ -27,13 +27,14 @@ bool Cruza(const PrecioLeido& p, int32_t nivel) {
 }
 
 bool Cumple(const PrecioLeido& p, const AjustesAviso& a) {
-  if (!p.Cambio()) return false;
+  // 0 is no price known yet (a first start, a settings file without it): the first
+  // price read is recorded, but it is no move the user asked to hear about.
+  if (!p.Cambio() || p.antes == 0) return false;
   if (a.umbralDecimas == 0 && a.niveles.empty()) return true;
   if (a.umbralDecimas > 0) {
-    // A move from no known price (0) is as large as any threshold.
     const int64_t antes = std::abs(static_cast<int64_t>(p.antes));
     const int64_t mov = std::abs(static_cast<int64_t>(p.ahora) - p.antes);
-    if (antes == 0 || mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * antes) return true;
+    if (mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * antes) return true;
   }
   return std::any_of(a.niveles.begin(), a.niveles.end(), [&](int32_t n) { return Cruza(p, n); });
 }

@@ -38,7 +38,7 @@ class Notificador {
 
 // The notification for one page, or nothing: alerts off, no price changed, or neither
 // rule the user set (threshold, levels) was met by a price that changed. With no rule
-// set, every change is told.
+// set, every change is told, except a move from 0 (no price known yet).
 std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes);
 
 // "+1,4 %": the move from `antes` to `ahora`, to a tenth of a percent, rounded half
