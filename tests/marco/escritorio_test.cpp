@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "bus_sesion.h"
 #include "entorno.h"
 #include "escritorio_x.h"
 #include "proceso.h"
@@ -31,12 +32,16 @@ class Escritorio : public ::testing::Test {
   void SetUp() override {
     if (!escritorio.PorQueNo().empty()) GTEST_SKIP() << escritorio.PorQueNo();
     ASSERT_TRUE(escritorio.FalloGestor().empty()) << escritorio.FalloGestor();
+    ASSERT_EQ(bus.PorQueNo(), "");
     almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
     EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libdbus-1.so\n");
   }
 
   std::map<std::string, std::optional<std::string>> Entorno() const {
+    // A bus of its own too: without one, the bus library would start one for the
+    // display on its own (autolaunch) where dbus-launch is installed.
     return {{"DISPLAY", escritorio.Pantalla()},
+            {"DBUS_SESSION_BUS_ADDRESS", bus.Direccion()},
             {"QT_QPA_PLATFORM", "xcb"},
             {"XAUTHORITY", std::nullopt},
             {"CAMBIOLO_URL", "http://127.0.0.1:9/"},
@@ -55,6 +60,7 @@ class Escritorio : public ::testing::Test {
 
   EntornoTemporal entorno;
   EscritorioX escritorio;
+  BusSesion bus;
   plataforma::AlmacenRegistro almacen;
   fs::path programa = CarpetaBinarios() / "cambiolo";
 };
