@@ -12,6 +12,9 @@ namespace {
 constexpr char16_t kValorActivo[] = u"Avisos";
 constexpr char16_t kValorUmbral[] = u"AvisoUmbral";
 constexpr char16_t kValorNiveles[] = u"AvisoNiveles";
+// The decimal mark of the percentages told to the user.
+constexpr char16_t kComaDecimal = u',';
+constexpr int32_t kUmbralMaximo = 1000;  // 100 %
 
 std::u16string Numero(int64_t v) {
   return plataforma::DesdeUtf8(std::to_string(v));
@@ -61,7 +64,7 @@ std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora) {
   const int64_t base = std::abs(static_cast<int64_t>(antes));
   const int64_t decimas = (std::abs(mov) * 1000 + base / 2) / base;
   const std::u16string signo = mov > 0 ? u"+" : mov < 0 ? u"-" : u"";
-  return signo + Numero(decimas / 10) + u"," + Numero(decimas % 10) + u" %";
+  return signo + Numero(decimas / 10) + kComaDecimal + Numero(decimas % 10) + u" %";
 }
 
 std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes) {
@@ -105,6 +108,21 @@ std::optional<int32_t> DecimasDesdeTexto(std::u16string_view texto) {
 std::u16string TextoDecimas(int32_t decimas) {
   const std::u16string entero = Numero(decimas / 10);
   return decimas % 10 ? entero + u"." + Numero(decimas % 10) : entero;
+}
+
+std::u16string TextoUmbral(int32_t decimas) {
+  if (decimas == 0) return u"";
+  const std::u16string entero = Numero(decimas / 10);
+  return decimas % 10 ? entero + kComaDecimal + Numero(decimas % 10) : entero;
+}
+
+std::optional<int32_t> UmbralDesdeTexto(std::u16string_view texto) {
+  texto = SinBlancos(texto);
+  if (texto.empty()) return 0;
+  if (texto.back() == u'%') texto = SinBlancos(texto.substr(0, texto.size() - 1));
+  const auto decimas = DecimasDesdeTexto(texto);
+  if (!decimas || *decimas > kUmbralMaximo) return std::nullopt;
+  return decimas;
 }
 
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto) {

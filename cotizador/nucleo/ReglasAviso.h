@@ -49,6 +49,11 @@ std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora);
 // for anything else or a negative number.
 std::optional<int32_t> DecimasDesdeTexto(std::u16string_view texto);
 std::u16string TextoDecimas(int32_t decimas);  // "1.5", "2"
+// The least move as the preferences show it and take it: the decimal mark the alerts
+// write (","), and either mark back whatever the language; a "%" after it and blanks
+// are allowed, and nothing is 0 (any change). Nothing for anything else or above 100 %.
+std::u16string TextoUmbral(int32_t decimas);  // "1,5", "2"; "" for 0
+std::optional<int32_t> UmbralDesdeTexto(std::u16string_view texto);
 // Levels separated by ";" (blanks and empty items allowed); nothing when an item is not
 // a whole number.
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto);

@@ -121,6 +121,16 @@ TEST(AjustesAvisoTexto, UmbralYNivelesComoLosEscribeElUsuario) {
     EXPECT_EQ(DecimasDesdeTexto(malo), nullopt) << plataforma::Utf8(malo);
   EXPECT_EQ(TextoDecimas(15), u"1.5");
   EXPECT_EQ(TextoDecimas(20), u"2");
+  // As the preferences show and take the least move: the alerts' comma, either mark back.
+  EXPECT_EQ(TextoUmbral(15), u"1,5");
+  EXPECT_EQ(TextoUmbral(20), u"2");
+  EXPECT_EQ(TextoUmbral(0), u"");
+  EXPECT_EQ(UmbralDesdeTexto(u"1,5"), 15);
+  EXPECT_EQ(UmbralDesdeTexto(u"1.5 %"), 15);
+  EXPECT_EQ(UmbralDesdeTexto(u"  "), 0);
+  EXPECT_EQ(UmbralDesdeTexto(u"100"), 1000);
+  for (const char16_t* malo : {u"100,1", u"%", u"1,5,0", u"-1", u"1%%"})
+    EXPECT_EQ(UmbralDesdeTexto(malo), nullopt) << plataforma::Utf8(malo);
 
   EXPECT_EQ(NivelesDesdeTexto(u"1100; 1000;;1000 "), (std::vector<int32_t>{1000, 1100}));
   EXPECT_EQ(NivelesDesdeTexto(u""), std::vector<int32_t>{});
