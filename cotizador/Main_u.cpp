@@ -25,8 +25,8 @@
 #include "PanelProgreso.h"
 #include "Preferencias.h"
 #include "VentanaHistorial.h"
-#include "errores.h"
 #include "VistaDiario.h"
+#include "errores.h"
 #include "recursos.h"
 #include "registro.h"
 #include "texto.h"
@@ -107,17 +107,16 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   BarraEstado->setSizeGripEnabled(false);
   BarraEstado->setGeometry(0, 357 - 19, 352, 19);
   BarraEstado->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+  // The panes sit at 0, 145 and 245, flush with each other: placed by hand, since the
+  // status bar's own layout puts margins and spacing around the widgets it is given.
   lbCredito = new QLabel(QStringLiteral("Desarrollado por korvex"), BarraEstado);
-  lbCredito->setFixedWidth(145);
+  lbCredito->setGeometry(0, 0, 145, 19);
   pb = new TPanelProgreso(BarraEstado);
   pb->setObjectName(QStringLiteral("pb"));
-  pb->setFixedSize(100, 15);
+  pb->setGeometry(145, 2, 100, 15);
   lbStatus = new QLabel(BarraEstado);
   lbStatus->setObjectName(QStringLiteral("lbStatus"));
-  lbStatus->setFixedWidth(88);
-  BarraEstado->addWidget(lbCredito);
-  BarraEstado->addWidget(pb);
-  BarraEstado->addWidget(lbStatus);
+  lbStatus->setGeometry(245, 0, 88, 19);
 
   FijarColores();
 
