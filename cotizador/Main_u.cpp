@@ -11,10 +11,12 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,7 @@ namespace {
 constexpr int32_t kSegundosLectura = 5;
 constexpr int kTicsEntreActualizaciones = 60;
 constexpr char16_t kSubrutaPosicion[] = u"Main";
+const QSize kTamano(352, 357);
 
 // Black on white with the light greys of the classic look for bevels, scroll bars and
 // the progress bar's trough, in every state of the window.
@@ -86,7 +89,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(352, 357);
+  setFixedSize(kTamano);
   QFont fuente(QStringLiteral("Tahoma"));
   fuente.setPixelSize(11);
   setFont(fuente);
@@ -156,6 +159,16 @@ void TMain::FijarColores() {
 
 void TMain::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) {
+    // The window has no larger state: once maximised (or made full screen) by the frame
+    // or the desktop, it asks to be normal again, and takes its fixed size back there.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+      LiberarTamano();
+      PedirTamanoNormal();
+    } else {
+      VolverATamanoFijo();
+    }
+  }
   // A new style repolishes the status bar's controls through its style sheet, which
   // gives them the theme's palette again.
   if (e->type() == QEvent::StyleChange) FijarColores();
@@ -294,6 +307,47 @@ void TMain::setVisible(bool visible) {
     RestaurarPosicion();
   }
   QWidget::setVisible(visible);
+  if (visible && windowHandle() && !vigilaEstado_) {
+    vigilaEstado_ = true;
+    // Under Wayland the toolkit draws the frame, with a maximise button it offers
+    // whatever the window's flags, and pressing it asks the compositor for the
+    // maximised state straight from the platform window. The compositor then sets the
+    // size of its screen, and a window that commits another size is cut off with a
+    // protocol error: the fixed size is lifted at once, before that answer comes.
+    connect(windowHandle(), &QWindow::windowStateChanged, this, [this](Qt::WindowState estado) {
+      if (estado == Qt::WindowMaximized || estado == Qt::WindowFullScreen) LiberarTamano();
+    });
+  }
+}
+
+void TMain::LiberarTamano() {
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// Once the desktop has made the window larger (the maximised state is in force, not
+// only asked for), asks it to be normal again.
+void TMain::PedirTamanoNormal() {
+  QTimer::singleShot(0, this, [this] {
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != kTamano)
+      showNormal();
+  });
+}
+
+// Only once the desktop has given the window its own size back: shrinking it first
+// would hand a Wayland compositor a frame of another size while it still holds the
+// window maximised.
+void TMain::VolverATamanoFijo() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  if (size() == kTamano && maximumSize() != kTamano) setFixedSize(kTamano);
+}
+
+void TMain::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    PedirTamanoNormal();
+  else
+    VolverATamanoFijo();
 }
 
 void TMain::closeEvent(QCloseEvent* e) {

@@ -130,6 +130,7 @@ class TMain : public QWidget, private VistaPrecios {
 
  protected:
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
@@ -153,6 +154,11 @@ class TMain : public QWidget, private VistaPrecios {
   void GuardarPosicion();
   void Reportar(const QString& mensaje);
   void FijarColores();
+  // Lets the window take any size while the desktop holds it maximised, and fixes it
+  // again once the desktop has put it back.
+  void LiberarTamano();
+  void PedirTamanoNormal();
+  void VolverATamanoFijo();
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;
@@ -167,6 +173,7 @@ class TMain : public QWidget, private VistaPrecios {
   bool posicionRestaurada_ = false;
   bool posicionGuardada_ = false;
   bool diarioCerrado_ = false;
+  bool vigilaEstado_ = false;
 
   ControlFrescura frescura_;
   std::optional<bool> vencidoMostrado_;

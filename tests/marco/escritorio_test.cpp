@@ -6,6 +6,7 @@
 #include <QString>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -108,6 +109,42 @@ TEST_F(Escritorio, LaVentanaVuelveAlLugarDondeSeCerro) {
       primero = guardado;
     }
   }
+}
+
+// The fixed-size window offers no maximise: neither its hints to the window manager
+// (the Motif hints' functions and decorations) nor what the manager then allows.
+TEST_F(Escritorio, ElMarcoNoOfreceMaximizar) {
+  ProcesoPrueba p(programa, Entorno());
+  std::optional<unsigned long> ventana;
+  ASSERT_TRUE(
+      EsperarQue([&] { return (ventana = escritorio.VentanaDe(p.Pid())).has_value(); }, 60s))
+      << "no window shown";
+  std::optional<std::string> acciones;
+  ASSERT_TRUE(EsperarQue(
+      [&] {
+        acciones = escritorio.Ejecutar(
+            {"xprop", "-id", std::to_string(*ventana), "_NET_WM_ALLOWED_ACTIONS"});
+        return acciones && acciones->find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+      },
+      10s))
+      << "the manager never said what the window allows";
+  EXPECT_EQ(acciones->find("MAXIMIZE"), std::string::npos) << *acciones;
+  EXPECT_NE(acciones->find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << *acciones;
+
+  const auto motif = escritorio.Ejecutar({"xprop", "-id", std::to_string(*ventana), "-notype", "-f",
+                                          "_MOTIF_WM_HINTS", "32c", "_MOTIF_WM_HINTS"});
+  ASSERT_TRUE(motif);
+  unsigned long banderas = 0, funciones = 0, decoraciones = 0;
+  ASSERT_EQ(std::sscanf(motif->c_str(), "_MOTIF_WM_HINTS = %lu, %lu, %lu", &banderas, &funciones,
+                        &decoraciones),
+            3)
+      << *motif;
+  constexpr unsigned long kFuncionMaximizar = 0x10, kDecoracionMaximizar = 0x40;
+  EXPECT_TRUE(banderas & 1) << "functions given: " << *motif;
+  EXPECT_FALSE(funciones & kFuncionMaximizar) << *motif;
+  EXPECT_FALSE(decoraciones & kDecoracionMaximizar) << *motif;
+  p.Terminar();
+  EXPECT_EQ(p.Esperar(0ms), 0);
 }
 
 }  // namespace
