@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "bus_sesion.h"
+#include "compositor_wayland.h"
 #include "entorno.h"
 #include "escritorio_x.h"
 #include "proceso.h"
@@ -159,6 +160,33 @@ TEST_F(Programa, NoVeLaSesionNiElProxyDelUsuario) {
   EXPECT_FALSE(avisosDelUsuario.EsperarCantidad(1, 2s))
       << "an alert reached the user's own desktop: "
       << avisosDelUsuario.Recibidas().front().cuerpo.toStdString();
+  p.Terminar();
+  EXPECT_EQ(p.Esperar(0ms), 0) << "an orderly end on SIGTERM";
+}
+
+// The built program on a Wayland desktop (a private weston, headless): it shows its
+// window, records the prices, survives the compositor's configure and ends in order.
+TEST_F(Programa, BajoWaylandRegistraYTerminaEnOrden) {
+  CompositorWayland compositor;
+  if (!compositor.PorQueNo().empty())
+    GTEST_SKIP() << "no Wayland compositor can be started here: " << compositor.PorQueNo();
+  BusSesion bus;
+  ASSERT_EQ(bus.PorQueNo(), "");
+  // The toolkit's Wayland client library keeps a few blocks to the end that are none of
+  // the program's.
+  EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libwayland-client.so\n");
+  auto ent = Entorno();
+  ent["QT_QPA_PLATFORM"] = "wayland";
+  ent["WAYLAND_DISPLAY"] = compositor.Socket();
+  ent["DBUS_SESSION_BUS_ADDRESS"] = bus.Direccion();
+  ent["LSAN_OPTIONS"] = "suppressions=" + (entorno.Raiz() / "lsan.supp").string();
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, ent);
+  ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
+      << "exit code " << p.Esperar(0ms).value_or(-99) << "; the compositor said:\n"
+      << compositor.Registro();
+  EXPECT_FALSE(p.Esperar(2s)) << "the program ended under the compositor:\n"
+                              << compositor.Registro();
   p.Terminar();
   EXPECT_EQ(p.Esperar(0ms), 0) << "an orderly end on SIGTERM";
 }
