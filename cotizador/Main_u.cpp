@@ -40,7 +40,7 @@ namespace {
 constexpr int32_t kSegundosLectura = 5;
 constexpr int kTicsEntreActualizaciones = 60;
 constexpr char16_t kSubrutaPosicion[] = u"Main";
-const QSize kTamano(352, 357);
+constexpr QSize kTamano(352, 357);
 
 // Black on white with the light greys of the classic look for bevels, scroll bars and
 // the progress bar's trough, in every state of the window.
