@@ -11,10 +11,15 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Bandeja.h"
 #include "PanelProgreso.h"
@@ -28,6 +33,8 @@
 #include "version_cambiolo.h"
 
 namespace {
+
+constexpr QSize kTamano(352, 357);
 
 // Black on white with the light greys of the classic look for bevels, scroll bars and
 // the progress bar's trough, in every state of the window.
@@ -86,7 +93,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(352, 357);
+  setFixedSize(kTamano);
   QFont fuente(QStringLiteral("Tahoma"));
   fuente.setPixelSize(11);
   setFont(fuente);
@@ -107,17 +114,16 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   BarraEstado->setSizeGripEnabled(false);
   BarraEstado->setGeometry(0, 357 - 19, 352, 19);
   BarraEstado->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+  // The panes sit at 0, 145 and 245, flush with each other: placed by hand, since the
+  // status bar's own layout puts margins and spacing around the widgets it is given.
   lbCredito = new QLabel(QStringLiteral("Desarrollado por korvex"), BarraEstado);
-  lbCredito->setFixedWidth(145);
+  lbCredito->setGeometry(0, 0, 145, 19);
   pb = new TPanelProgreso(BarraEstado);
   pb->setObjectName(QStringLiteral("pb"));
-  pb->setFixedSize(100, 15);
+  pb->setGeometry(145, 2, 100, 15);
   lbStatus = new QLabel(BarraEstado);
   lbStatus->setObjectName(QStringLiteral("lbStatus"));
-  lbStatus->setFixedWidth(88);
-  BarraEstado->addWidget(lbCredito);
-  BarraEstado->addWidget(pb);
-  BarraEstado->addWidget(lbStatus);
+  lbStatus->setGeometry(245, 0, 88, 19);
 
   FijarColores();
 
@@ -151,6 +157,16 @@ void TMain::FijarColores() {
 
 void TMain::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) {
+    // The window has no larger state: once maximised (or made full screen) by the frame
+    // or the desktop, it asks to be normal again, and takes its fixed size back there.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+      LiberarTamano();
+      PedirTamanoNormal();
+    } else {
+      VolverATamanoFijo();
+    }
+  }
   // A new style repolishes the status bar's controls through its style sheet, which
   // gives them the theme's palette again.
   if (e->type() == QEvent::StyleChange) FijarColores();
@@ -207,6 +223,47 @@ void TMain::setVisible(bool visible) {
       if (QGuiApplication::screenAt(QPoint(p->x, p->y) + QPoint(20, 10))) move(p->x, p->y);
   }
   QWidget::setVisible(visible);
+  if (visible && windowHandle() && !vigilaEstado_) {
+    vigilaEstado_ = true;
+    // Under Wayland the toolkit draws the frame, with a maximise button it offers
+    // whatever the window's flags, and pressing it asks the compositor for the
+    // maximised state straight from the platform window. The compositor then sets the
+    // size of its screen, and a window that commits another size is cut off with a
+    // protocol error: the fixed size is lifted at once, before that answer comes.
+    connect(windowHandle(), &QWindow::windowStateChanged, this, [this](Qt::WindowState estado) {
+      if (estado == Qt::WindowMaximized || estado == Qt::WindowFullScreen) LiberarTamano();
+    });
+  }
+}
+
+void TMain::LiberarTamano() {
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// Once the desktop has made the window larger (the maximised state is in force, not
+// only asked for), asks it to be normal again.
+void TMain::PedirTamanoNormal() {
+  QTimer::singleShot(0, this, [this] {
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != kTamano)
+      showNormal();
+  });
+}
+
+// Only once the desktop has given the window its own size back: shrinking it first
+// would hand a Wayland compositor a frame of another size while it still holds the
+// window maximised.
+void TMain::VolverATamanoFijo() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  if (size() == kTamano && maximumSize() != kTamano) setFixedSize(kTamano);
+}
+
+void TMain::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    PedirTamanoNormal();
+  else
+    VolverATamanoFijo();
 }
 
 void TMain::closeEvent(QCloseEvent* e) {

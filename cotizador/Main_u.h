@@ -107,6 +107,7 @@ class TMain : public QWidget, private VistaCiclo {
 
  protected:
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
@@ -124,12 +125,18 @@ class TMain : public QWidget, private VistaCiclo {
   void PrepararAgregados();
   void Reportar(const QString& mensaje);
   void FijarColores();
+  // Lets the window take any size while the desktop holds it maximised, and fixes it
+  // again once the desktop has put it back.
+  void LiberarTamano();
+  void PedirTamanoNormal();
+  void VolverATamanoFijo();
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;
   CicloRefresco ciclo_;
 
   bool posicionRestaurada_ = false;
+  bool vigilaEstado_ = false;
   std::optional<bool> vencidoMostrado_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,16 +45,14 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   chkAvisos =
       new QCheckBox(QStringLiteral("Avisar en el escritorio cuando cambie un precio"), this);
   chkAvisos->setChecked(ajustes.activo);
-  spUmbral = new QDoubleSpinBox(this);
-  spUmbral->setRange(0.0, 100.0);
-  spUmbral->setDecimals(1);
-  spUmbral->setSingleStep(0.1);
-  spUmbral->setSuffix(QStringLiteral(" %"));
-  spUmbral->setSpecialValueText(QStringLiteral("cualquier cambio"));
-  spUmbral->setValue(ajustes.umbralDecimas / 10.0);
+  // A text field, not a spin box: a spin box reads the number in the language the
+  // program runs in, where "1,5" may be fifteen. The alerts write a decimal comma, so
+  // the field shows one and takes a comma or a point alike.
+  edUmbral = new QLineEdit(QString::fromStdU16String(TextoUmbral(ajustes.umbralDecimas)), this);
+  edUmbral->setPlaceholderText(QStringLiteral("cualquier cambio"));
   edNiveles = new QLineEdit(QString::fromStdU16String(TextoNiveles(ajustes.niveles)), this);
   edNiveles->setPlaceholderText(QStringLiteral("por ejemplo 1000;1100"));
-  for (QWidget* w : {static_cast<QWidget*>(spUmbral), static_cast<QWidget*>(edNiveles)}) {
+  for (QWidget* w : {edUmbral, edNiveles}) {
     w->setEnabled(ajustes.activo);
     connect(chkAvisos, &QCheckBox::toggled, w, &QWidget::setEnabled);
   }
@@ -70,7 +67,7 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   formulario->addRow(QStringLiteral("Página de la cotización:"), edDireccion);
   formulario->addRow(QString(), lbEntorno);
   formulario->addRow(chkAvisos);
-  formulario->addRow(QStringLiteral("Solo si se mueve al menos:"), spUmbral);
+  formulario->addRow(QStringLiteral("Solo si se mueve al menos (%):"), edUmbral);
   formulario->addRow(QStringLiteral("o si cruza los precios:"), edNiveles);
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
@@ -94,6 +91,14 @@ void TPreferencias::accept() {
     edDireccion->setFocus();
     return;
   }
+  const auto umbral = UmbralDesdeTexto(edUmbral->text().toStdU16String());
+  if (!umbral) {
+    fallo(QStringLiteral(
+        "El movimiento mínimo es un porcentaje de 0 a 100, con coma o punto decimal (por "
+        "ejemplo 1,5)."));
+    edUmbral->setFocus();
+    return;
+  }
   const auto niveles = NivelesDesdeTexto(edNiveles->text().toStdU16String());
   if (!niveles) {
     fallo(QStringLiteral("Los precios se escriben como números enteros separados por ';'."));
@@ -102,7 +107,7 @@ void TPreferencias::accept() {
   }
   AjustesAviso ajustes;
   ajustes.activo = chkAvisos->isChecked();
-  ajustes.umbralDecimas = static_cast<int32_t>(spUmbral->value() * 10.0 + 0.5);
+  ajustes.umbralDecimas = *umbral;
   ajustes.niveles = *niveles;
   try {
     GuardarDireccion(almacen_, direccion.toStdU16String());

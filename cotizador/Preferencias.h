@@ -12,7 +12,6 @@ namespace plataforma {
 class AlmacenRegistro;
 }
 class QCheckBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 
@@ -23,7 +22,7 @@ class TPreferencias : public QDialog {
 
   QLineEdit* edDireccion = nullptr;
   QCheckBox* chkAvisos = nullptr;
-  QDoubleSpinBox* spUmbral = nullptr;
+  QLineEdit* edUmbral = nullptr;  // the least move, in %
   QLineEdit* edNiveles = nullptr;
   QLabel* lbEntorno = nullptr;  // shown while $CAMBIOLO_URL overrides the address
   QLabel* lbError = nullptr;

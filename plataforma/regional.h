@@ -43,8 +43,9 @@ LCID GetSystemDefaultLCID();
 
 // Writes one setting of the locale. Non-zero on success; zero when the locale or the
 // setting is not one of the above, the value is missing, or the hive cannot be written
-// (its key cannot be opened or created, its file cannot be replaced). Writes only the
-// named value: the settings Windows derives from some of them are not recomputed.
+// (its key cannot be opened or created, its file cannot be replaced). A time format
+// also sets what Windows derives from it: the time separator, the 12/24-hour clock, the
+// hours' leading zero and the AM/PM mark's place (sTime, iTime, iTLZero, iTimePrefix).
 int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor);
 
 // Why the last SetLocaleInfoW of this thread failed, when the fault lies in a hive

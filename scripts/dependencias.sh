@@ -33,6 +33,8 @@ if [ "${1:-}" = "pruebas" ]; then
     # a tray on that display, a private session bus for the change alerts, and the
     # validators and renderer of the installed desktop files
     trayer dbus-daemon desktop-file-utils appstream librsvg2-bin
+    # a private Wayland compositor (headless) and the toolkit's Wayland platform
+    weston qt6-wayland
   )
 fi
 faltan=()

@@ -48,12 +48,19 @@ void RegistroPrecios::Cargar() {
     case plataforma::TipoEntrada::Carpeta:
     case plataforma::TipoEntrada::Otra:
       // A folder, a pipe or a device where the journal goes is no journal that can be
-      // read, and a rewrite must not replace it: new lines stay in the box.
+      // read, and a rewrite must not replace it: new lines stay in the box. It is no
+      // journal file either, so the prices still load: left at 0, the first refresh
+      // would record the stored prices again as changes from 0.
       diarioIlegible_ = true;
+      CargarPrecios();
       throw plataforma::Error("El diario \"" + plataforma::Utf8(memo_) +
                               "\" no es un archivo común: no se lee ni se escribe, y las "
                               "líneas nuevas quedan solo en esta ventana.");
   }
+  CargarPrecios();
+}
+
+void RegistroPrecios::CargarPrecios() {
   compra_ = plataforma::LeerEnteroPerfil(ini_, kSeccion, "COMPRA", 0);
   venta_ = plataforma::LeerEnteroPerfil(ini_, kSeccion, "VENTA", 0);
 }

@@ -40,8 +40,10 @@ class RegistroPrecios {
   RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios& vista);
 
   // Loads the journal and then the last known prices, recording nothing. A journal
-  // that exists but cannot be read ends the loading with its failure: the prices stay
-  // 0, and the file's lines are never replaced by what this run adds.
+  // file that exists but cannot be read ends the loading with its failure: the prices
+  // stay 0, and the file's lines are never replaced by what this run adds. Something
+  // other than a file at the journal's place (a folder, a pipe) is skipped: the prices
+  // load, and then the loading ends with a failure that says so.
   void Cargar();
 
   int32_t Compra() const { return compra_; }
@@ -72,6 +74,7 @@ class RegistroPrecios {
   const std::u16string& ArchivoDiario() const { return memo_; }
 
  private:
+  void CargarPrecios();
   bool VolverALeerDiario();
 
   DependenciasRegistro dep_;

@@ -10,6 +10,9 @@
 namespace {
 
 using plataforma::Numero;
+// The decimal mark of the percentages told to the user.
+constexpr char16_t kComaDecimal = u',';
+constexpr int32_t kUmbralMaximo = 1000;  // 100 %
 
 std::u16string Pesos(int32_t v) {
   return u"$" + Numero(v);
@@ -21,13 +24,14 @@ bool Cruza(const PrecioLeido& p, int32_t nivel) {
 }
 
 bool Cumple(const PrecioLeido& p, const AjustesAviso& a) {
-  if (!p.Cambio()) return false;
+  // 0 is no price known yet (a first start, a settings file without it): the first
+  // price read is recorded, but it is no move the user asked to hear about.
+  if (!p.Cambio() || p.antes == 0) return false;
   if (a.umbralDecimas == 0 && a.niveles.empty()) return true;
   if (a.umbralDecimas > 0) {
-    // A move from no known price (0) is as large as any threshold.
     const int64_t antes = std::abs(static_cast<int64_t>(p.antes));
     const int64_t mov = std::abs(static_cast<int64_t>(p.ahora) - p.antes);
-    if (antes == 0 || mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * antes) return true;
+    if (mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * antes) return true;
   }
   return std::any_of(a.niveles.begin(), a.niveles.end(), [&](int32_t n) { return Cruza(p, n); });
 }
@@ -54,7 +58,7 @@ std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora) {
   const int64_t base = std::abs(static_cast<int64_t>(antes));
   const int64_t decimas = (std::abs(mov) * 1000 + base / 2) / base;
   const std::u16string signo = mov > 0 ? u"+" : mov < 0 ? u"-" : u"";
-  return signo + Numero(decimas / 10) + u"," + Numero(decimas % 10) + u" %";
+  return signo + Numero(decimas / 10) + kComaDecimal + Numero(decimas % 10) + u" %";
 }
 
 std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes) {
@@ -98,6 +102,21 @@ std::optional<int32_t> DecimasDesdeTexto(std::u16string_view texto) {
 std::u16string TextoDecimas(int32_t decimas) {
   const std::u16string entero = Numero(decimas / 10);
   return decimas % 10 ? entero + u"." + Numero(decimas % 10) : entero;
+}
+
+std::u16string TextoUmbral(int32_t decimas) {
+  if (decimas == 0) return u"";
+  const std::u16string entero = Numero(decimas / 10);
+  return decimas % 10 ? entero + kComaDecimal + Numero(decimas % 10) : entero;
+}
+
+std::optional<int32_t> UmbralDesdeTexto(std::u16string_view texto) {
+  texto = SinBlancos(texto);
+  if (texto.empty()) return 0;
+  if (texto.back() == u'%') texto = SinBlancos(texto.substr(0, texto.size() - 1));
+  const auto decimas = DecimasDesdeTexto(texto);
+  if (!decimas || *decimas > kUmbralMaximo) return std::nullopt;
+  return decimas;
 }
 
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto) {

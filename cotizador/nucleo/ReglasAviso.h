@@ -34,7 +34,7 @@ class Notificador {
 
 // The notification for one page, or nothing: alerts off, no price changed, or neither
 // rule the user set (threshold, levels) was met by a price that changed. With no rule
-// set, every change is told.
+// set, every change is told, except a move from 0 (no price known yet).
 std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes);
 
 // "+1,4 %": the move from `antes` to `ahora`, to a tenth of a percent, rounded half
@@ -45,6 +45,11 @@ std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora);
 // for anything else or a negative number.
 std::optional<int32_t> DecimasDesdeTexto(std::u16string_view texto);
 std::u16string TextoDecimas(int32_t decimas);  // "1.5", "2"
+// The least move as the preferences show it and take it: the decimal mark the alerts
+// write (","), and either mark back whatever the language; a "%" after it and blanks
+// are allowed, and nothing is 0 (any change). Nothing for anything else or above 100 %.
+std::u16string TextoUmbral(int32_t decimas);  // "1,5", "2"; "" for 0
+std::optional<int32_t> UmbralDesdeTexto(std::u16string_view texto);
 // Levels separated by ";" (blanks and empty items allowed); nothing when an item is not
 // a whole number.
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto);

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "errores.h"
 #include "registro.h"
@@ -64,6 +66,25 @@ char16_t PrimeroPosix(const char* valor, char16_t defecto) {
   return t.empty() ? defecto : t[0];
 }
 
+// What Windows sets from a time format besides the format itself: the separator after
+// the hours (sTime), the 24-hour clock (iTime), the hours' leading zero (iTLZero) and
+// the AM/PM mark before the time (iTimePrefix). Nothing for a format without hours
+// followed by minutes.
+std::vector<std::pair<const char16_t*, std::u16string>> DerivadosDelFormatoDeHora(
+    std::u16string_view formato) {
+  const size_t hora = formato.find_first_of(u"Hh");
+  if (hora == std::u16string_view::npos) return {};
+  size_t finHora = hora;
+  while (finHora < formato.size() && formato[finHora] == formato[hora]) ++finHora;
+  const size_t minutos = formato.find(u'm', finHora);
+  if (minutos == std::u16string_view::npos || minutos == finHora) return {};
+  const size_t marca = formato.find(u't');
+  return {{u"sTime", std::u16string(formato.substr(finHora, minutos - finHora))},
+          {u"iTime", formato[hora] == u'H' ? u"1" : u"0"},
+          {u"iTLZero", finHora - hora > 1 ? u"1" : u"0"},
+          {u"iTimePrefix", marca != std::u16string_view::npos && marca < hora ? u"1" : u"0"}};
+}
+
 }  // namespace
 
 // The C library's locale (LC_NUMERIC, LC_TIME) as set by setlocale(LC_ALL, "").
@@ -90,7 +111,13 @@ int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
   const char16_t* nombre = NombreValor(tipo);
   if (!colmena || !nombre || !valor) return 0;
   try {
-    ClaveRegistro::Crear(*colmena, kClaveInternacional).EscribirTexto(nombre, valor);
+    ClaveRegistro clave = ClaveRegistro::Crear(*colmena, kClaveInternacional);
+    clave.EscribirTexto(nombre, valor);
+    // Windows derives these from the time format, so that a time separator written
+    // before the format does not outlive it; the program's start relies on that.
+    if (tipo == kLocaleSTimeFormat)
+      for (const auto& [derivado, texto] : DerivadosDelFormatoDeHora(valor))
+        clave.EscribirTexto(derivado, texto);
   } catch (const ErrorColmena& e) {
     t_ultimoFallo = FalloColmena{e.Archivo(), true, e.Linea(), e.TextoLinea()};
     return 0;

@@ -27,15 +27,22 @@ const std::string kSeccionUsuario = "[HKEY_CURRENT_USER\\Control Panel\\Internat
 
 using Filas = std::vector<std::pair<std::string, std::string>>;  // value name, text
 
-// What every start must leave, in the order the rows are written.
-const Filas kFilasSistema = {{"sDecimal", "."},           {"sThousand", ","},
-                             {"sMonDecimalSep", "."},     {"sMonThousandSep", ","},
-                             {"sTimeFormat", "HH:mm:ss"}, {"sList", ";"}};
-const Filas kFilasUsuario = {{"sDecimal", "."},
+// What every start must leave, in the order the rows are written. The time format
+// brings the values derived from it, as on Windows: the user's time separator "." of
+// row 9 becomes the format's ":" at row 10.
+const Filas kFilasSistema = {{"sDecimal", "."},
                              {"sThousand", ","},
-                             {"sTime", "."},
+                             {"sMonDecimalSep", "."},
+                             {"sMonThousandSep", ","},
                              {"sTimeFormat", "HH:mm:ss"},
+                             {"sTime", ":"},
+                             {"iTime", "1"},
+                             {"iTLZero", "1"},
+                             {"iTimePrefix", "0"},
                              {"sList", ";"}};
+const Filas kFilasUsuario = {{"sDecimal", "."},           {"sThousand", ","}, {"sTime", ":"},
+                             {"sTimeFormat", "HH:mm:ss"}, {"iTime", "1"},     {"iTLZero", "1"},
+                             {"iTimePrefix", "0"},        {"sList", ";"}};
 
 std::string Citadas(const Filas& filas) {
   std::string r;
@@ -202,18 +209,33 @@ TEST_F(Arranque, LosValoresDeFormatoVienenDelUsuarioOPosix) {
 
 TEST_F(Arranque, UnaCorridaUsaLosSeparadoresDeSuInicioYElPuntoDecimalPropio) {
   const plataforma::FechaHora momento{2024, 3, 14, 10, 25, 7};
-  EscribirUsuario("\"sDecimal\"=\",\"\n\"sDate\"=\"-\"\n\"sTime\"=\":\"\n");
+  EscribirUsuario("\"sDecimal\"=\",\"\n\"sDate\"=\"-\"\n\"sTime\"=\"h\"\n");
   TomarFormatoRegional();  // as the program's start does, before the set-up
   ASSERT_EQ(FormatoPrograma().separadorDecimal, u',');
   ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
 
   EXPECT_EQ(FormatoPrograma().separadorDecimal, u'.');
-  // Row 9 wrote "." as the user's time separator; the run keeps the one it started with.
-  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", momento), u"14-03 10:25");
-  // Until the settings are announced as changed.
+  // The run keeps the time separator it started with.
+  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", momento), u"14-03 10h25");
+  // Until the settings are announced as changed: row 9 wrote ".", but the time format of
+  // row 10 sets the separator again from its own, as on Windows.
   TomarFormatoRegional();
   EXPECT_EQ(FormatoPrograma().separadorDecimal, u'.');
-  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", momento), u"14-03 10.25");
+  EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", momento), u"14-03 10:25");
+}
+
+// The journal's clock reads the same from one start to the next: every start takes the
+// values the start before it left, and those give "hh:mm" with a colon.
+TEST_F(Arranque, ElDiarioLeeLaHoraIgualEnCadaArranque) {
+  const plataforma::FechaHora momento{2024, 12, 16, 11, 6, 0};
+  for (int arranque = 1; arranque <= 3; ++arranque) {
+    SCOPED_TRACE(arranque);
+    TomarFormatoRegional();
+    ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
+    EXPECT_EQ(FormatearFechaHora(u"dd/mm hh:mm", momento), u"16/12 11:06");
+  }
+  TomarFormatoRegional();
+  EXPECT_EQ(FormatoPrograma().separadorHora, u':');
 }
 
 }  // namespace

@@ -162,17 +162,25 @@ TEST_P(DiarioNoComun, SeAvisaUnaVezYNoSeEscribeEncima) {
   GetParam().preparar(memo, entorno.Raiz());
   const auto tipo = fs::symlink_status(memo).type();
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
+  const auto iniAntes = fs::last_write_time(datos / "Cambiolo.ini");
   auto w = Crear();
   ASSERT_EQ(errores.size(), 1u);
   EXPECT_NE(errores[0].find(memo.string()), std::string::npos) << errores[0];
-  // As for any journal that cannot be read, loading stops there.
-  EXPECT_EQ(w->Ciclo().Registro().Compra(), 0);
+  // No journal file is there to read, so the prices still come from the settings file.
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
+
+  // The page gives the stored prices: nothing changed, nothing is recorded.
+  w->Ciclo().LeerPrecios(Pagina(u"1010", u"1060"));
+  EXPECT_EQ(Caja(*w), "");
+  EXPECT_EQ(fs::last_write_time(datos / "Cambiolo.ini"), iniAntes);
+  EXPECT_TRUE(sonido->reproducidos.empty());
 
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1070"));
   w->Ciclo().Registro().Fijar(Precio::Venta, 1080);
   EXPECT_EQ(errores.size(), 1u) << "said once, at the start";
   EXPECT_EQ(Caja(*w),
-            "14/03 10:25 COMPRA 0 -> 1020\n14/03 10:25 VENTA 0 -> 1070\n"
+            "14/03 10:25 COMPRA 1010 -> 1020\n14/03 10:25 VENTA 1060 -> 1070\n"
             "14/03 10:25 VENTA 1070 -> 1080\n");
   EXPECT_EQ(Ini(), "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1080\r\n");
   EXPECT_EQ(sonido->reproducidos.size(), 2u);

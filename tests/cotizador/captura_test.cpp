@@ -54,6 +54,29 @@ TEST_F(VentanaPrueba, CapturaDeLaVentanaPrincipal) {
       img.save(QString::fromStdString((CarpetaCapturas() / "ventana-principal.png").string())));
 }
 
+// The status bar's three panes, left-aligned and flush along the window's bottom edge:
+// the credit from 0, the progress bar from 145 and the status from 245.
+TEST_F(VentanaPrueba, PanelesDeLaBarraDeEstado) {
+  auto w = Crear();
+  w->show();
+  ASSERT_EQ(w->BarraEstado->geometry(), QRect(0, 357 - 19, 352, 19));
+  const struct {
+    const char* nombre;
+    QWidget* panel;
+    int x, ancho;
+  } paneles[] = {{"credit", w->lbCredito, 0, 145},
+                 {"progress", w->pb, 145, 100},
+                 {"status", w->lbStatus, 245, 88}};
+  for (const auto& p : paneles) {
+    SCOPED_TRACE(p.nombre);
+    const QRect lugar(p.panel->mapTo(w.get(), QPoint(0, 0)), p.panel->size());
+    EXPECT_EQ(lugar.x(), p.x);
+    EXPECT_EQ(lugar.width(), p.ancho);
+    EXPECT_GE(lugar.top(), 357 - 19);
+    EXPECT_LE(lugar.bottom(), 356);
+  }
+}
+
 // A dark desktop theme as the platform hands it to the toolkit: light texts on dark
 // fills, also as the palettes it gives some widget classes of their own.
 QPalette PaletaOscura() {

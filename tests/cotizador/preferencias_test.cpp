@@ -3,8 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -123,17 +124,71 @@ TEST_F(Preferencias, LoQueNoSePuedeUsarNoSeGuardaYElDialogoLoDice) {
   ConElDialogo(*w, [&](TPreferencias& d) {
     EXPECT_TRUE(d.chkAvisos->isChecked()) << "alerts are on by default";
     d.chkAvisos->setChecked(false);
-    d.spUmbral->setValue(1.5);
+    d.edUmbral->setText(QStringLiteral("1,5"));
     d.edNiveles->setText(QStringLiteral("1100; 1000"));
     d.accept();
   });
   EXPECT_EQ(LeerAjustesAviso(almacen), (AjustesAviso{false, 15, {1000, 1100}}));
   ConElDialogo(*w, [&](TPreferencias& d) {
     EXPECT_FALSE(d.chkAvisos->isChecked());
-    EXPECT_EQ(d.spUmbral->value(), 1.5);
+    EXPECT_EQ(d.edUmbral->text(), "1,5");
     EXPECT_EQ(d.edNiveles->text(), "1000;1100");
     EXPECT_FALSE(d.edNiveles->isEnabled()) << "the rules wait for the alerts to be on";
   });
+}
+
+// Types `texto` into a field as a user would, key by key, over what it held.
+void Teclear(QWidget* campo, const QString& texto) {
+  campo->setFocus();
+  QKeyEvent todo(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+  QApplication::sendEvent(campo, &todo);
+  QKeyEvent borrar(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(campo, &borrar);
+  for (const QChar c : texto) {
+    QKeyEvent pulsada(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(campo, &pulsada);
+    QKeyEvent soltada(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(campo, &soltada);
+  }
+}
+
+// The alerts write "+0,5 %": a decimal comma in the least move is a decimal mark, as a
+// point is, whatever the language the program runs in; the field shows the comma, and
+// anything else is refused with the dialog's message.
+TEST_F(Preferencias, ElUmbralTomaComaOPuntoDecimalEnCualquierIdioma) {
+  almacen.EscribirTexto(u"", u"URL", plataforma::DesdeUtf8(a.Direccion()));
+  auto w = Crear();
+  struct Caso {
+    const char* texto;
+    const char* guardado;  // AvisoUmbral; nullptr: refused
+    const char* mostrado;  // what the field shows at the next opening
+  };
+  const Caso casos[] = {
+      {"1,5", "1.5", "1,5"},  {"1.5", "1.5", "1,5"},   {" 2 ", "2", "2"},    {"0,1", "0.1", "0,1"},
+      {"100", "100", "100"},  {"1,5 %", "1.5", "1,5"}, {"0", "0", ""},       {"", "0", ""},
+      {"1,5,0", nullptr, ""}, {"1.5.0", nullptr, ""},  {"uno", nullptr, ""}, {"-1", nullptr, ""},
+      {"1,", nullptr, ""},    {"100,1", nullptr, ""},
+  };
+  const QLocale antes;
+  for (const char* idioma : {"C", "en_US", "es_AR", "de_DE"}) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(idioma)));
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(idioma) + " \"" + c.texto + "\"");
+      almacen.EscribirTexto(u"", u"AvisoUmbral", u"7.7");
+      ConElDialogo(*w, [&](TPreferencias& d) {
+        Teclear(d.edUmbral, QString::fromUtf8(c.texto));
+        d.accept();
+        EXPECT_EQ(d.isVisible(), c.guardado == nullptr) << "refused, the dialog stays open";
+        EXPECT_EQ(d.lbError->isHidden(), c.guardado != nullptr);
+      });
+      EXPECT_EQ(plataforma::Utf8(almacen.LeerTexto(u"", u"AvisoUmbral", u"")),
+                c.guardado ? c.guardado : "7.7");
+      if (!c.guardado) continue;
+      ConElDialogo(
+          *w, [&](TPreferencias& d) { EXPECT_EQ(d.edUmbral->text().toStdString(), c.mostrado); });
+    }
+  }
+  QLocale::setDefault(antes);
 }
 
 // "Actualizar ahora" refreshes at once, wherever the count was, and starts it again.

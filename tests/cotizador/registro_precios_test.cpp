@@ -135,19 +135,19 @@ TEST_F(Registro, DiarioIlegibleAlCrearNoPierdeSusLineas) {
   auto w = Crear();
   ASSERT_EQ(errores.size(), 1u);
   EXPECT_NE(errores[0].find((datos / "memo.txt").string()), std::string::npos) << errores[0];
-  EXPECT_EQ(w->Ciclo().Registro().Compra(), 0) << "loading stops at the journal";
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010) << "no journal file to read: the prices still load";
 
   // Still unreadable: the change is shown and kept, the file is left alone.
   w->Ciclo().Registro().Fijar(Precio::Compra, 1020);
   EXPECT_TRUE(fs::is_socket(datos / "memo.txt"));
-  EXPECT_NE(w->Memo1->toPlainText().indexOf("COMPRA 0 -> 1020"), -1);
+  EXPECT_NE(w->Memo1->toPlainText().indexOf("COMPRA 1010 -> 1020"), -1);
 
   // Readable again: its own lines first, then those added meanwhile.
   fs::remove(datos / "memo.txt");
   EscribirTodo(datos / "memo.txt", "12/03 08:00 COMPRA 1000 -> 1010\r\n");
   w->Ciclo().Registro().Fijar(Precio::Compra, 1030);
   EXPECT_EQ(Diario(),
-            "12/03 08:00 COMPRA 1000 -> 1010\r\n14/03 10:25 COMPRA 0 -> 1020\r\n"
+            "12/03 08:00 COMPRA 1000 -> 1010\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n"
             "14/03 10:25 COMPRA 1020 -> 1030\r\n");
   w->Ciclo().Registro().Fijar(Precio::Compra, 1040);
   EXPECT_NE(Diario().find("12/03 08:00 COMPRA 1000 -> 1010"), std::string::npos);

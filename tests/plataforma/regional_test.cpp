@@ -188,6 +188,39 @@ TEST_F(Regional, LecturaDeLosValoresDelUsuario) {
   EXPECT_FALSE(v.decimal || v.miles || v.fecha || v.hora);
 }
 
+// As on Windows, the time format sets the values that follow from it: the separator
+// after the hours, the 12/24-hour clock, the hours' leading zero and where the AM/PM
+// mark goes. A format without hours and minutes leaves them as they were.
+TEST_F(Regional, ElFormatoDeHoraFijaLoQueDeEl) {
+  struct Caso {
+    const char16_t* formato;
+    const char16_t *separador, *reloj24, *ceroInicial, *marcaAntes;
+  };
+  const Caso casos[] = {
+      {u"HH:mm:ss", u":", u"1", u"1", u"0"},
+      {u"H.mm", u".", u"1", u"0", u"0"},
+      {u"hh:mm:ss tt", u":", u"0", u"1", u"0"},
+      {u"tt h.mm", u".", u"0", u"0", u"1"},
+  };
+  for (LCID locale : {GetUserDefaultLCID(), GetSystemDefaultLCID()}) {
+    const Colmena colmena =
+        locale == GetUserDefaultLCID() ? Colmena::UsuarioActual : Colmena::UsuariosPorDefecto;
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(Utf8(c.formato));
+      ASSERT_NE(SetLocaleInfoW(locale, kLocaleSTime, u"#"), 0);
+      ASSERT_NE(SetLocaleInfoW(locale, kLocaleSTimeFormat, c.formato), 0);
+      EXPECT_EQ(Valor(colmena, u"sTimeFormat"), c.formato);
+      EXPECT_EQ(Valor(colmena, u"sTime"), c.separador);
+      EXPECT_EQ(Valor(colmena, u"iTime"), c.reloj24);
+      EXPECT_EQ(Valor(colmena, u"iTLZero"), c.ceroInicial);
+      EXPECT_EQ(Valor(colmena, u"iTimePrefix"), c.marcaAntes);
+    }
+    ASSERT_NE(SetLocaleInfoW(locale, kLocaleSTime, u"#"), 0);
+    ASSERT_NE(SetLocaleInfoW(locale, kLocaleSTimeFormat, u"ss"), 0);
+    EXPECT_EQ(Valor(colmena, u"sTime"), u"#");
+  }
+}
+
 TEST_F(Regional, ArchivosAVigilar) {
   const ArchivosRegionales a = ArchivosRegionalesUsuario();
   EXPECT_EQ(Utf8(a.archivo), Usuario().string());

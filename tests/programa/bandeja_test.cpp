@@ -155,6 +155,10 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
       std::u16string(
           QString::fromStdString(servidor.Direccion("/desde-registro")).toStdU16String()));
   servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  // Prices known from an earlier run: the first refresh is a real move, worth an alert.
+  fs::create_directories(entorno.Datos() / "korvex");
+  EscribirTodo(entorno.Datos() / "korvex" / "Cambiolo.ini",
+               "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n");
   ProcesoPrueba p(programa, Entorno());
 
   std::optional<VentanaX> ventana;
@@ -162,7 +166,8 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
       << "no window shown";
   ASSERT_TRUE(servicio.EsperarCantidad(1, 30s)) << "no notification after the first prices";
   const auto recibidas = servicio.Recibidas();
-  EXPECT_EQ(recibidas[0].cuerpo, QStringLiteral("COMPRA $0 → $1020\nVENTA $0 → $1060"));
+  EXPECT_EQ(recibidas[0].cuerpo,
+            QStringLiteral("COMPRA $1010 → $1020 (+1,0 %)\nVENTA $1050 → $1060 (+1,0 %)"));
   EXPECT_EQ(recibidas[0].aplicacion, "Cambiolo");
   ASSERT_FALSE(servidor.Conexiones().empty());
   EXPECT_EQ(servidor.Conexiones()[0].peticion.rfind("GET /desde-registro ", 0), 0u)

@@ -6,11 +6,13 @@
 #include <QString>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 
 #include "almacen_registro.h"
+#include "bus_sesion.h"
 #include "entorno.h"
 #include "escritorio_x.h"
 #include "proceso.h"
@@ -32,12 +34,16 @@ class Escritorio : public ::testing::Test {
   void SetUp() override {
     if (!escritorio.PorQueNo().empty()) GTEST_SKIP() << escritorio.PorQueNo();
     ASSERT_TRUE(escritorio.FalloGestor().empty()) << escritorio.FalloGestor();
+    ASSERT_EQ(bus.PorQueNo(), "");
     almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
     EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libdbus-1.so\n");
   }
 
   std::map<std::string, std::optional<std::string>> Entorno() const {
+    // A bus of its own too: without one, the bus library would start one for the
+    // display on its own (autolaunch) where dbus-launch is installed.
     return {{"DISPLAY", escritorio.Pantalla()},
+            {"DBUS_SESSION_BUS_ADDRESS", bus.Direccion()},
             {"QT_QPA_PLATFORM", "xcb"},
             {"XAUTHORITY", std::nullopt},
             {"CAMBIOLO_URL", "http://127.0.0.1:9/"},
@@ -56,6 +62,7 @@ class Escritorio : public ::testing::Test {
 
   EntornoTemporal entorno;
   EscritorioX escritorio;
+  BusSesion bus;
   plataforma::AlmacenRegistro almacen;
   fs::path programa = CarpetaBinarios() / "cambiolo";
 };
@@ -103,6 +110,42 @@ TEST_F(Escritorio, LaVentanaVuelveAlLugarDondeSeCerro) {
       primero = guardado;
     }
   }
+}
+
+// The fixed-size window offers no maximise: neither its hints to the window manager
+// (the Motif hints' functions and decorations) nor what the manager then allows.
+TEST_F(Escritorio, ElMarcoNoOfreceMaximizar) {
+  ProcesoPrueba p(programa, Entorno());
+  std::optional<unsigned long> ventana;
+  ASSERT_TRUE(
+      EsperarQue([&] { return (ventana = escritorio.VentanaDe(p.Pid())).has_value(); }, 60s))
+      << "no window shown";
+  std::optional<std::string> acciones;
+  ASSERT_TRUE(EsperarQue(
+      [&] {
+        acciones = escritorio.Ejecutar(
+            {"xprop", "-id", std::to_string(*ventana), "_NET_WM_ALLOWED_ACTIONS"});
+        return acciones && acciones->find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+      },
+      10s))
+      << "the manager never said what the window allows";
+  EXPECT_EQ(acciones->find("MAXIMIZE"), std::string::npos) << *acciones;
+  EXPECT_NE(acciones->find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << *acciones;
+
+  const auto motif = escritorio.Ejecutar({"xprop", "-id", std::to_string(*ventana), "-notype", "-f",
+                                          "_MOTIF_WM_HINTS", "32c", "_MOTIF_WM_HINTS"});
+  ASSERT_TRUE(motif);
+  unsigned long banderas = 0, funciones = 0, decoraciones = 0;
+  ASSERT_EQ(std::sscanf(motif->c_str(), "_MOTIF_WM_HINTS = %lu, %lu, %lu", &banderas, &funciones,
+                        &decoraciones),
+            3)
+      << *motif;
+  constexpr unsigned long kFuncionMaximizar = 0x10, kDecoracionMaximizar = 0x40;
+  EXPECT_TRUE(banderas & 1) << "functions given: " << *motif;
+  EXPECT_FALSE(funciones & kFuncionMaximizar) << *motif;
+  EXPECT_FALSE(decoraciones & kDecoracionMaximizar) << *motif;
+  p.Terminar();
+  EXPECT_EQ(p.Esperar(0ms), 0);
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include <map>
 #include <sstream>
 
+#include "bus_sesion.h"
+#include "compositor_wayland.h"
 #include "entorno.h"
+#include "escritorio_x.h"
 #include "proceso.h"
 #include "registro.h"
 #include "servidor_prueba.h"
@@ -123,6 +126,69 @@ TEST_F(Programa, SigtermDuranteUnaObtencionSilenciosaTerminaEnOrdenEnSeguida) {
       << "the first refresh never asked for the page";
   ASSERT_EQ(::kill(p.Pid(), SIGTERM), 0);
   EXPECT_EQ(p.Esperar(2500ms), 0) << "an orderly end, well before the read time-out";
+}
+
+// The same test run from a desktop terminal: a display of the user's, the user's own
+// session bus with a notification service on it, a Wayland socket and a proxy. The
+// program under test sees none of them: it raises no alert on the user's desktop, and
+// it ends in order on SIGTERM with nothing of the display's bus library left behind.
+TEST_F(Programa, NoVeLaSesionNiElProxyDelUsuario) {
+  EscritorioX pantallaDelUsuario;
+  if (!pantallaDelUsuario.PorQueNo().empty()) GTEST_SKIP() << pantallaDelUsuario.PorQueNo();
+  BusSesion busDelUsuario;
+  ASSERT_EQ(busDelUsuario.PorQueNo(), "");
+  ServicioNotificaciones avisosDelUsuario(busDelUsuario);
+  ASSERT_TRUE(avisosDelUsuario.Registrado());
+  const std::map<std::string, std::string> delUsuario = {
+      {"DISPLAY", pantallaDelUsuario.Pantalla()},
+      {"DBUS_SESSION_BUS_ADDRESS", busDelUsuario.Direccion()},
+      {"WAYLAND_DISPLAY", "wayland-del-usuario"},
+      {"https_proxy", "http://127.0.0.1:9"},
+      {"HTTPS_PROXY", "http://127.0.0.1:9"}};
+  for (const auto& [nombre, valor] : delUsuario) entorno.Fijar(nombre, valor);
+
+  // Prices known from before: the first refresh is a change worth an alert.
+  fs::create_directories(datos);
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n");
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+  ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 1050 -> 1060"); }, 30s))
+      << "the page was not read past the user's proxy: " << LeerTodo(datos / "memo.txt");
+  const std::string variables = LeerTodo("/proc/" + std::to_string(p.Pid()) + "/environ");
+  for (const auto& [nombre, valor] : delUsuario)
+    EXPECT_EQ(variables.find(nombre + "=" + valor), std::string::npos) << nombre;
+  EXPECT_FALSE(avisosDelUsuario.EsperarCantidad(1, 2s))
+      << "an alert reached the user's own desktop: "
+      << avisosDelUsuario.Recibidas().front().cuerpo.toStdString();
+  p.Terminar();
+  EXPECT_EQ(p.Esperar(0ms), 0) << "an orderly end on SIGTERM";
+}
+
+// The built program on a Wayland desktop (a private weston, headless): it shows its
+// window, records the prices, survives the compositor's configure and ends in order.
+TEST_F(Programa, BajoWaylandRegistraYTerminaEnOrden) {
+  CompositorWayland compositor;
+  if (!compositor.PorQueNo().empty())
+    GTEST_SKIP() << "no Wayland compositor can be started here: " << compositor.PorQueNo();
+  BusSesion bus;
+  ASSERT_EQ(bus.PorQueNo(), "");
+  // The toolkit's Wayland client library keeps a few blocks to the end that are none of
+  // the program's.
+  EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libwayland-client.so\n");
+  auto ent = Entorno();
+  ent["QT_QPA_PLATFORM"] = "wayland";
+  ent["WAYLAND_DISPLAY"] = compositor.Socket();
+  ent["DBUS_SESSION_BUS_ADDRESS"] = bus.Direccion();
+  ent["LSAN_OPTIONS"] = "suppressions=" + (entorno.Raiz() / "lsan.supp").string();
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, ent);
+  ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
+      << "exit code " << p.Esperar(0ms).value_or(-99) << "; the compositor said:\n"
+      << compositor.Registro();
+  EXPECT_FALSE(p.Esperar(2s)) << "the program ended under the compositor:\n"
+                              << compositor.Registro();
+  p.Terminar();
+  EXPECT_EQ(p.Esperar(0ms), 0) << "an orderly end on SIGTERM";
 }
 
 TEST_F(Programa, UnaSolaInstanciaPorSesion) {

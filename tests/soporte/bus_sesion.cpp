@@ -60,7 +60,7 @@ BusSesion::BusSesion() {
   Servicio bus =
       ArrancarServicio({"dbus-daemon", "--config-file=" + (carpeta_ / "bus.conf").string(),
                         "--nofork", "--print-address=3"},
-                       EntornoActual(), carpeta_ / "bus.log", 20s);
+                       EntornoPropio(), carpeta_ / "bus.log", 20s);
   pid_ = bus.pid;
   porQueNo_ = bus.porQueNo;
   direccion_ = bus.linea;

@@ -1,5 +1,6 @@
 // A fresh set of user folders for one test, in a new temporary folder removed when the
-// object goes, a registry without the program's keys, and the proxy variables unset. On
+// object goes, a registry without the program's keys, and none of the user's session or
+// proxy variables (kVariablesDelUsuario). On
 // Linux HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR point into the folder
 // (the emulated registry lives there too). On Windows the user's local application-data
 // folder is Datos(), and the program's keys (Software\korvex, the regional settings)
@@ -32,6 +33,16 @@ class EntornoTemporal {
   std::map<std::string, std::optional<std::string>> previos_;
   std::u16string respaldo_;  // Windows: the key that holds what was set aside
 };
+
+// The variables that lead a program to the user's own desktop session or network: the
+// display and its credentials, the Wayland socket, the session bus and the session
+// manager, and the proxies. A program under test never gets the user's: its test gives
+// it a private display or bus where it needs one.
+inline constexpr const char* kVariablesDelUsuario[] = {
+    "DISPLAY",         "XAUTHORITY",  "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+    "SESSION_MANAGER", "https_proxy", "HTTPS_PROXY",     "http_proxy",
+    "HTTP_PROXY",      "all_proxy",   "ALL_PROXY",       "no_proxy",
+    "NO_PROXY"};
 
 // Whole file as bytes ("" when missing) and writing one, for fixtures.
 std::string LeerTodo(const std::filesystem::path& ruta);

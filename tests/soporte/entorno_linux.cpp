@@ -16,9 +16,10 @@ EntornoTemporal::EntornoTemporal() {
   Fijar("XDG_CONFIG_HOME", Config().string());
   Fijar("XDG_RUNTIME_DIR", Runtime().string());
   // The tests' servers listen on loopback: a proxy of the machine's own must not stand
-  // between them and the program. Tests of the proxy set these themselves.
-  for (auto* variable : {"https_proxy", "HTTPS_PROXY", "http_proxy", "no_proxy", "NO_PROXY"})
-    Fijar(variable, std::nullopt);
+  // between them and the program. Nor may anything a test runs reach the user's display
+  // or session bus. Tests of the proxy, and tests with a private display or bus, set
+  // these themselves.
+  for (const char* variable : kVariablesDelUsuario) Fijar(variable, std::nullopt);
 }
 
 EntornoTemporal::~EntornoTemporal() {

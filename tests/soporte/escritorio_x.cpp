@@ -22,11 +22,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The current environment with DISPLAY pointing at our display (none yet: unset).
+// The test's own environment with DISPLAY pointing at our display (none yet: unset).
 std::vector<std::string> EntornoCon(const std::string& pantalla) {
-  std::vector<std::string> r;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) r.emplace_back(*e);
+  std::vector<std::string> r = EntornoPropio();
   if (!pantalla.empty()) r.push_back("DISPLAY=" + pantalla);
   return r;
 }

@@ -1,5 +1,7 @@
 #include "proceso.h"
 
+#include "entorno.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,9 +24,9 @@ ProcesoPrueba::ProcesoPrueba(const std::filesystem::path& programa,
                              const std::map<std::string, std::optional<std::string>>& entorno,
                              const std::vector<std::string>& argumentos) {
   std::map<std::string, std::string> variables;
-  for (char** e = environ; *e; ++e) {
-    const char* igual = std::strchr(*e, '=');
-    if (igual) variables[std::string(*e, static_cast<size_t>(igual - *e))] = igual + 1;
+  for (const std::string& e : EntornoPropio()) {
+    const size_t igual = e.find('=');
+    if (igual != std::string::npos) variables[e.substr(0, igual)] = e.substr(igual + 1);
   }
   for (const auto& [nombre, valor] : entorno) {
     if (valor)
@@ -77,9 +79,16 @@ void ProcesoPrueba::Terminar(std::chrono::milliseconds plazo) {
   }
 }
 
-std::vector<std::string> EntornoActual() {
+std::vector<std::string> EntornoPropio() {
   std::vector<std::string> r;
-  for (char** e = environ; *e; ++e) r.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const char* igual = std::strchr(*e, '=');
+    if (!igual) continue;
+    const std::string nombre(*e, static_cast<size_t>(igual - *e));
+    bool delUsuario = false;
+    for (const char* v : kVariablesDelUsuario) delUsuario = delUsuario || nombre == v;
+    if (!delUsuario) r.emplace_back(*e);
+  }
   return r;
 }
 

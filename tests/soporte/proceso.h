@@ -14,8 +14,9 @@
 
 class ProcesoPrueba {
  public:
-  // Starts `programa` with `argumentos` and the current environment plus `entorno` (a
-  // value of std::nullopt removes the variable).
+  // Starts `programa` with `argumentos` and the current environment without the user's
+  // session and proxy variables (EntornoPropio), plus `entorno` (a value of std::nullopt
+  // removes the variable): a display, bus or proxy reaches it only through `entorno`.
   ProcesoPrueba(const std::filesystem::path& programa,
                 const std::map<std::string, std::optional<std::string>>& entorno,
                 const std::vector<std::string>& argumentos = {});
@@ -50,8 +51,10 @@ class AccionesHijo {
   posix_spawn_file_actions_t a_;
 };
 
-// This process's environment, as "NAME=value" texts.
-std::vector<std::string> EntornoActual();
+// This process's environment without the variables that lead to the user's session,
+// display or proxies (kVariablesDelUsuario), as "NAME=value" texts: what every program a
+// test starts is given, so that a test run from a desktop terminal runs as anywhere else.
+std::vector<std::string> EntornoPropio();
 
 // Starts `argumentos` (looked up in PATH) with `entorno`; -1 when it cannot be started.
 pid_t LanzarHijo(const std::vector<std::string>& argumentos,

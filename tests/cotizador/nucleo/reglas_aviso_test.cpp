@@ -73,10 +73,17 @@ TEST(DecidirAviso, UnAvisoPorPaginaConAmbosPreciosSoloCuandoUnaReglaSeCumple) {
        {P(1000, 1060), P(1090, 1090)},
        ambos,
        "COMPRA $1000 → $1060 (+6,0 %)\nVENTA $1090 (sin cambio)"},
-      {"de ningún precio conocido",
-       {P(0, 1020), P(0, 1060)},
-       dosPorCiento,
-       "COMPRA $0 → $1020\nVENTA $0 → $1060"},
+      // The first prices ever read are recorded, but they are no move worth telling.
+      {"de ningún precio conocido", {P(0, 1020), P(0, 1060)}, siempre, nullptr},
+      {"de ningún precio conocido, con umbral", {P(0, 1020), P(0, 1060)}, dosPorCiento, nullptr},
+      {"de ningún precio conocido, cruzando un nivel",
+       {P(0, 1020), P(0, 1080)},
+       nivel1070,
+       nullptr},
+      {"solo la compra era desconocida",
+       {P(0, 1020), P(1060, 1075)},
+       siempre,
+       "COMPRA $0 → $1020\nVENTA $1060 → $1075 (+1,4 %)"},
       {"la página trajo solo la venta",
        {nullopt, P(1060, 1075)},
        siempre,
@@ -116,6 +123,16 @@ TEST(AjustesAvisoTexto, UmbralYNivelesComoLosEscribeElUsuario) {
     EXPECT_EQ(DecimasDesdeTexto(malo), nullopt) << plataforma::Utf8(malo);
   EXPECT_EQ(TextoDecimas(15), u"1.5");
   EXPECT_EQ(TextoDecimas(20), u"2");
+  // As the preferences show and take the least move: the alerts' comma, either mark back.
+  EXPECT_EQ(TextoUmbral(15), u"1,5");
+  EXPECT_EQ(TextoUmbral(20), u"2");
+  EXPECT_EQ(TextoUmbral(0), u"");
+  EXPECT_EQ(UmbralDesdeTexto(u"1,5"), 15);
+  EXPECT_EQ(UmbralDesdeTexto(u"1.5 %"), 15);
+  EXPECT_EQ(UmbralDesdeTexto(u"  "), 0);
+  EXPECT_EQ(UmbralDesdeTexto(u"100"), 1000);
+  for (const char16_t* malo : {u"100,1", u"%", u"1,5,0", u"-1", u"1%%"})
+    EXPECT_EQ(UmbralDesdeTexto(malo), nullopt) << plataforma::Utf8(malo);
 
   EXPECT_EQ(NivelesDesdeTexto(u"1100; 1000;;1000 "), (std::vector<int32_t>{1000, 1100}));
   EXPECT_EQ(NivelesDesdeTexto(u""), std::vector<int32_t>{});
