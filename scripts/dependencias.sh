@@ -3,10 +3,13 @@
 # and running the program need (./run); `dependencias.sh pruebas`: that and what the
 # tests, the fuzzers and the benchmarks need (./test); `dependencias.sh windows`: what
 # the Windows build and its tests need (the mingw-w64 cross compiler with POSIX threads,
-# Wine to run the tests, and the GoogleTest sources the build compiles for Windows).
+# Wine to run the tests, and the GoogleTest sources the build compiles for Windows; the
+# window tests run on a private Xvfb display under openbox, found and photographed with
+# xdotool, the X utilities and ImageMagick; Python makes the icon).
 set -euo pipefail
 if [ "${1:-}" = "windows" ]; then
-  paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest)
+  paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest python3
+            xvfb openbox xdotool x11-utils imagemagick)
 else
   paquetes=(
     build-essential cmake ninja-build pkg-config
