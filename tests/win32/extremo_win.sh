@@ -76,6 +76,12 @@ geometria() {
   HEIGHT=$(awk '/Height:/ { print $NF }' <<<"$info")
 }
 
+# The program file's icon on the window, at the sizes the system asks for.
+iconos=$(xprop -id "$ventana" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+for lado in 16 32; do
+  grep -q "Icon ($lado x $lado)" <<<"$iconos" || falla "no ${lado}-pixel icon on the window: $iconos"
+done
+
 # The window's client area: white, the logo, the boxes' bevels, the journal's text.
 geometria "$ventana"
 [ "$WIDTH" = 352 ] && [ "$HEIGHT" = 357 ] || falla "client area ${WIDTH}x$HEIGHT, not 352x357"
