@@ -516,6 +516,8 @@ LRESULT CALLBACK Ventana::Procedimiento(HWND h, UINT mensaje, WPARAM w, LPARAM l
     r = v->Procesar(mensaje, w, l);
   } catch (const std::exception& e) {
     ReportarFallo(plataforma::DesdeUtf8(e.what()));
+  } catch (...) {
+    ReportarFallo(u"Fallo desconocido");
   }
   if (mensaje == WM_NCDESTROY) {
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdio>
 
-#include "Defines_u.h"
 #include "Ventana.h"
 #include "sonido.h"
 #include "texto.h"
@@ -15,15 +14,17 @@ constexpr int kTicsEntreActualizaciones = 60;
 
 }  // namespace
 
-ConductorProvisional::ConductorProvisional(TMainWin& ventana, plataforma::AlmacenRegistro& almacen,
+ConductorProvisional::ConductorProvisional(TMainWin& ventana, TMainWin::Eventos eventos,
+                                           plataforma::AlmacenRegistro& almacen,
                                            std::u16string carpetaDatos)
     : ventana_(ventana),
       almacen_(almacen),
       registro_({std::move(carpetaDatos), plataforma::RelojSistema(),
                  plataforma::CrearReproductorSistema()},
                 ventana) {
-  ventana_.FijarEventos({[this] { Tic(); }, [this] { Cerrar(); }, [] { TomarFormatoRegional(); },
-                         [] { PostQuitMessage(0); }});
+  eventos.tic = [this] { Tic(); };
+  eventos.cerrar = [this] { Cerrar(); };
+  ventana_.FijarEventos(std::move(eventos));
   try {
     registro_.Cargar();
   } catch (const std::exception& e) {

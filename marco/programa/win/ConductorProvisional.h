@@ -10,8 +10,10 @@
 
 class ConductorProvisional {
  public:
-  ConductorProvisional(TMainWin& ventana, plataforma::AlmacenRegistro& registro,
-                       std::u16string carpetaDatos);
+  // Takes the window's tick and close; `eventos` brings the entry's own (the regional
+  // change, the end of the window), which stay when the cycle replaces this driver.
+  ConductorProvisional(TMainWin& ventana, TMainWin::Eventos eventos,
+                       plataforma::AlmacenRegistro& registro, std::u16string carpetaDatos);
 
  private:
   void Tic();

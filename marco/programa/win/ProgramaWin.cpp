@@ -70,8 +70,12 @@ int EjecutarProgramaWin(int comoMostrar) {
       modulo = std::make_unique<TAplicacionWin>();
       ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
       modulo->Dialogos.FijarVentanaPrincipal(ventana->Hwnd());
-      conductor =
-          std::make_unique<ConductorProvisional>(*ventana, modulo->Registry, CarpetaDatosFijada());
+      // The system announces a change of the regional settings to the top-level windows.
+      TMainWin::Eventos eventos;
+      eventos.regional = [] { TomarFormatoRegional(); };
+      eventos.destruida = [] { PostQuitMessage(0); };
+      conductor = std::make_unique<ConductorProvisional>(*ventana, std::move(eventos),
+                                                         modulo->Registry, CarpetaDatosFijada());
     } catch (const std::exception& e) {
       FalloDeArranque(plataforma::DesdeUtf8(e.what()));
       return 1;
