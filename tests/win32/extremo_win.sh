@@ -21,7 +21,16 @@ terminar() {
   # The prefix is shared with the other tests: leave it as it was found.
   rm -rf "$datos"
   [ -d "$trabajo/korvex.antes" ] && mv "$trabajo/korvex.antes" "$datos"
-  "$wine" reg delete 'HKCU\Software\korvex\Cambiolo\Main' /f >/dev/null 2>&1 || true
+  if [ "$habia_korvex" = si ]; then
+    "$wine" reg delete 'HKCU\Software\korvex\Cambiolo\Main' /f >/dev/null 2>&1 || true
+  else
+    "$wine" reg delete 'HKCU\Software\korvex' /f >/dev/null 2>&1 || true
+  fi
+  # Every start writes its regional settings: the user's own come back.
+  if [ -s "$trabajo/internacional.reg" ]; then
+    "$wine" reg delete 'HKCU\Control Panel\International' /f >/dev/null 2>&1 || true
+    "$wine" reg import "$(winepath_w "$trabajo/internacional.reg")" >/dev/null 2>&1 || true
+  fi
 }
 falla() { echo "FALLO: $*" >&2; exit 1; }
 
@@ -29,6 +38,11 @@ falla() { echo "FALLO: $*" >&2; exit 1; }
 usuario=$(id -un)
 datos="$WINEPREFIX/drive_c/users/$usuario/AppData/Local/korvex"
 [ -d "$(dirname "$datos")" ] || falla "no AppData\\Local in the prefix: $(dirname "$datos")"
+winepath_w() { "$wine" winepath -w "$1" 2>/dev/null; }
+habia_korvex=no
+"$wine" reg query 'HKCU\Software\korvex' >/dev/null 2>&1 && habia_korvex=si
+"$wine" reg export 'HKCU\Control Panel\International' "$(winepath_w "$trabajo/internacional.reg")" /y \
+  >/dev/null 2>&1 || true
 [ -d "$datos" ] && mv "$datos" "$trabajo/korvex.antes"
 trap terminar EXIT
 mkdir -p "$datos"
