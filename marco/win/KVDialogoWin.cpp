@@ -1,5 +1,7 @@
 #include "KVDialogoWin.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -93,6 +95,9 @@ class VentanaDialogo : public Ventana {
   COLORREF CuerpoEn(int y) const;
   void Pintar(HDC hdc, const RECT& cliente) override;
   void PintarBoton(const DRAWITEMSTRUCT& d);
+  // The mouse over a button: its fill turns the hover colour until the mouse leaves.
+  static LRESULT CALLBACK ProcesarBoton(HWND b, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
+                                        DWORD_PTR dato);
   int IndiceDe(HWND boton) const;
 
   Aspecto aspecto_;
@@ -108,6 +113,7 @@ class VentanaDialogo : public Ventana {
   RECT zonaMensaje_{};
   int alto_ = 0;
   int pulsado_ = -1;
+  int sobre_boton_ = -1;  // the button under the mouse
 };
 
 VentanaDialogo::VentanaDialogo(const Aspecto& aspecto, const std::u16string& titulo,
@@ -194,9 +200,33 @@ VentanaDialogo::VentanaDialogo(const Aspecto& aspecto, const std::u16string& tit
         arribaFila + (altoFila - tamanos[i].cy) / 2, tamanos[i].cx, tamanos[i].cy, h_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPrimerId + i)), instancia, nullptr);
     SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(fuenteBoton_.Manejador()), FALSE);
+    SetWindowSubclass(b, &VentanaDialogo::ProcesarBoton, 0, reinterpret_cast<DWORD_PTR>(this));
     botones_.push_back(b);
     bx += tamanos[i].cx + e(kSeparacionBotones);
   }
+}
+
+LRESULT CALLBACK VentanaDialogo::ProcesarBoton(HWND b, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
+                                               DWORD_PTR dato) {
+  auto* v = reinterpret_cast<VentanaDialogo*>(dato);
+  switch (mensaje) {
+    case WM_MOUSEMOVE:
+      if (v->sobre_boton_ != v->IndiceDe(b)) {
+        v->sobre_boton_ = v->IndiceDe(b);
+        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, b, 0};
+        TrackMouseEvent(&t);
+        InvalidateRect(b, nullptr, FALSE);
+      }
+      break;
+    case WM_MOUSELEAVE:
+      if (v->sobre_boton_ == v->IndiceDe(b)) v->sobre_boton_ = -1;
+      InvalidateRect(b, nullptr, FALSE);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(b, &VentanaDialogo::ProcesarBoton, 0);
+      break;
+  }
+  return DefSubclassProc(b, mensaje, w, l);
 }
 
 int VentanaDialogo::IndiceDe(HWND boton) const {
@@ -294,8 +324,8 @@ void VentanaDialogo::PintarBoton(const DRAWITEMSTRUCT& d) {
   // The body shows through the button's fill.
   POINT arriba{0, r.top};
   MapWindowPoints(d.hwndItem, h_, &arriba, 1);
-  COLORREF relleno = Mezclar(CuerpoEn(arriba.y + (r.bottom - r.top) / 2),
-                             foco ? b.colorEnfocado : b.color, kOpacidadBoton);
+  const COLORREF propio = i == sobre_boton_ ? b.colorSobre : foco ? b.colorEnfocado : b.color;
+  COLORREF relleno = Mezclar(CuerpoEn(arriba.y + (r.bottom - r.top) / 2), propio, kOpacidadBoton);
   if (d.itemState & ODS_SELECTED) relleno = Mezclar(relleno, RGB(0, 0, 0), 40);
   HBRUSH fondo = CreateSolidBrush(CuerpoEn(arriba.y));
   FillRect(hdc, &r, fondo);

@@ -25,6 +25,7 @@ struct BotonDialogo {
   int resultado = kResultadoOk;
   COLORREF color = RGB(192, 192, 192);
   COLORREF colorEnfocado = RGB(255, 236, 160);
+  COLORREF colorSobre = 8454143;    // under the mouse: RGB(255, 255, 128)
   const wchar_t* imagen = nullptr;  // an embedded 24 x 24 picture; none when null
 };
 

@@ -154,6 +154,31 @@ TEST_F(Dialogos, EscapeYCerrarNoContestan) {
   });
 }
 
+// The colour a button is filled with, a little inside its left edge.
+COLORREF RellenoDe(HWND boton) {
+  UpdateWindow(boton);
+  HDC hdc = GetDC(boton);
+  RECT r{};
+  GetClientRect(boton, &r);
+  const COLORREF c = GetPixel(hdc, 4, r.bottom / 2);
+  ReleaseDC(boton, hdc);
+  return c;
+}
+
+TEST_F(Dialogos, ElBotonBajoElRatonCambiaDeColor) {
+  COLORREF antes = 0, encima = 0, despues = 0;
+  Guion g{{[&](HWND d) { antes = RellenoDe(Boton(d, 0)); },
+           [](HWND d) { PostMessageW(Boton(d, 0), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5)); },
+           [&](HWND d) {
+             encima = RellenoDe(Boton(d, 0));
+             PostMessageW(Boton(d, 0), WM_MOUSELEAVE, 0, 0);
+           },
+           [&](HWND d) { despues = RellenoDe(Boton(d, 0)); }, Clic(1)}};
+  EXPECT_FALSE(ConGuion(g, [&] { return m.msgSiNo(u"Pregunta", u"¿Seguro?"); }));
+  EXPECT_NE(antes, encima);
+  EXPECT_EQ(antes, despues);
+}
+
 TEST_F(Dialogos, SinBotonesUnOk) {
   TKVDialogoWin d(win32::EstiloDialogo::Dlg);
   d.LimpiarBotones();
