@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "KVDialogo.h"
+#include "KVAspectoDialogo.h"
 
 class TKVBotonVentana : public QPushButton {
  public:

@@ -65,7 +65,8 @@ std::u16string ColaDelDiario(const Diario& diario, size_t maximo) {
       desde = salto + 1;
     bytes.remove_prefix(desde);
   }
-  return TextoDiarioDesdeBytes(bytes);
+  // The journal's bytes already have CR LF breaks: decoding is all that is left.
+  return plataforma::DesdeAnsi(bytes);
 }
 
 }  // namespace
@@ -221,22 +222,25 @@ void TMainWin::AgregarAlDiario(const Diario&, std::u16string_view agregado) {
   AgregarTextoDiario(agregado);
 }
 
-void TMainWin::FijarEstado(std::u16string_view texto, std::u16string_view tooltip) {
+void TMainWin::MostrarEstado(const std::u16string& texto, const std::u16string& motivo) {
   BarraEstado.FijarTextoPane(kPaneEstado, texto);
-  Tooltips.FijarTextoZona(BarraEstado.Hwnd(), kZonaEstado, tooltip);
+  Tooltips.FijarTextoZona(BarraEstado.Hwnd(), kZonaEstado, motivo);
 }
 
-void TMainWin::FijarProgreso(int partes, int total) {
+void TMainWin::MostrarProgreso(int partes, int total) {
   pb.Fijar(partes, total);
 }
 
-void TMainWin::MostrarFrescura(std::u16string_view confirmado, bool vencido,
-                               std::u16string_view motivo) {
-  lbConfirmado.FijarTexto(confirmado);
+void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
+  lbConfirmado.FijarTexto(textos.confirmado);
   for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
-    e->FijarColor(vencido ? kGrisVencido : kNegro);
-    Tooltips.FijarTextoControl(e->Hwnd(), motivo);
+    e->FijarColor(textos.vencidos ? kGrisVencido : kNegro);
+    Tooltips.FijarTextoControl(e->Hwnd(), textos.motivo);
   }
+}
+
+void TMainWin::MostrarError(const std::u16string& mensaje) {
+  win32::ReportarFallo(mensaje);
 }
 
 std::u16string TMainWin::TooltipEstado() const {

@@ -1,8 +1,8 @@
 // The main window on Win32: the logo, the two price boxes, when the prices were last
-// confirmed, the journal box and the status bar with its progress bar. It shows what
-// it is told and hands on the tick, the close and the change of regional settings;
-// every rule (the count to a refresh, the fetch, the recording, the store) belongs to
-// whoever drives it.
+// confirmed, the journal box and the status bar with its progress bar. A view of the
+// refresh cycle: it shows what it is told and hands on the tick, the close and the
+// change of regional settings; every rule (the count to a refresh, the fetch, the
+// recording, the store) belongs to the cycle.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "RegistroPrecios.h"
+#include "CicloRefresco.h"
 #include "Ventana.h"
 
 class Diario;
 
-class TMainWin : public win32::Ventana, public VistaPrecios {
+class TMainWin : public win32::Ventana, public VistaCiclo {
  public:
   // What the window hands on. Each runs on the window's thread.
   struct Eventos {
@@ -57,12 +57,14 @@ class TMainWin : public win32::Ventana, public VistaPrecios {
   void MostrarDiario(const Diario& diario) override;
   void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) override;
   // The status pane's text ("Actualizando...", "Error", empty) and its tooltip.
-  void FijarEstado(std::u16string_view texto, std::u16string_view tooltip = {});
+  void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) override;
   // The progress pane: `partes` filled out of `total`.
-  void FijarProgreso(int partes, int total);
+  void MostrarProgreso(int partes, int total) override;
   // Under the prices when they were last confirmed; prices no longer current turn grey,
   // their tooltip saying since when and why.
-  void MostrarFrescura(std::u16string_view confirmado, bool vencido, std::u16string_view motivo);
+  void MostrarFrescura(const TextosFrescura& textos) override;
+  // In an error box captioned with the application's title.
+  void MostrarError(const std::u16string& mensaje) override;
 
   // Runs `tarea` on the window's thread, from any thread. Dropped when the window is
   // gone before it runs. A thread that calls this must not outlive the object.

@@ -81,7 +81,7 @@ TEST(NombresDeImagenes, CadaNombreDelCodigoEstaEmbebido) {
   const QRegularExpression llamada(QStringLiteral(R"(RutaRecurso\(([^;]*)\))"));
   const QRegularExpression literal(QStringLiteral(R"re("([^"]*)")re"));
   int nombres = 0;
-  for (const char* carpeta : {"cotizador", "marco", "comun"}) {
+  for (const char* carpeta : {"cotizador", "marco", "programa", "comun"}) {
     for (const auto& e : fs::recursive_directory_iterator(fuentes / carpeta)) {
       if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
       std::ifstream f(e.path());

@@ -109,7 +109,7 @@ TEST_F(VentanaMain, MarcoFijoBlancoSinMaximizar) {
 // monitor of twice that.
 TEST_F(VentanaMain, GeometriaYFuentesSegunDpi) {
   ASSERT_EQ(v->Dpi(), 96u) << "the test prefix runs at 96 DPI";
-  v->FijarEstado(u"Error", u"por qué");
+  v->MostrarEstado(u"Error", u"por qué");
   for (UINT dpi : {96u, 192u}) {
     SCOPED_TRACE(dpi);
     if (dpi != v->Dpi()) CambiarDpi(dpi);
@@ -202,24 +202,24 @@ TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   EXPECT_EQ(v->lbCompra.Texto(), u"$1020");
   EXPECT_EQ(v->lbVenta.Texto(), u"$-5");
 
-  v->FijarEstado(u"Actualizando...");
+  v->MostrarEstado(u"Actualizando...", u"");
   EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneEstado), u"Actualizando...");
-  v->FijarEstado(u"Error", u"ErrorTiempoAgotado: Connect timed out after 5 s.");
+  v->MostrarEstado(u"Error", u"ErrorTiempoAgotado: Connect timed out after 5 s.");
   EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneEstado), u"Error");
   EXPECT_EQ(v->TooltipEstado(), u"ErrorTiempoAgotado: Connect timed out after 5 s.");
-  v->FijarEstado(u"");
+  v->MostrarEstado(u"", u"");
   EXPECT_EQ(v->TooltipEstado(), u"");
 
-  v->FijarProgreso(30, 60);
+  v->MostrarProgreso(30, 60);
   EXPECT_EQ(v->pb.Partes(), 30);
   EXPECT_EQ(v->pb.Total(), 60);
   EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneProgreso), u"") << "the bar shows no text";
 
-  v->MostrarFrescura(u"Confirmados a las 14:32", true, u"Sin precios desde las 14:32");
+  v->MostrarFrescura({u"Confirmados a las 14:32", u"Sin precios desde las 14:32", true, u""});
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:32");
   EXPECT_NE(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Venta), u"Sin precios desde las 14:32");
-  v->MostrarFrescura(u"Confirmados a las 14:33", false, u"");
+  v->MostrarFrescura({u"Confirmados a las 14:33", u"", false, u""});
   EXPECT_EQ(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->lbVenta.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Compra), u"");

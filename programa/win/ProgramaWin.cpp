@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "Arranque_u.h"
-#include "ConductorProvisional.h"
+#include "CicloRefresco.h"
 #include "Defines_u.h"
 #include "MainWin.h"
 #include "Ventana.h"
+#include "errores.h"
 #include "instancia.h"
+#include "sonido.h"
 #include "texto.h"
 
 namespace {
@@ -27,6 +29,17 @@ void FalloDeArranque(const std::u16string& mensaje) {
   std::fflush(stderr);
   MessageBoxW(nullptr, win32::W(mensaje), win32::W(kTitulo), MB_OK | MB_ICONERROR);
 }
+
+// This build has no page fetch yet (CAMBIOLO_HTTP=OFF for mingw-w64): every refresh
+// fails with this, shown as "Error" with the reason in its tooltip, until the fetch
+// library for Windows is handed to the cycle here.
+class SinObtencion : public ObtencionPagina {
+ public:
+  std::u16string Obtener() override {
+    throw plataforma::Error("No page fetch in this build (CAMBIOLO_HTTP=OFF)");
+  }
+  void Cancelar() override {}
+};
 
 }  // namespace
 
@@ -61,37 +74,54 @@ int EjecutarProgramaWin(int comoMostrar) {
 
   if (OtraInstanciaActiva()) return 0;
 
-  int salida = 0;
   {
     std::unique_ptr<TAplicacionWin> modulo;
     std::unique_ptr<TMainWin> ventana;
-    std::unique_ptr<ConductorProvisional> conductor;
+    std::unique_ptr<CicloRefresco> ciclo;
     try {
       modulo = std::make_unique<TAplicacionWin>();
       ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
       modulo->Dialogos.FijarVentanaPrincipal(ventana->Hwnd());
-      // The system announces a change of the regional settings to the top-level windows.
-      TMainWin::Eventos eventos;
-      eventos.regional = [] { TomarFormatoRegional(); };
-      eventos.destruida = [] { PostQuitMessage(0); };
-      conductor = std::make_unique<ConductorProvisional>(*ventana, std::move(eventos),
-                                                         modulo->Registry, CarpetaDatosFijada());
+      DependenciasCiclo d;
+      d.carpetaDatos = CarpetaDatosFijada();
+      d.carpetaAplicacion = CarpetaAplicacionFijada();
+      d.sonido = plataforma::CrearReproductorSistema();
+      d.almacen = &modulo->Registry;
+      d.obtener = [](const PedidoPagina&) { return std::make_unique<SinObtencion>(); };
+      // The fetch's thread hands its outcome back through the window's queue.
+      TMainWin* v = ventana.get();
+      d.encolar = [v](std::function<void()> tarea) { v->Publicar(std::move(tarea)); };
+      ciclo = std::make_unique<CicloRefresco>(std::move(d), *ventana);
     } catch (const std::exception& e) {
       FalloDeArranque(plataforma::DesdeUtf8(e.what()));
       return 1;
     }
+    TMainWin::Eventos eventos;
+    eventos.tic = [&ciclo] { ciclo->Tic(); };
+    eventos.cerrar = [&ciclo, &ventana] {
+      const POINT p = ventana->Posicion();
+      ciclo->Cerrar({p.x, p.y});
+    };
+    // The system announces a change of the regional settings to the top-level windows.
+    eventos.regional = [] { TomarFormatoRegional(); };
+    eventos.destruida = [] { PostQuitMessage(0); };
+    ventana->FijarEventos(std::move(eventos));
+    // A failure of the loading is shown by the cycle, and the window still opens.
+    ciclo->Iniciar();
+    if (const auto p = ciclo->PosicionGuardada()) ventana->MoverA(POINT{p->x, p->y});
+
     ventana->Mostrar(comoMostrar);
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }
-    salida = 0;
-    // The window goes before the driver and the module: its position was saved at the
-    // close, while the store still existed.
+    // The cycle goes first, waiting for a fetch it gave up, whose thread posts to the
+    // window; then the window, then the module: the position was kept at the close,
+    // while the store still existed.
+    ciclo.reset();
     ventana.reset();
-    conductor.reset();
   }
   if (SUCCEEDED(com)) CoUninitialize();
-  return salida;
+  return 0;
 }
