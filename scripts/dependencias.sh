@@ -4,12 +4,14 @@
 # tests, the fuzzers and the benchmarks need (./test); `dependencias.sh windows`: what
 # the Windows build and its tests need (the mingw-w64 cross compiler with POSIX threads,
 # Wine to run the tests, the GoogleTest sources the build compiles for Windows, Boost's
-# headers, and what building OpenSSL for mingw-w64 from Debian's source takes), then
-# that OpenSSL itself (scripts/openssl_mingw.sh, cached per machine).
+# headers, and what building OpenSSL for mingw-w64 from Debian's source takes; the
+# window tests run on a private Xvfb display under openbox, found and photographed with
+# xdotool, the X utilities and ImageMagick; Python makes the icon), then that OpenSSL
+# itself (scripts/openssl_mingw.sh, cached per machine).
 set -euo pipefail
 if [ "${1:-}" = "windows" ]; then
   paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest libboost-dev
-            dpkg-dev make perl)
+            dpkg-dev make perl python3 xvfb openbox xdotool x11-utils imagemagick)
 else
   paquetes=(
     build-essential cmake ninja-build pkg-config

@@ -88,7 +88,10 @@ TEST(RecursosWindows, Manifiesto) {
   ASSERT_EQ(nivel.size(), 1u);
   EXPECT_NE(nivel[0][1].str().find(R"re(level="asInvoker")re"), std::string::npos);
   EXPECT_NE(nivel[0][1].str().find(R"re(uiAccess="false")re"), std::string::npos);
-  for (const char* ausente : {"dpiAware", "dpiAwareness", "supportedOS", "compatibility"})
+  // The window scales itself for each monitor's DPI; the system must not stretch it.
+  EXPECT_EQ(Primera(m, R"re(<dpiAwareness\b[^>]*>([^<]*)<)re"), "PerMonitorV2, PerMonitor");
+  EXPECT_EQ(Primera(m, R"re(<dpiAware\b[^>]*>([^<]*)<)re"), "true/pm");
+  for (const char* ausente : {"supportedOS", "compatibility"})
     EXPECT_EQ(m.find(ausente), std::string::npos) << ausente;
 }
 

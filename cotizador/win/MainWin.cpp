@@ -1,0 +1,361 @@
+#include "MainWin.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Diario.h"
+#include "texto.h"
+
+namespace {
+
+using win32::Caja;
+using win32::Escalar;
+
+// A fixed frame with the system menu and minimise, no maximise and no resizing.
+constexpr DWORD kEstilo =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr int kAnchoCliente = 352, kAltoCliente = 357;
+constexpr UINT_PTR kTemporizador = 1;
+constexpr UINT kMensajeTarea = WM_APP + 1;
+constexpr UINT kZonaEstado = 1;
+
+// The layout at 96 DPI: left, top, width, height in the client area.
+constexpr Caja kLogo{8, 8, 211, 40};
+constexpr Caja kPanelCompra{44, 64, 113, 105};
+constexpr Caja kPanelVenta{196, 64, 113, 105};
+// Inside a panel's one-pixel bevel: the heading along its top, the price below.
+constexpr Caja kTitulo{1, 1, 111, 18};
+constexpr Caja kPrecio{1, 19, 111, 85};
+constexpr Caja kConfirmado{11, 170, 330, 13};
+constexpr Caja kMemo{11, 184, 330, 148};
+constexpr Caja kBarra{0, 338, 352, 19};
+// The panes' right edges: credit 145 wide, progress 100, status 88.
+constexpr int kFinCredito = 145, kFinProgreso = 245, kFinEstado = 333;
+constexpr int kAltoProgreso = 15;
+
+constexpr COLORREF kNegro = RGB(0, 0, 0);
+constexpr COLORREF kGrisConfirmado = RGB(0x5a, 0x5a, 0x5a);
+constexpr COLORREF kGrisVencido = RGB(0xa0, 0xa0, 0xa0);
+
+Caja Dentro(Caja panel, Caja parte) {
+  return Caja{panel.x + parte.x, panel.y + parte.y, parte.ancho, parte.alto};
+}
+
+RECT TamanoMarco(UINT dpi) {
+  RECT r{0, 0, Escalar(kAnchoCliente, dpi), Escalar(kAltoCliente, dpi)};
+  win32::AjustarMarco(r, kEstilo, 0, dpi);
+  return r;
+}
+
+HICON Icono(int lado) {
+  return static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, lado, lado, LR_DEFAULTCOLOR));
+}
+
+// The journal's last `maximo` bytes, from the start of a line where one starts in them.
+std::u16string ColaDelDiario(const Diario& diario, size_t maximo) {
+  std::string_view bytes = diario.Bytes();
+  if (bytes.size() > maximo) {
+    size_t desde = bytes.size() - maximo;
+    if (const size_t salto = bytes.find('\n', desde);
+        salto != bytes.npos && salto + 1 < bytes.size())
+      desde = salto + 1;
+    bytes.remove_prefix(desde);
+  }
+  // The journal's bytes already have CR LF breaks: decoding is all that is left.
+  return plataforma::DesdeAnsi(bytes);
+}
+
+}  // namespace
+
+TMainWin::TMainWin(const std::u16string& titulo) {
+  const int ladoIcono = GetSystemMetrics(SM_CXICON), ladoChico = GetSystemMetrics(SM_CXSMICON);
+  const RECT marco = TamanoMarco(win32::DpiDelSistema());
+  CrearVentana({L"CambioloMain", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), Icono(ladoIcono),
+                Icono(ladoChico), 0},
+               kEstilo, 0, win32::W(titulo), CW_USEDEFAULT, CW_USEDEFAULT, marco.right - marco.left,
+               marco.bottom - marco.top, nullptr);
+  // The monitor the system chose may have another DPI than the system's.
+  dpi_ = win32::DpiDeVentana(h_);
+  AjustarTamano(nullptr);
+  destinoTareas_ = h_;
+
+  logo_ = win32::Imagen::DesdeRecurso(GetModuleHandleW(nullptr), L"LOGO");
+  CrearControles();
+  CrearFuentes();
+  Disponer();
+  // The tick starts with the window.
+  SetTimer(h_, kTemporizador, 1000, nullptr);
+}
+
+TMainWin::~TMainWin() {
+  if (h_) DestroyWindow(h_);
+}
+
+void TMainWin::AjustarTamano(const RECT* sugerido) {
+  RECT actual{};
+  GetWindowRect(h_, &actual);
+  const POINT esquina =
+      sugerido ? POINT{sugerido->left, sugerido->top} : POINT{actual.left, actual.top};
+  const RECT marco = TamanoMarco(dpi_);
+  SetWindowPos(h_, nullptr, esquina.x, esquina.y, marco.right - marco.left,
+               marco.bottom - marco.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame at a DPI is the system's reckoning; what counts is the client area, so
+  // whatever it missed by is made up (Wine, for one, draws every frame at 96 DPI).
+  RECT cliente{};
+  GetClientRect(h_, &cliente);
+  const int dx = Escalar(kAnchoCliente, dpi_) - cliente.right;
+  const int dy = Escalar(kAltoCliente, dpi_) - cliente.bottom;
+  if (dx != 0 || dy != 0)
+    SetWindowPos(h_, nullptr, 0, 0, marco.right - marco.left + dx, marco.bottom - marco.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainWin::CrearControles() {
+  lbTituloCompra.Crear(h_, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, u"COMPRA");
+  lbTituloVenta.Crear(h_, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, u"VENTA");
+  lbCompra.Crear(h_);
+  lbVenta.Crear(h_);
+  lbConfirmado.Crear(h_, SS_CENTER | SS_NOPREFIX);
+  Memo1.Crear(h_);
+  BarraEstado.Crear(h_);
+  pb.Crear(BarraEstado.Hwnd());
+  pb.Fijar(0, 1);
+  Tooltips.Crear(h_);
+  Tooltips.AgregarControl(lbCompra.Hwnd());
+  Tooltips.AgregarControl(lbVenta.Hwnd());
+  Tooltips.AgregarZona(BarraEstado.Hwnd(), kZonaEstado, RECT{});
+}
+
+void TMainWin::CrearFuentes() {
+  const std::u16string verdana = win32::FamiliaDisponible({u"Verdana", u"DejaVu Sans"});
+  fuenteVentana_ = win32::Fuente(u"Tahoma", 11, false, dpi_);
+  fuenteTitulo_ = win32::Fuente(verdana, 16, true, dpi_);
+  fuentePrecio_ = win32::Fuente(verdana, 24, true, dpi_);
+  for (win32::Control* c :
+       std::initializer_list<win32::Control*>{&lbConfirmado, &Memo1, &BarraEstado, &pb})
+    c->FijarFuente(fuenteVentana_.Manejador());
+  lbTituloCompra.FijarFuente(fuenteTitulo_.Manejador());
+  lbTituloVenta.FijarFuente(fuenteTitulo_.Manejador());
+  lbCompra.FijarFuente(fuentePrecio_.Manejador(), dpi_);
+  lbVenta.FijarFuente(fuentePrecio_.Manejador(), dpi_);
+  SendMessageW(Tooltips.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(fuenteVentana_.Manejador()),
+               FALSE);
+}
+
+void TMainWin::Disponer() {
+  lbTituloCompra.Mover(Escalar(Dentro(kPanelCompra, kTitulo), dpi_));
+  lbCompra.Mover(Escalar(Dentro(kPanelCompra, kPrecio), dpi_));
+  lbTituloVenta.Mover(Escalar(Dentro(kPanelVenta, kTitulo), dpi_));
+  lbVenta.Mover(Escalar(Dentro(kPanelVenta, kPrecio), dpi_));
+  lbConfirmado.Mover(Escalar(kConfirmado, dpi_));
+  Memo1.Mover(Escalar(kMemo, dpi_));
+  BarraEstado.Mover(Escalar(kBarra, dpi_));
+  SendMessageW(BarraEstado.Hwnd(), SB_SETMINHEIGHT, Escalar(kBarra.alto, dpi_), 0);
+  BarraEstado.FijarPanes(
+      {Escalar(kFinCredito, dpi_), Escalar(kFinProgreso, dpi_), Escalar(kFinEstado, dpi_)});
+  // Panes keep their texts when the bar is laid out again, but SB_SETTEXT's drawing
+  // flags go with the text: set them once more with the same text.
+  if (BarraEstado.TextoPane(kPaneCredito).empty())
+    BarraEstado.FijarTextoPane(kPaneCredito, u"Desarrollado por korvex");
+  BarraEstado.FijarTextoPane(kPaneProgreso, u"");
+  BarraEstado.FijarTextoPane(kPaneEstado, BarraEstado.TextoPane(kPaneEstado));
+  const RECT pane = BarraEstado.RectPane(kPaneProgreso);
+  const int alto = Escalar(kAltoProgreso, dpi_);
+  const int arriba = (Escalar(kBarra.alto, dpi_) - alto) / 2;
+  pb.Mover(RECT{pane.left, arriba, pane.right, arriba + alto});
+  Tooltips.MoverZona(BarraEstado.Hwnd(), kZonaEstado, BarraEstado.RectPane(kPaneEstado));
+  InvalidateRect(h_, nullptr, TRUE);
+}
+
+void TMainWin::Mostrar(int comoMostrar) {
+  ShowWindow(h_, comoMostrar);
+  UpdateWindow(h_);
+}
+
+RECT TMainWin::RectLogo() const {
+  return Escalar(kLogo, dpi_);
+}
+
+RECT TMainWin::RectPanel(Precio precio) const {
+  return Escalar(precio == Precio::Compra ? kPanelCompra : kPanelVenta, dpi_);
+}
+
+// ---- What it shows ----
+
+void TMainWin::MostrarPrecio(Precio precio, std::u16string_view texto) {
+  (precio == Precio::Compra ? lbCompra : lbVenta).FijarTexto(texto);
+}
+
+void TMainWin::MostrarPrecio(Precio precio, int32_t valor) {
+  MostrarPrecio(precio, u"$" + plataforma::DesdeUtf8(std::to_string(valor)));
+}
+
+void TMainWin::MostrarTextoDiario(std::u16string_view texto) {
+  if (texto.size() > kCaracteresDiario) {
+    texto.remove_prefix(texto.size() - kCaracteresDiario);
+    if (const size_t salto = texto.find(u'\n'); salto != texto.npos) texto.remove_prefix(salto + 1);
+  }
+  Memo1.FijarTexto(texto);
+  Memo1.IrAlFinal();
+}
+
+void TMainWin::AgregarTextoDiario(std::u16string_view agregado) {
+  Memo1.Agregar(agregado);
+  // Trimmed in one go once the box holds twice its share, so that most lines cost one
+  // append and no more.
+  if (static_cast<size_t>(Memo1.Longitud()) <= 2 * kCaracteresDiario) return;
+  const std::u16string texto = Memo1.Texto();
+  size_t corte = texto.size() - kCaracteresDiario;
+  if (const size_t salto = texto.find(u'\n', corte); salto != texto.npos) corte = salto + 1;
+  Memo1.QuitarPrincipio(static_cast<int>(corte));
+}
+
+void TMainWin::MostrarDiario(const Diario& diario) {
+  MostrarTextoDiario(ColaDelDiario(diario, kCaracteresDiario));
+}
+
+void TMainWin::AgregarAlDiario(const Diario&, std::u16string_view agregado) {
+  AgregarTextoDiario(agregado);
+}
+
+void TMainWin::MostrarEstado(const std::u16string& texto, const std::u16string& motivo) {
+  BarraEstado.FijarTextoPane(kPaneEstado, texto);
+  Tooltips.FijarTextoZona(BarraEstado.Hwnd(), kZonaEstado, motivo);
+}
+
+void TMainWin::MostrarProgreso(int partes, int total) {
+  pb.Fijar(partes, total);
+}
+
+void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
+  lbConfirmado.FijarTexto(textos.confirmado);
+  for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
+    e->FijarColor(textos.vencidos ? kGrisVencido : kNegro);
+    Tooltips.FijarTextoControl(e->Hwnd(), textos.motivo);
+  }
+}
+
+void TMainWin::MostrarError(const std::u16string& mensaje) {
+  win32::ReportarFallo(mensaje);
+}
+
+std::u16string TMainWin::TooltipEstado() const {
+  return Tooltips.TextoZona(BarraEstado.Hwnd(), kZonaEstado);
+}
+
+std::u16string TMainWin::TooltipPrecio(Precio precio) const {
+  return Tooltips.TextoControl((precio == Precio::Compra ? lbCompra : lbVenta).Hwnd());
+}
+
+void TMainWin::Publicar(std::function<void()> tarea) {
+  std::lock_guard<std::mutex> cerrojo(mutexTareas_);
+  // A window already gone drops the task.
+  if (!destinoTareas_) return;
+  tareas_.push_back(std::move(tarea));
+  PostMessageW(destinoTareas_, kMensajeTarea, 0, 0);
+}
+
+void TMainWin::CorrerPublicadas() {
+  std::deque<std::function<void()>> listas;
+  {
+    std::lock_guard<std::mutex> cerrojo(mutexTareas_);
+    listas.swap(tareas_);
+  }
+  for (auto& tarea : listas)
+    if (tarea) tarea();
+}
+
+void TMainWin::DescartarPublicadas() {
+  std::deque<std::function<void()>> descartadas;
+  {
+    std::lock_guard<std::mutex> cerrojo(mutexTareas_);
+    destinoTareas_ = nullptr;
+    descartadas.swap(tareas_);
+  }
+}
+
+POINT TMainWin::Posicion() const {
+  RECT r{};
+  GetWindowRect(h_, &r);
+  return POINT{r.left, r.top};
+}
+
+bool TMainWin::MoverA(POINT esquina) {
+  // A place on a monitor no longer attached would hide the window: a point a little
+  // inside the caption must be on one.
+  const POINT prueba{esquina.x + 20, esquina.y + 10};
+  if (!MonitorFromPoint(prueba, MONITOR_DEFAULTTONULL)) return false;
+  SetWindowPos(h_, nullptr, esquina.x, esquina.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+// ---- Messages ----
+
+void TMainWin::TerminarUnaVez() {
+  if (terminada_) return;
+  terminada_ = true;
+  if (eventos_.cerrar) eventos_.cerrar();
+}
+
+void TMainWin::Pintar(HDC hdc, const RECT&) {
+  logo_.Dibujar(hdc, RectLogo());
+  // A raised bevel of one pixel (at 96 DPI) around each price box.
+  const int grosor = std::max(1, Escalar(1, dpi_));
+  for (Precio p : {Precio::Compra, Precio::Venta}) {
+    RECT r = RectPanel(p);
+    for (int i = 0; i < grosor; ++i) {
+      DrawEdge(hdc, &r, BDR_RAISEDINNER, BF_RECT);
+      InflateRect(&r, -1, -1);
+    }
+  }
+}
+
+LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
+  switch (mensaje) {
+    case WM_CTLCOLORSTATIC: {
+      // White behind every label and the read-only journal box; dark text.
+      HDC hdc = reinterpret_cast<HDC>(w);
+      SetBkColor(hdc, RGB(255, 255, 255));
+      SetTextColor(hdc,
+                   reinterpret_cast<HWND>(l) == lbConfirmado.Hwnd() ? kGrisConfirmado : kNegro);
+      return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    }
+    case WM_TIMER:
+      if (w == kTemporizador && eventos_.tic) eventos_.tic();
+      return 0;
+    case kMensajeTarea:
+      CorrerPublicadas();
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (l && lstrcmpiW(reinterpret_cast<const wchar_t*>(l), L"intl") == 0 && eventos_.regional)
+        eventos_.regional();
+      return 0;
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(w);
+      AjustarTamano(reinterpret_cast<const RECT*>(l));
+      CrearFuentes();
+      Disponer();
+      return 0;
+    }
+    case WM_CLOSE:
+      TerminarUnaVez();
+      DestroyWindow(h_);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The system may end the process as soon as this returns: this is the close.
+      if (w) TerminarUnaVez();
+      return 0;
+    case WM_DESTROY:
+      KillTimer(h_, kTemporizador);
+      DescartarPublicadas();
+      if (eventos_.destruida) eventos_.destruida();
+      return 0;
+  }
+  return Ventana::Procesar(mensaje, w, l);
+}

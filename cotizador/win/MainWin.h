@@ -1,0 +1,122 @@
+// The main window on Win32: the logo, the two price boxes, when the prices were last
+// confirmed, the journal box and the status bar with its progress bar. A view of the
+// refresh cycle: it shows what it is told and hands on the tick, the close and the
+// change of regional settings; every rule (the count to a refresh, the fetch, the
+// recording, the store) belongs to the cycle.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "CicloRefresco.h"
+#include "Ventana.h"
+
+class Diario;
+
+class TMainWin : public win32::Ventana, public VistaCiclo {
+ public:
+  // What the window hands on. Each runs on the window's thread.
+  struct Eventos {
+    std::function<void()> tic;  // every second, from the moment the window is made
+    // Once, before the window goes: on closing, or when the session ends (the system
+    // may end the process right after that one).
+    std::function<void()> cerrar;
+    std::function<void()> regional;   // the user's regional settings changed ("intl")
+    std::function<void()> destruida;  // the window is gone
+  };
+
+  // The journal box holds the journal's newest characters, up to this many (about
+  // 8,000 lines); the box's own wrapping and scrolling slow down with its size, the
+  // journal file does not.
+  static constexpr size_t kCaracteresDiario = 256 * 1024;
+
+  // The window is made, hidden, on the monitor the system picks, at that monitor's DPI.
+  explicit TMainWin(const std::u16string& titulo);
+  // Destroys the window while the whole object still handles its messages.
+  ~TMainWin() override;
+
+  void FijarEventos(Eventos eventos) { eventos_ = std::move(eventos); }
+  void Mostrar(int comoMostrar = SW_SHOWNORMAL);
+
+  // ---- What it shows ----
+  // The price label's text ("$1020").
+  void MostrarPrecio(Precio precio, std::u16string_view texto);
+  void MostrarPrecio(Precio precio, int32_t valor) override;
+  // The journal box shows this text afresh (CR LF line breaks), its newest line in view.
+  void MostrarTextoDiario(std::u16string_view texto);
+  // `agregado` goes at the end of the box's text; the newest line comes into view.
+  void AgregarTextoDiario(std::u16string_view agregado);
+  // The same from the journal kept in memory: only its newest kCaracteresDiario are
+  // decoded and shown.
+  void MostrarDiario(const Diario& diario) override;
+  void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) override;
+  // The status pane's text ("Actualizando...", "Error", empty) and its tooltip.
+  void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) override;
+  // The progress pane: `partes` filled out of `total`.
+  void MostrarProgreso(int partes, int total) override;
+  // Under the prices when they were last confirmed; prices no longer current turn grey,
+  // their tooltip saying since when and why.
+  void MostrarFrescura(const TextosFrescura& textos) override;
+  // In an error box captioned with the application's title.
+  void MostrarError(const std::u16string& mensaje) override;
+
+  // Runs `tarea` on the window's thread, from any thread. Dropped when the window is
+  // gone before it runs. A thread that calls this must not outlive the object.
+  void Publicar(std::function<void()> tarea);
+
+  // The frame's top-left corner on the screen, as the position store keeps it.
+  POINT Posicion() const;
+  // Moves the frame there when that place is on a monitor; false otherwise.
+  bool MoverA(POINT esquina);
+  UINT Dpi() const { return dpi_; }
+  // Closes the window as the close button does.
+  void Cerrar() { SendMessageW(h_, WM_CLOSE, 0, 0); }
+
+  // ---- Controls, by their designer names (for tests and the driver) ----
+  win32::EtiquetaSombreada lbCompra, lbVenta;
+  win32::Etiqueta lbTituloCompra, lbTituloVenta, lbConfirmado;
+  win32::CajaLectura Memo1;
+  win32::BarraEstado BarraEstado;
+  win32::BarraProgreso pb;
+  win32::InfoEmergente Tooltips;
+  // The status bar's panes: credit, progress, status text.
+  static constexpr int kPaneCredito = 0, kPaneProgreso = 1, kPaneEstado = 2;
+  // Where the logo and the two price boxes are painted, in client pixels.
+  RECT RectLogo() const;
+  RECT RectPanel(Precio precio) const;
+  std::u16string TooltipEstado() const;
+  std::u16string TooltipPrecio(Precio precio) const;
+
+ protected:
+  LRESULT Procesar(UINT mensaje, WPARAM w, LPARAM l) override;
+
+ private:
+  void CrearControles();
+  void CrearFuentes();
+  // Places every control for the window's DPI.
+  void Disponer();
+  void Pintar(HDC hdc, const RECT& cliente) override;
+  void TerminarUnaVez();
+  void CorrerPublicadas();
+  void DescartarPublicadas();
+  // Sizes the frame so that the client area is the layout's at the window's DPI.
+  void AjustarTamano(const RECT* sugerido);
+
+  Eventos eventos_;
+  UINT dpi_ = 96;
+  bool terminada_ = false;
+  win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;
+  win32::Imagen logo_;
+
+  // Tasks from other threads, run in order on the window's; a posted message only
+  // wakes the window, so none is lost with a message the system drops.
+  std::mutex mutexTareas_;
+  std::deque<std::function<void()>> tareas_;
+  HWND destinoTareas_ = nullptr;  // none once the window is gone
+};

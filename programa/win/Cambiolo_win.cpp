@@ -1,0 +1,5 @@
+#include "ProgramaWin.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int comoMostrar) {
+  return EjecutarProgramaWin(comoMostrar);
+}

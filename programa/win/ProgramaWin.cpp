@@ -1,0 +1,127 @@
+#include "ProgramaWin.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "Arranque_u.h"
+#include "CicloRefresco.h"
+#include "Defines_u.h"
+#include "MainWin.h"
+#include "Ventana.h"
+#include "errores.h"
+#include "instancia.h"
+#include "sonido.h"
+#include "texto.h"
+
+namespace {
+
+constexpr char16_t kTitulo[] = u"Cambiolo";
+
+// A failure that ends the start goes to standard error too: a start from a script or
+// a scheduler may never show the box.
+void FalloDeArranque(const std::u16string& mensaje) {
+  const std::string linea = "Cambiolo: " + plataforma::AAnsi(mensaje) + "\n";
+  std::fwrite(linea.data(), 1, linea.size(), stderr);
+  std::fflush(stderr);
+  MessageBoxW(nullptr, win32::W(mensaje), win32::W(kTitulo), MB_OK | MB_ICONERROR);
+}
+
+// This build has no page fetch yet (CAMBIOLO_HTTP=OFF for mingw-w64): every refresh
+// fails with this, shown as "Error" with the reason in its tooltip, until the fetch
+// library for Windows is handed to the cycle here.
+class SinObtencion : public ObtencionPagina {
+ public:
+  std::u16string Obtener() override {
+    throw plataforma::Error("No page fetch in this build (CAMBIOLO_HTTP=OFF)");
+  }
+  void Cancelar() override {}
+};
+
+}  // namespace
+
+TAplicacionWin::TAplicacionWin() {
+  Registry.FijarRaiz(std::u16string(u"Software\\korvex\\") + kTitulo);
+}
+
+bool OtraInstanciaActiva() {
+  using plataforma::ResultadoMarca;
+  const ResultadoMarca sesion = plataforma::CrearMarcaInstancia(kTitulo);
+  if (sesion != ResultadoMarca::Creada && sesion != ResultadoMarca::Ajena) return true;
+  // Two sessions of one user share the data folder; two instances there would rewrite
+  // the same journal, each from its own copy.
+  return plataforma::CrearMarcaCarpeta(CarpetaDatosFijada(), kTitulo) == ResultadoMarca::YaExiste;
+}
+
+int EjecutarProgramaWin(int comoMostrar) {
+  // The run's date and time separators are the user's before the set-up writes its own.
+  TomarFormatoRegional();
+  try {
+    ConfiguracionDeCarga();
+  } catch (const std::exception& e) {
+    FalloDeArranque(plataforma::DesdeUtf8(e.what()));
+    return 2;
+  }
+  win32::FijarTituloAplicacion(kTitulo);
+  INITCOMMONCONTROLSEX controles{sizeof(controles), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
+                                                        ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controles);
+  // WIC decodes the pictures through COM.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+
+  if (OtraInstanciaActiva()) return 0;
+
+  {
+    std::unique_ptr<TAplicacionWin> modulo;
+    std::unique_ptr<TMainWin> ventana;
+    std::unique_ptr<CicloRefresco> ciclo;
+    try {
+      modulo = std::make_unique<TAplicacionWin>();
+      ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
+      modulo->Dialogos.FijarVentanaPrincipal(ventana->Hwnd());
+      DependenciasCiclo d;
+      d.carpetaDatos = CarpetaDatosFijada();
+      d.carpetaAplicacion = CarpetaAplicacionFijada();
+      d.sonido = plataforma::CrearReproductorSistema();
+      d.almacen = &modulo->Registry;
+      d.obtener = [](const PedidoPagina&) { return std::make_unique<SinObtencion>(); };
+      // The fetch's thread hands its outcome back through the window's queue.
+      TMainWin* v = ventana.get();
+      d.encolar = [v](std::function<void()> tarea) { v->Publicar(std::move(tarea)); };
+      ciclo = std::make_unique<CicloRefresco>(std::move(d), *ventana);
+    } catch (const std::exception& e) {
+      FalloDeArranque(plataforma::DesdeUtf8(e.what()));
+      return 1;
+    }
+    TMainWin::Eventos eventos;
+    eventos.tic = [&ciclo] { ciclo->Tic(); };
+    eventos.cerrar = [&ciclo, &ventana] {
+      const POINT p = ventana->Posicion();
+      ciclo->Cerrar({p.x, p.y});
+    };
+    // The system announces a change of the regional settings to the top-level windows.
+    eventos.regional = [] { TomarFormatoRegional(); };
+    eventos.destruida = [] { PostQuitMessage(0); };
+    ventana->FijarEventos(std::move(eventos));
+    // A failure of the loading is shown by the cycle, and the window still opens.
+    ciclo->Iniciar();
+    if (const auto p = ciclo->PosicionGuardada()) ventana->MoverA(POINT{p->x, p->y});
+
+    ventana->Mostrar(comoMostrar);
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    // The cycle goes first, waiting for a fetch it gave up, whose thread posts to the
+    // window; then the window, then the module: the position was kept at the close,
+    // while the store still existed.
+    ciclo.reset();
+    ventana.reset();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}
