@@ -54,6 +54,10 @@ TEST_F(Registro, CrearClaveLaDejaEnElArchivoAunqueEsteVacia) {
   auto clave = ClaveRegistro::Abrir(Colmena::UsuarioActual, u"\\Software\\korvex", true);
   ASSERT_TRUE(clave);
   EXPECT_EQ(LeerTodo(Archivo()), kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\n");
+  // The settings are the user's alone, as the data folder is, whatever the umask.
+  for (const fs::path& carpeta :
+       {entorno.Config() / "korvex", entorno.Config() / "korvex/registry"})
+    EXPECT_EQ(fs::status(carpeta).permissions() & fs::perms::all, fs::perms::owner_all) << carpeta;
 
   EXPECT_TRUE(AbrirExistente(u"SOFTWARE\\KORVEX")) << "key paths ignore case";
   EXPECT_TRUE(AbrirExistente(u"Software")) << "a key's parents exist with it";
