@@ -91,11 +91,11 @@ int main(int argc, char** argv) {
   // records it: the settings file, then the journal line.
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(grabaciones));
-  int32_t valor = ventana.venta();
+  int32_t valor = ventana.Ciclo().Registro().Venta();
   for (long i = 0; i < grabaciones; ++i) {
     valor += i % 2 ? -5 : 10;
     const auto t0 = std::chrono::steady_clock::now();
-    ventana.setVenta(valor);
+    ventana.Ciclo().Registro().Fijar(Precio::Venta, valor);
     ms.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     QCoreApplication::processEvents();

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   const double segundos =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   std::printf("refrescos=%ld fallidos=%ld lineas_diario=%ld segundos=%.2f por_refresco_ms=%.2f\n",
-              total, fallidas, LineasDiario(ventana.TextoDiario()), segundos,
+              total, fallidas, LineasDiario(ventana.Ciclo().Registro().TextoDiario()), segundos,
               1000.0 * segundos / static_cast<double>(total));
   std::printf("retencion_maxima_del_hilo_ms=%.2f\n", static_cast<double>(retencionMaximaNs) / 1e6);
   return fallidas == 0 ? 0 : 1;

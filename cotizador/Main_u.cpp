@@ -15,14 +15,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "Bandeja.h"
-#include "Diagnostico_u.h"
-#include "Funcion_u.h"
-#include "HTTP.h"
 #include "PanelProgreso.h"
 #include "Preferencias.h"
 #include "VentanaHistorial.h"
@@ -30,16 +24,10 @@
 #include "almacen_registro.h"
 #include "errores.h"
 #include "recursos.h"
-#include "registro.h"
-#include "texto.h"
 #include "ui_Main_u.h"
 #include "version_cambiolo.h"
 
 namespace {
-
-constexpr int32_t kSegundosLectura = 5;
-constexpr int kTicsEntreActualizaciones = 60;
-constexpr char16_t kSubrutaPosicion[] = u"Main";
 
 // Black on white with the light greys of the classic look for bevels, scroll bars and
 // the progress bar's trough, in every state of the window.
@@ -64,19 +52,29 @@ QPalette PaletaFija() {
 
 }  // namespace
 
-std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* registro) {
-  if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
-  if (registro)
-    if (std::u16string guardada = DireccionGuardada(*registro); !guardada.empty()) return guardada;
-  return plataforma::DesdeUtf8(CAMBIOLO_URL_COTIZACION);
-}
-
 TMain::TMain(DependenciasMain dependencias, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TMain>()),
       dep_(std::move(dependencias)),
-      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, *this),
-      frescura_(dep_.reloj, kTicsEntreActualizaciones) {
+      ciclo_(
+          [this] {
+            DependenciasCiclo d;
+            d.carpetaDatos = dep_.carpetaDatos;
+            d.carpetaAplicacion = dep_.carpetaAplicacion;
+            d.reloj = dep_.reloj;
+            d.sonido = dep_.sonido;
+            d.almacen = dep_.registro;
+            d.avisos = dep_.avisos;
+            d.obtener = dep_.obtener;
+            // The fetch's result comes back as a queued call, dropped by Qt if the
+            // window is gone by then.
+            d.encolar = [this](std::function<void()> trabajo) {
+              QMetaObject::invokeMethod(this, std::move(trabajo), Qt::QueuedConnection);
+            };
+            d.direccion = dep_.direccion;
+            return d;
+          }(),
+          *this) {
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -130,20 +128,14 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   Timer1->start();
 
   PrepararAgregados();
-
-  try {
-    FormCreate();
-  } catch (const std::exception& e) {
-    Reportar(QString::fromUtf8(e.what()));
-  }
+  // The empty bar, how current the prices are, then the journal and the last prices.
+  ciclo_.Iniciar();
 }
 
 TMain::~TMain() {
-  CancelarActualizacion();
-  if (!posicionGuardada_) GuardarPosicion();
   // A program that ends without closing the window (a quit from elsewhere) still
-  // says what it could not write.
-  if (!diarioCerrado_) CerrarDiario();
+  // keeps its place and says what it could not write.
+  ciclo_.Cerrar({x(), y()});
 }
 
 void TMain::FijarColores() {
@@ -171,8 +163,8 @@ void TMain::Reportar(const QString& mensaje) {
     QMessageBox::critical(nullptr, QCoreApplication::applicationName(), mensaje);
 }
 
-void TMain::FormCreate() {
-  registro_.Cargar();
+void TMain::MostrarError(const std::u16string& mensaje) {
+  Reportar(QString::fromStdU16String(mensaje));
 }
 
 void TMain::MostrarPrecio(Precio precio, int32_t valor) {
@@ -188,102 +180,18 @@ void TMain::AgregarAlDiario(const Diario& diario, std::u16string_view) {
   Memo1->Agregado(diario);
 }
 
-void TMain::CerrarDiario() {
-  diarioCerrado_ = true;
-  if (registro_.GrabarPendientes()) return;
-  const auto& lineas = registro_.LineasPendientes();
-  const QString archivo = QString::fromStdU16String(registro_.ArchivoDiario());
-  const QString mensaje =
-      lineas.size() == 1
-          ? QStringLiteral(
-                "No se pudo escribir 1 línea del diario en \"%1\"; queda copiada en la "
-                "salida de errores.")
-                .arg(archivo)
-          : QStringLiteral(
-                "No se pudieron escribir %1 líneas del diario en \"%2\"; quedan copiadas "
-                "en la salida de errores.")
-                .arg(lineas.size())
-                .arg(archivo);
-  std::string salida = (mensaje + QLatin1Char('\n')).toLocal8Bit().toStdString();
-  for (const auto& l : lineas) salida += plataforma::AAnsi(l) + "\n";
-  std::fwrite(salida.data(), 1, salida.size(), stderr);
-  std::fflush(stderr);
-  Reportar(mensaje);
+void TMain::MostrarEstado(const std::u16string& texto, const std::u16string& motivo) {
+  lbStatus->setText(QString::fromStdU16String(texto));
+  lbStatus->setToolTip(QString::fromStdU16String(motivo));
+}
+
+void TMain::MostrarProgreso(int partes, int total) {
+  pb->setTotalParts(total);
+  pb->setPartsComplete(partes);
 }
 
 void TMain::Timer1Timer() {
-  // Ticks that come while a refresh fetches do not count towards the next one.
-  if (actualizando_) return;
-  pb->setPartsComplete(pb->PartsComplete() + 1);
-  if (pb->PartsComplete() != pb->TotalParts()) return;
-  Actualizar();
-}
-
-// What the fetch on the worker thread hands back to the window's thread.
-struct TMain::Obtenido {
-  std::u16string pagina;
-  std::string fallo;  // empty: the page came
-  bool cancelada = false;
-};
-
-void TMain::Actualizar() {
-  actualizando_ = true;
-  // Journal lines a full disk held back get another try at every refresh.
-  registro_.GrabarPendientes();
-  lbStatus->setText(QStringLiteral("Actualizando..."));
-  cancelacion_ = std::make_unique<CancelacionObtencion>();
-  OpcionesObtencion opciones;
-  opciones.segundosLectura = kSegundosLectura;
-  opciones.segundosConexion = kSegundosLectura;
-  opciones.cancelacion = cancelacion_.get();
-  // Only the fetch leaves the window's thread: the settings file, the journal, the
-  // labels and the sound are recorded back on it, in their usual order.
-  trabajador_ = std::thread([this, direccion = dep_.direccion, opciones] {
-    Obtenido o;
-    try {
-      o.pagina = ObtenerPagina(direccion, opciones);
-    } catch (const ErrorCancelada&) {
-      o.cancelada = true;
-    } catch (const std::exception& e) {
-      o.fallo = e.what();
-    } catch (...) {
-      o.fallo = "unknown failure";
-    }
-    // Queued to the window: dropped by Qt if the window is gone by then.
-    QMetaObject::invokeMethod(
-        this, [this, o = std::move(o)]() mutable { TerminarActualizacion(std::move(o)); },
-        Qt::QueuedConnection);
-  });
-}
-
-void TMain::TerminarActualizacion(Obtenido o) {
-  if (trabajador_.joinable()) trabajador_.join();
-  cancelacion_.reset();
-  if (!o.cancelada) {
-    try {
-      if (!o.fallo.empty()) throw plataforma::Error(o.fallo);
-      if (DiagnosticoActivo()) GrabarArchivo(dep_.carpetaAplicacion + u"/rta.raw", o.pagina);
-      LeerPrecios(o.pagina);
-      lbStatus->setText(QString());
-      ultimoFallo_.clear();
-    } catch (const std::exception& e) {
-      // The status shows only "Error"; why stays in its tooltip and on standard error.
-      lbStatus->setText(QStringLiteral("Error"));
-      ultimoFallo_ = QString::fromUtf8(e.what());
-      std::fprintf(stderr, "Cambiolo: %s\n", e.what());
-    }
-    lbStatus->setToolTip(ultimoFallo_);
-  }
-  actualizando_ = false;
-  pb->setPartsComplete(0);
-  pb->setTotalParts(kTicsEntreActualizaciones);
-  emit ActualizacionTerminada();
-}
-
-void TMain::CancelarActualizacion() {
-  if (!trabajador_.joinable()) return;
-  cancelacion_->Cancelar();
-  trabajador_.join();
+  ciclo_.Tic();
 }
 
 void TMain::setVisible(bool visible) {
@@ -294,7 +202,9 @@ void TMain::setVisible(bool visible) {
   // creep by the title bar's height at every start.
   if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
-    RestaurarPosicion();
+    // A place on a screen that is no longer attached would hide the window.
+    if (const auto p = ciclo_.PosicionGuardada())
+      if (QGuiApplication::screenAt(QPoint(p->x, p->y) + QPoint(20, 10))) move(p->x, p->y);
   }
   QWidget::setVisible(visible);
 }
@@ -302,37 +212,9 @@ void TMain::setVisible(bool visible) {
 void TMain::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
   if (!e->isAccepted()) return;
-  // A fetch under way is given up at once: the program ends without waiting for it.
-  CancelarActualizacion();
-  GuardarPosicion();
-  CerrarDiario();
+  ciclo_.Cerrar({x(), y()});
   // The program ends with its last window: an open history must not keep it running.
   if (historial_) historial_->close();
-}
-
-void TMain::RestaurarPosicion() {
-  if (!dep_.registro) return;
-  try {
-    const int32_t x = dep_.registro->LeerEntero(kSubrutaPosicion, u"Left", INT32_MIN);
-    const int32_t y = dep_.registro->LeerEntero(kSubrutaPosicion, u"Top", INT32_MIN);
-    if (x == INT32_MIN || y == INT32_MIN) return;
-    // A place on a screen that is no longer attached would hide the window.
-    if (!QGuiApplication::screenAt(QPoint(x, y) + QPoint(20, 10))) return;
-    move(x, y);
-  } catch (const std::exception& ex) {
-    Reportar(QString::fromUtf8(ex.what()));
-  }
-}
-
-void TMain::GuardarPosicion() {
-  posicionGuardada_ = true;
-  if (!dep_.registro) return;
-  try {
-    dep_.registro->EscribirEntero(kSubrutaPosicion, u"Left", x());
-    dep_.registro->EscribirEntero(kSubrutaPosicion, u"Top", y());
-  } catch (const std::exception& ex) {
-    Reportar(QString::fromUtf8(ex.what()));
-  }
 }
 
 // ---- Additions to the classic window: freshness, alerts, tray, menus and preferences ----
@@ -347,9 +229,6 @@ void TMain::PrepararAgregados() {
   // A grey that is still dark: the window's texts stay readable on its white.
   lbConfirmado->setStyleSheet(QStringLiteral("color: #5a5a5a;"));
   estiloPrecio_ = lbCompra->styleSheet();
-  connect(Timer1, &QTimer::timeout, this, &TMain::RevisarFrescura);
-
-  if (dep_.registro) ajustes_ = LeerAjustesAviso(*dep_.registro);
 
   acActualizar = new QAction(QStringLiteral("Actualizar ahora"), this);
   connect(acActualizar, &QAction::triggered, this, &TMain::ActualizarAhora);
@@ -369,7 +248,6 @@ void TMain::PrepararAgregados() {
   MenuContextual->addAction(acAcercaDe);
 
   if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial);
-  RevisarFrescura();
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent* e) {
@@ -377,40 +255,23 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
   e->accept();
 }
 
-void TMain::MostrarLectura(const LecturaPagina& lectura) {
-  if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;
-  if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
-  frescura_.Anotar(lectura);
-  RevisarFrescura();
-  if (dep_.avisos)
-    if (const auto aviso = DecidirAviso(lectura, ajustes_)) dep_.avisos->Avisar(*aviso);
-}
-
-void TMain::RevisarFrescura() {
-  const Frescura f = frescura_.Estado();
-  const plataforma::FechaHora hoy = dep_.reloj->Ahora();
-  lbConfirmado->setText(QString::fromStdU16String(TextoConfirmado(f, hoy)));
-  const QString motivo = QString::fromStdU16String(TextoVencido(f, hoy));
-  const bool vencido = f.estado != EstadoFrescura::Vigente;
-  if (vencidoMostrado_ != vencido) {
-    vencidoMostrado_ = vencido;
+void TMain::MostrarFrescura(const TextosFrescura& t) {
+  lbConfirmado->setText(QString::fromStdU16String(t.confirmado));
+  if (vencidoMostrado_ != t.vencidos) {
+    vencidoMostrado_ = t.vencidos;
     QString estilo = estiloPrecio_;
-    if (vencido) estilo.replace(QStringLiteral("color: black"), QStringLiteral("color: #a0a0a0"));
+    if (t.vencidos)
+      estilo.replace(QStringLiteral("color: black"), QStringLiteral("color: #a0a0a0"));
     for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
   }
+  const QString motivo = QString::fromStdU16String(t.motivo);
   for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
-  if (Bandeja)
-    Bandeja->FijarTooltip(
-        QString::fromStdU16String(TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy)));
+  if (Bandeja) Bandeja->FijarTooltip(QString::fromStdU16String(t.resumen));
 }
 
 void TMain::ActualizarAhora() {
-  if (actualizando_) return;
-  // The tick handler runs the refresh when this tick completes the count, and starts
-  // the count again after it.
-  pb->setPartsComplete(pb->TotalParts() - 1);
-  if (Timer1->isActive()) Timer1->start();
-  Timer1Timer();
+  // The next tick a whole second after the refresh starts, like every later one.
+  if (ciclo_.ActualizarAhora() && Timer1->isActive()) Timer1->start();
 }
 
 void TMain::AbrirPreferencias() {
@@ -420,15 +281,13 @@ void TMain::AbrirPreferencias() {
 }
 
 void TMain::AplicarPreferencias() {
-  if (!dep_.registro) return;
-  dep_.direccion = DireccionCotizacion(dep_.registro);
-  ajustes_ = LeerAjustesAviso(*dep_.registro);
+  ciclo_.AplicarPreferencias();
 }
 
 void TMain::AbrirHistorial() {
   if (!historial_)
     // A window of its own, not a child: it may stay open beside the fixed main window.
-    historial_ = std::make_unique<TVentanaHistorial>(dep_.carpetaDatos + u"/memo.txt", dep_.reloj);
+    historial_ = std::make_unique<TVentanaHistorial>(ciclo_.Registro().ArchivoDiario(), dep_.reloj);
   historial_->Recargar();
   historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
   historial_->show();

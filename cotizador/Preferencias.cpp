@@ -9,15 +9,10 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cstdlib>
 
 #include "almacen_registro.h"
-#include "registro.h"
-#include "texto.h"
 
 namespace {
-
-constexpr char16_t kValorDireccion[] = u"URL";
 
 // Only addresses the page fetch can follow: http or https with a host.
 bool DireccionValida(const QString& texto) {
@@ -28,10 +23,6 @@ bool DireccionValida(const QString& texto) {
 }
 
 }  // namespace
-
-std::u16string DireccionGuardada(const plataforma::AlmacenRegistro& almacen) {
-  return almacen.LeerTexto(u"", kValorDireccion, u"");
-}
 
 TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent)
     : QDialog(parent), almacen_(almacen) {
@@ -44,9 +35,9 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   edDireccion->setMinimumWidth(320);
   lbEntorno = new QLabel(this);
   lbEntorno->setWordWrap(true);
-  if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) {
+  if (const auto url = DireccionDelEntorno()) {
     lbEntorno->setText(QStringLiteral("Mientras CAMBIOLO_URL esté definida se usa %1.")
-                           .arg(QString::fromUtf8(url)));
+                           .arg(QString::fromStdU16String(*url)));
     lbEntorno->setTextFormat(Qt::PlainText);
   } else {
     lbEntorno->hide();
@@ -114,7 +105,7 @@ void TPreferencias::accept() {
   ajustes.umbralDecimas = static_cast<int32_t>(spUmbral->value() * 10.0 + 0.5);
   ajustes.niveles = *niveles;
   try {
-    almacen_.EscribirTexto(u"", kValorDireccion, direccion.toStdU16String());
+    GuardarDireccion(almacen_, direccion.toStdU16String());
     GuardarAjustesAviso(almacen_, ajustes);
   } catch (const std::exception& e) {
     fallo(QStringLiteral("No se pudieron guardar las preferencias: %1")

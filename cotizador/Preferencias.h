@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ReglasAviso.h"
+#include "ValoresAlmacen.h"
 
 namespace plataforma {
 class AlmacenRegistro;
@@ -35,6 +36,3 @@ class TPreferencias : public QDialog {
  private:
   plataforma::AlmacenRegistro& almacen_;
 };
-
-// The quote page address in the store (text value "URL" at its root); empty when none.
-std::u16string DireccionGuardada(const plataforma::AlmacenRegistro& almacen);

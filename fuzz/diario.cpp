@@ -1,7 +1,7 @@
 // The journal file's loading: any bytes give a text whose every line break is CR LF,
-// as many breaks as the file had, and loading that text again changes nothing. The
+// as many breaks as the file had, and saving and loading it again changes nothing. The
 // journal kept as bytes reads as that text, line by line too, and a line added to it
-// adds what the text rule adds.
+// comes last, one line more.
 #include <clocale>
 #include <string>
 
@@ -22,32 +22,40 @@ size_t Saltos(std::u16string_view t) {
 }
 
 void Comprobar(std::string_view bytes) {
-  const std::u16string texto = TextoDiarioDesdeBytes(bytes);
+  Diario diario;
+  diario.Cargar(std::string(bytes));
+  const std::u16string texto = diario.Texto();
   for (size_t i = 0; i < texto.size(); ++i) {
     if (texto[i] == u'\r') COMPROBAR(i + 1 < texto.size() && texto[i + 1] == u'\n');
     if (texto[i] == u'\n') COMPROBAR(i > 0 && texto[i - 1] == u'\r');
   }
   COMPROBAR(Saltos(texto) == Saltos(plataforma::DesdeAnsi(bytes)));
   COMPROBAR(NormalizarSaltos(texto) == texto);
-  // The journal is saved in the code page and loaded again at the next start: the
-  // text must survive that trip.
-  COMPROBAR(TextoDiarioDesdeBytes(plataforma::AAnsi(texto)) == texto);
-
-  Diario diario;
-  diario.Cargar(std::string(bytes));
-  COMPROBAR(plataforma::DesdeAnsi(diario.Bytes()) == texto);
   COMPROBAR(diario.IgualAlCargado() == (diario.Bytes() == bytes));
+  // The journal is saved as its bytes, or as its text in the code page, and loaded
+  // again at the next start: either way it must come back unchanged.
+  for (const std::string& guardado : {std::string(diario.Bytes()), plataforma::AAnsi(texto)}) {
+    Diario otra;
+    otra.Cargar(guardado);
+    COMPROBAR(otra.IgualAlCargado());
+    COMPROBAR(otra.Texto() == texto);
+  }
   std::string juntas;
   for (size_t i = 0; i < diario.Lineas(); ++i) {
     if (i > 0) juntas += "\r\n";
     juntas += diario.Linea(i);
   }
   COMPROBAR(juntas == diario.Bytes());
+
+  // A line added goes at the end, after a break of its own, and is one line more.
   const std::u16string linea = u"14/03 10:25 VENTA 1050 -> 1060";
   const size_t lineas = diario.Lineas();
-  COMPROBAR(diario.Agregar(linea) == AgregadoAlDiario(texto, linea));
-  COMPROBAR(diario.Texto() == texto + AgregadoAlDiario(texto, linea));
+  const bool trasSalto = texto.empty() || texto.back() == u'\n';
+  const std::u16string agregado = diario.Agregar(linea);
+  COMPROBAR(agregado == (trasSalto ? linea + u"\r\n" : u"\r\n" + linea));
+  COMPROBAR(diario.Texto() == texto + agregado);
   COMPROBAR(diario.Lineas() == lineas + 1);
+  COMPROBAR(diario.Linea(trasSalto ? lineas - 1 : lineas) == plataforma::AAnsi(linea));
 }
 
 }  // namespace

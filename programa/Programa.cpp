@@ -145,7 +145,6 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.carpetaAplicacion = CarpetaAplicacionFijada();
     dep.sonido = plataforma::CrearReproductorSistema();
     dep.registro = &Aplicacion->Registry;
-    dep.direccion = DireccionCotizacion(dep.registro);
     dep.avisos = std::make_shared<TAvisosEscritorio>();
     dep.bandeja = true;
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };

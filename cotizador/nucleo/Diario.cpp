@@ -20,22 +20,6 @@ std::u16string NormalizarSaltos(std::u16string_view t) {
   return r;
 }
 
-std::u16string TextoDiarioDesdeBytes(std::string_view bytes) {
-  return NormalizarSaltos(plataforma::DesdeAnsi(bytes));
-}
-
-std::u16string AgregadoAlDiario(std::u16string_view texto, std::u16string_view linea) {
-  std::u16string r;
-  if (texto.empty() || texto.back() == u'\n' || texto.back() == u'\r') {
-    r = linea;
-    r += u"\r\n";
-  } else {
-    r = u"\r\n";
-    r += linea;
-  }
-  return r;
-}
-
 void Diario::Cargar(plataforma::BytesGrandes&& bytes) {
   // The breaks are found in the bytes, without decoding: in every code page a C
   // library locale can have (single-byte ones, UTF-8, the East Asian multibyte ones),

@@ -12,17 +12,10 @@
 // Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
 std::u16string NormalizarSaltos(std::u16string_view texto);
 
-// The journal text from memo.txt's bytes: decoded from the system's code page, every
-// line break made CR LF, as the journal box holds it.
-std::u16string TextoDiarioDesdeBytes(std::string_view bytes);
-
-// What a new journal line adds at the end of the journal text: after a text that is
-// empty or ends with a break, the line and CR LF; otherwise CR LF and the line.
-std::u16string AgregadoAlDiario(std::u16string_view texto, std::u16string_view linea);
-
 // The journal kept as the bytes memo.txt holds (the system's code page, CR LF line
 // breaks) and where each line starts: a few bytes a line beyond the file's own, and no
-// decoding until a line is shown. Its text is TextoDiarioDesdeBytes of the file.
+// decoding until a line is shown. Its text is the file's bytes decoded from the
+// system's code page, every line break made CR LF.
 class Diario {
  public:
   // Takes memo.txt's bytes: every lone CR or LF becomes CR LF, and nothing else
@@ -32,7 +25,9 @@ class Diario {
   // True when loading changed nothing: the file holds these very bytes.
   bool IgualAlCargado() const { return igualAlCargado_; }
 
-  // Adds a line by AgregadoAlDiario's rule; gives what was added.
+  // Adds a line (any break in it made CR LF): after a journal that is empty or ends
+  // with a break, the line and CR LF; otherwise CR LF and the line. Gives what was
+  // added.
   std::u16string Agregar(std::u16string_view linea);
 
   std::string_view Bytes() const { return bytes_; }

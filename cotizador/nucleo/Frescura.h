@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "RegistroPrecios.h"
+#include "LecturaPagina.h"
 #include "reloj.h"
 
 enum class EstadoFrescura {

@@ -1,11 +1,11 @@
 #include "Historial.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <tuple>
 
+#include "LineaDiario.h"
 #include "archivos.h"
 
 namespace {
@@ -31,64 +31,6 @@ void CivilDesdeDias(int64_t z, int& a, int& m, int& d) {
   d = static_cast<int>(dda - (153 * mp + 2) / 5 + 1);
   m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   a = static_cast<int>(ae + era * 400 + (m <= 2));
-}
-
-struct Linea {
-  int mes, dia, hora, minuto;
-  bool compra;
-  int32_t valor;
-};
-
-bool Digitos2(std::string_view s, size_t i, int& v) {
-  if (i + 2 > s.size()) return false;
-  const char a = s[i], b = s[i + 1];
-  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
-  v = (a - '0') * 10 + (b - '0');
-  return true;
-}
-
-bool Entero(std::string_view s, size_t& i, int32_t& v) {
-  const char* inicio = s.data() + i;
-  const char* fin = s.data() + s.size();
-  if (inicio < fin && *inicio == '+') ++inicio;  // never written, but a hand edit may
-  const auto [p, ec] = std::from_chars(inicio, fin, v);
-  if (ec != std::errc() || p == inicio) return false;
-  i = static_cast<size_t>(p - s.data());
-  return true;
-}
-
-bool Literal(std::string_view s, size_t& i, std::string_view lit) {
-  if (s.substr(i, lit.size()) != lit) return false;
-  i += lit.size();
-  return true;
-}
-
-// "dd/mm hh:mm COMPRA a -> b" or with VENTA; the date separator is the regional one of
-// the day the line was written, the time separator ":" or ".".
-bool LeerLinea(std::string_view s, Linea& l) {
-  static constexpr int kDiasMes[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (s.size() < 12) return false;
-  if (!Digitos2(s, 0, l.dia) || !Digitos2(s, 3, l.mes) || !Digitos2(s, 6, l.hora) ||
-      !Digitos2(s, 9, l.minuto))
-    return false;
-  if (s[2] != '/' && s[2] != '-' && s[2] != '.') return false;
-  if (s[5] != ' ' || (s[8] != ':' && s[8] != '.')) return false;
-  if (l.mes < 1 || l.mes > 12 || l.dia < 1 || l.dia > kDiasMes[l.mes - 1] || l.hora > 23 ||
-      l.minuto > 59)
-    return false;
-  size_t i = 11;
-  if (Literal(s, i, " COMPRA "))
-    l.compra = true;
-  else if (Literal(s, i, " VENTA "))
-    l.compra = false;
-  else
-    return false;
-  int32_t anterior = 0;
-  if (!Entero(s, i, anterior) || !Literal(s, i, " -> ") || !Entero(s, i, l.valor)) return false;
-  // Trailing blanks from a hand edit are harmless; anything else is not this line.
-  for (; i < s.size(); ++i)
-    if (s[i] != ' ' && s[i] != '\t') return false;
-  return true;
 }
 
 bool EnBlanco(std::string_view s) {
@@ -117,7 +59,7 @@ plataforma::FechaHora FechaDeMinuto(int64_t minuto) {
 
 Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& modificacion) {
   Historial h;
-  std::vector<Linea> lineas;
+  std::vector<LineaDiario> lineas;
   lineas.reserve(bytes.size() / 28 + 1);
   size_t i = 0;
   while (i < bytes.size()) {
@@ -127,9 +69,8 @@ Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& mod
     const std::string_view texto = bytes.substr(i, fin - i);
     i = fin + 1;
     if (EnBlanco(texto)) continue;
-    Linea l;
-    if (LeerLinea(texto, l))
-      lineas.push_back(l);
+    if (const auto l = LeerLineaDiario(texto))
+      lineas.push_back(*l);
     else
       ++h.omitidas;
   }
@@ -147,11 +88,11 @@ Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& mod
 
   int64_t previo = INT64_MIN;
   for (size_t k = 0; k < lineas.size(); ++k) {
-    const Linea& l = lineas[k];
+    const LineaDiario& l = lineas[k];
     int64_t m = MinutoDe({anios[k], l.mes, l.dia, l.hora, l.minuto, 0});
     m = std::max(m, previo);
     previo = m;
-    (l.compra ? h.compra : h.venta).push_back({m, l.valor});
+    (l.precio == Precio::Compra ? h.compra : h.venta).push_back({m, l.ahora});
   }
   return h;
 }

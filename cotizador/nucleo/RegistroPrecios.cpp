@@ -1,9 +1,8 @@
 #include "RegistroPrecios.h"
 
-#include "Defines_u.h"
 #include "Diario.h"
 #include "Extraccion.h"
-#include "Funcion_u.h"
+#include "LineaDiario.h"
 #include "archivos.h"
 #include "cadenas.h"
 #include "errores.h"
@@ -14,17 +13,10 @@ namespace {
 
 constexpr char kSeccion[] = "CONFIG";
 
-struct Datos {
-  const char* clave;
-  const char16_t* nombre;
-  bool suena;
-};
-
-constexpr Datos DatosDe(Precio p) {
-  return p == Precio::Compra ? Datos{"COMPRA", u"COMPRA", false} : Datos{"VENTA", u"VENTA", true};
+// The price's key in the settings file.
+constexpr const char* Clave(Precio p) {
+  return p == Precio::Compra ? "COMPRA" : "VENTA";
 }
-
-using plataforma::Numero;
 
 }  // namespace
 
@@ -67,20 +59,19 @@ void RegistroPrecios::Cargar() {
 }
 
 void RegistroPrecios::Fijar(Precio precio, int32_t v) {
-  const Datos d = DatosDe(precio);
   int32_t& campo = precio == Precio::Compra ? compra_ : venta_;
   if (v != campo) {
-    plataforma::EscribirCadenaPerfil(ini_, kSeccion, d.clave, std::to_string(v));
-    AgregarMemo(FormatearFechaHora(u"dd/mm hh:mm", dep_.reloj->Ahora()) + u" " + d.nombre + u" " +
-                Numero(campo) + u" -> " + Numero(v));
-    if (d.suena && dep_.sonido)
+    plataforma::EscribirCadenaPerfil(ini_, kSeccion, Clave(precio), std::to_string(v));
+    AgregarMemo(TextoLineaDiario(LineaDeCambio(dep_.reloj->Ahora(), precio, campo, v)));
+    // Only the selling price's change is heard.
+    if (precio == Precio::Venta && dep_.sonido)
       dep_.sonido->Reproducir(dep_.carpetaDatos + plataforma::kSeparador + u"Cambiolo.wav");
   }
   campo = v;
   vista_.MostrarPrecio(precio, v);
 }
 
-void RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
+LecturaPagina RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
   LecturaPagina lectura;
   for (Precio p : {Precio::Compra, Precio::Venta}) {
     const auto texto =
@@ -94,7 +85,7 @@ void RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
     Fijar(p, *valor);
     (p == Precio::Compra ? lectura.compra : lectura.venta) = PrecioLeido{antes, *valor};
   }
-  vista_.MostrarLectura(lectura);
+  return lectura;
 }
 
 void RegistroPrecios::AgregarMemo(const std::u16string& linea) {

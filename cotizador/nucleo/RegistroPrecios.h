@@ -1,6 +1,7 @@
 // The recording of price changes: the last known prices, the settings file, the
 // journal and the sound. No toolkit here: the window is told what to show through
 // VistaPrecios, so the rules run the same under a test, a fuzzer or another front end.
+// What a page gave goes back to the caller (the refresh cycle), never through the view.
 #pragma once
 
 #include <cstdint>
@@ -11,26 +12,10 @@
 #include <vector>
 
 #include "Diario.h"
+#include "LecturaPagina.h"
 #include "archivos.h"
 #include "reloj.h"
 #include "sonido.h"
-
-enum class Precio { Compra, Venta };
-
-// One price as a page gave it: the value held before and the one read.
-struct PrecioLeido {
-  int32_t antes = 0;
-  int32_t ahora = 0;
-  bool Cambio() const { return antes != ahora; }
-};
-
-// What one page gave: each price whose marker was found and recorded; nothing for a
-// price whose marker the page lacked.
-struct LecturaPagina {
-  std::optional<PrecioLeido> compra;
-  std::optional<PrecioLeido> venta;
-  bool Completa() const { return compra && venta; }
-};
 
 // What the window shows of the recording.
 class VistaPrecios {
@@ -42,9 +27,6 @@ class VistaPrecios {
   virtual void MostrarDiario(const Diario& diario) = 0;
   // `agregado` (CR LF line breaks) was added at the end of the journal shown.
   virtual void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) = 0;
-  // A page was read through and what it gave recorded: how current the prices are, and
-  // whether to tell the user of a change, follow from it.
-  virtual void MostrarLectura(const LecturaPagina& lectura) { (void)lectura; }
 };
 
 struct DependenciasRegistro {
@@ -69,10 +51,10 @@ class RegistroPrecios {
   // that failure before anything else happens.
   void Fijar(Precio precio, int32_t valor);
 
-  // Reads the buying and then the selling price out of the page and records each, then
-  // tells the view what the page gave. A price that fails the conversion, or a failed
-  // recording, ends it at once, and the view is told nothing.
-  void LeerPrecios(std::u16string_view pagina);
+  // Reads the buying and then the selling price out of the page and records each; gives
+  // what the page gave. A price that fails the conversion, or a failed recording, ends
+  // it at once with that failure.
+  LecturaPagina LeerPrecios(std::u16string_view pagina);
 
   // Adds one line to the journal and writes it to the journal file; file-system
   // failures of the write are not reported: the line waits for the next attempt.
@@ -87,7 +69,6 @@ class RegistroPrecios {
   const Diario& DiarioEnMemoria() const { return diario_; }
   // The journal as it is kept in memo.txt (CR LF line breaks).
   std::u16string TextoDiario() const { return diario_.Texto(); }
-  const std::u16string& ArchivoIni() const { return ini_; }
   const std::u16string& ArchivoDiario() const { return memo_; }
 
  private:

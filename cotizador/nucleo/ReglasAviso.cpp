@@ -5,14 +5,9 @@
 
 #include "almacen_registro.h"
 #include "cadenas.h"
-#include "registro.h"
 #include "texto.h"
 
 namespace {
-
-constexpr char16_t kValorActivo[] = u"Avisos";
-constexpr char16_t kValorUmbral[] = u"AvisoUmbral";
-constexpr char16_t kValorNiveles[] = u"AvisoNiveles";
 
 using plataforma::Numero;
 
@@ -127,18 +122,4 @@ std::u16string TextoNiveles(const std::vector<int32_t>& niveles) {
   std::u16string t;
   for (int32_t n : niveles) t += (t.empty() ? u"" : u";") + Numero(n);
   return t;
-}
-
-AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen) {
-  AjustesAviso a;
-  a.activo = almacen.LeerBooleano(u"", kValorActivo, true);
-  if (auto u = DecimasDesdeTexto(almacen.LeerTexto(u"", kValorUmbral, u"0"))) a.umbralDecimas = *u;
-  if (auto n = NivelesDesdeTexto(almacen.LeerTexto(u"", kValorNiveles, u""))) a.niveles = *n;
-  return a;
-}
-
-void GuardarAjustesAviso(plataforma::AlmacenRegistro& almacen, const AjustesAviso& ajustes) {
-  almacen.EscribirBooleano(u"", kValorActivo, ajustes.activo);
-  almacen.EscribirTexto(u"", kValorUmbral, TextoDecimas(ajustes.umbralDecimas));
-  almacen.EscribirTexto(u"", kValorNiveles, TextoNiveles(ajustes.niveles));
 }

@@ -1,5 +1,5 @@
 // When a change of price is worth a desktop notification, and what it says. The
-// settings live in the application store beside the window's place.
+// settings are kept in the application store (ValoresAlmacen.h).
 #pragma once
 
 #include <cstdint>
@@ -8,11 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RegistroPrecios.h"
-
-namespace plataforma {
-class AlmacenRegistro;
-}
+#include "LecturaPagina.h"
 
 struct AjustesAviso {
   bool activo = true;
@@ -53,9 +49,3 @@ std::u16string TextoDecimas(int32_t decimas);  // "1.5", "2"
 // a whole number.
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto);
 std::u16string TextoNiveles(const std::vector<int32_t>& niveles);
-
-// Values "Avisos", "AvisoUmbral" and "AvisoNiveles" at the store's root; a value that
-// is missing or cannot be understood leaves its default (alerts on, no rule).
-AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen);
-// Throws plataforma::ErrorRegistro when the store cannot be written.
-void GuardarAjustesAviso(plataforma::AlmacenRegistro& almacen, const AjustesAviso& ajustes);

@@ -7,11 +7,14 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "Diagnostico_u.h"
 #include "Funcion_u.h"
+#include "HTTP.h"
 #include "PanelProgreso.h"
 #include "espacio_privado.h"
 #include "proceso.h"
@@ -126,7 +129,7 @@ TEST_F(Actualizacion, CompraMalaDejaLaVentaSinLeer) {
   Tic(*w);
   EXPECT_EQ(w->lbStatus->text(), "Error");
   EXPECT_TRUE(w->lbVenta->text().isEmpty());
-  EXPECT_EQ(w->venta(), 0);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 0);
 }
 
 TEST_F(Actualizacion, PaginaSinMarcadoresNoEsFallo) {
@@ -135,8 +138,8 @@ TEST_F(Actualizacion, PaginaSinMarcadoresNoEsFallo) {
   auto w = Crear();
   Tic(*w);
   EXPECT_EQ(w->lbStatus->text(), "");
-  EXPECT_EQ(w->compra(), 1010);
-  EXPECT_EQ(w->venta(), 1050);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1050);
   EXPECT_FALSE(fs::exists(datos / "memo.txt"));
 }
 
@@ -204,75 +207,78 @@ TEST_F(Actualizacion, RespuestasRotasDanErrorYLaVentanaSigue) {
     servidor.Encolar(c.bytes);
     Refrescar(*w);
     EXPECT_EQ(w->lbStatus->text(), "Error");
-    EXPECT_EQ(w->compra(), compra);
+    EXPECT_EQ(w->Ciclo().Registro().Compra(), compra);
     EXPECT_EQ(w->lbCompra->text().toStdString(), "$" + std::to_string(compra));
 
     compra += 10;
     servidor.ServirSiempre(PaginaUtf8(std::to_string(compra).c_str(), "1060"));
     Refrescar(*w);
     EXPECT_EQ(w->lbStatus->text(), "");
-    EXPECT_EQ(w->compra(), compra);
+    EXPECT_EQ(w->Ciclo().Registro().Compra(), compra);
   }
   EXPECT_EQ(sonido->reproducidos.size(), 1u) << "the selling price changed only once";
 }
 
-TEST_F(Actualizacion, ServidorQueNoContestaTerminaEnErrorALosCincoSegundos) {
-  // The server holds this connection until it stops, so one refresh is all there is.
-  servidor.Encolar(prueba::Silencio());
-  auto w = Crear();
-  const auto inicio = std::chrono::steady_clock::now();
-  ASSERT_TRUE(Tic(*w));
-  const auto tardo = std::chrono::steady_clock::now() - inicio;
-  EXPECT_EQ(w->lbStatus->text(), "Error");
-  EXPECT_GE(tardo, 4900ms);
-  EXPECT_LT(tardo, 15s);
-  EXPECT_TRUE(w->lbCompra->text().isEmpty());
-  EXPECT_EQ(w->pb->PartsComplete(), 0);
-  EXPECT_EQ(w->pb->TotalParts(), 60);
-}
-
-// Against servers that never finish, the window's event loop keeps running while the
-// refresh fetches (a timer of the test keeps firing), the refresh ends in "Error" with
-// its reason in the tooltip, and the next good refresh records.
-TEST_F(Actualizacion, LaVentanaSigueVivaMientrasUnServidorHostilLaHaceEsperar) {
-  const std::string pagina = PaginaUtf8("1020", "1060");
-  const struct {
-    const char* caso;
-    prueba::Respuesta respuesta;
-    const char* motivo;  // a piece of the tooltip
-  } casos[] = {
-      {"silencio", prueba::Silencio(), "Read timed out"},
-      {"cabecera gota a gota",
-       prueba::Goteo("HTTP/1.1 200 OK\r\nX-Relleno: " + std::string(60, 'x'),
-                     std::chrono::milliseconds(1000)),
-       "timed out"},
+// While the fetch waits (for a silent or dripping server, up to its time limits), the
+// window's event loop keeps running: a timer of the test keeps firing. The refresh then
+// ends in "Error" with its reason in the tooltip, and the next good refresh records.
+// The fetch is held by the test here; the limits themselves are the page fetch's tests.
+TEST_F(Actualizacion, LaVentanaSigueVivaMientrasLaObtencionEspera) {
+  struct Paso {
+    std::mutex m;
+    std::condition_variable cv;
+    bool soltar = false;
   };
-  auto w = Crear();
-  int compra = 1000;
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.caso);
-    servidor.Encolar(c.respuesta);
-    int pulsos = 0;
-    QTimer pulso;
-    pulso.setInterval(50);
-    QObject::connect(&pulso, &QTimer::timeout, [&] { pulsos += w->Actualizando(); });
-    pulso.start();
-    while (!Tic(*w)) {
+  class Retenida : public ObtencionPagina {
+   public:
+    explicit Retenida(std::shared_ptr<Paso> p) : p_(std::move(p)) {}
+    std::u16string Obtener() override {
+      std::unique_lock<std::mutex> l(p_->m);
+      p_->cv.wait_for(l, 20s, [&] { return p_->soltar; });
+      throw ErrorTiempoAgotado("ErrorTiempoAgotado: Read timed out.");
     }
-    pulso.stop();
-    EXPECT_EQ(w->lbStatus->text(), "Error");
-    EXPECT_NE(w->lbStatus->toolTip().indexOf(QString::fromUtf8(c.motivo)), -1)
-        << w->lbStatus->toolTip().toStdString();
-    // A refresh that held the window's thread would let no timer fire meanwhile.
-    EXPECT_GT(pulsos, 10);
+    void Cancelar() override {}
 
-    compra += 10;
-    servidor.ServirSiempre(PaginaUtf8(std::to_string(compra).c_str(), "1060"));
-    Refrescar(*w);
-    EXPECT_EQ(w->lbStatus->text(), "");
-    EXPECT_TRUE(w->lbStatus->toolTip().isEmpty());
-    EXPECT_EQ(w->compra(), compra);
-  }
+   private:
+    std::shared_ptr<Paso> p_;
+  };
+  auto paso = std::make_shared<Paso>();
+  bool retener = true;
+  auto http = ObtenerPorHttp();
+  obtener = [&](const PedidoPagina& pedido) -> std::unique_ptr<ObtencionPagina> {
+    if (retener) return std::make_unique<Retenida>(paso);
+    return http(pedido);
+  };
+  servidor.ServirSiempre(PaginaUtf8("1030", "1060"));
+  auto w = Crear();
+  w->Timer1Timer();
+  ASSERT_TRUE(w->Actualizando());
+  int pulsos = 0;
+  QTimer pulso;
+  pulso.setInterval(0);
+  QObject::connect(&pulso, &QTimer::timeout, [&] {
+    pulsos += w->Actualizando();
+    // A refresh that held the window's thread would let no timer fire meanwhile.
+    if (pulsos == 20) {
+      std::lock_guard<std::mutex> l(paso->m);
+      paso->soltar = true;
+      paso->cv.notify_all();
+    }
+  });
+  pulso.start();
+  EsperarActualizacion(*w);
+  pulso.stop();
+  EXPECT_GE(pulsos, 20);
+  EXPECT_EQ(w->lbStatus->text(), "Error");
+  EXPECT_NE(w->lbStatus->toolTip().indexOf(QStringLiteral("Read timed out")), -1)
+      << w->lbStatus->toolTip().toStdString();
+
+  retener = false;
+  w->ActualizarAhora();
+  EsperarActualizacion(*w);
+  EXPECT_EQ(w->lbStatus->text(), "");
+  EXPECT_TRUE(w->lbStatus->toolTip().isEmpty());
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1030);
 }
 
 // Closing the window gives up the fetch under way at once: no "Error", nothing

@@ -70,12 +70,12 @@ TEST_F(ArchivosDelUsuario, SoloLecturaSeRespeta) {
   CapturaDiagnostica();
   servidor.ServirSiempre(PaginaUtf8("1020", "1070"));
   auto w = Crear();
-  ASSERT_EQ(w->compra(), 1010);
+  ASSERT_EQ(w->Ciclo().Registro().Compra(), 1010);
 
   // The settings file refuses the change: nothing of it is recorded anywhere.
   Refrescar(*w);
   EXPECT_EQ(w->lbStatus->text(), "Error");
-  EXPECT_EQ(w->compra(), 1010);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
   EXPECT_TRUE(w->lbCompra->text().isEmpty());
   EXPECT_EQ(Caja(*w), "13/03 09:00 COMPRA 1000 -> 1010\n");
   EXPECT_TRUE(sonido->reproducidos.empty());
@@ -109,10 +109,10 @@ TEST_F(ArchivosDelUsuario, EnlacesSimbolicosSiguenSiendoEnlaces) {
   fs::create_symlink("../../sincronizada/diario.txt", datos / "memo.txt");
   fs::create_symlink(sincronizada / "precios.ini", datos / "Cambiolo.ini");
   auto w = Crear();
-  EXPECT_EQ(w->compra(), 1010);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
   EXPECT_EQ(Caja(*w), "13/03 09:00 COMPRA 1000 -> 1010\n");
 
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_TRUE(fs::is_symlink(datos / "memo.txt"));
   EXPECT_TRUE(fs::is_symlink(datos / "Cambiolo.ini"));
   EXPECT_EQ(LeerTodo(sincronizada / "diario.txt"),
@@ -126,14 +126,14 @@ TEST_F(ArchivosDelUsuario, IniGuardadoConMarcaDeOrdenUtf8) {
   const std::string bom = "\xEF\xBB\xBF";
   EscribirTodo(datos / "Cambiolo.ini", bom + "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
   auto w = Crear();
-  EXPECT_EQ(w->compra(), 1010);
-  EXPECT_EQ(w->venta(), 1060);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
 
-  w->LeerPrecios(Pagina(u"1010", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1010", u"1060"));
   EXPECT_FALSE(fs::exists(datos / "memo.txt")) << "no change, no journal line";
   EXPECT_TRUE(sonido->reproducidos.empty());
 
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_EQ(Diario(), "14/03 10:25 COMPRA 1010 -> 1020\r\n");
   EXPECT_EQ(Ini(), bom + "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
 }
@@ -166,10 +166,10 @@ TEST_P(DiarioNoComun, SeAvisaUnaVezYNoSeEscribeEncima) {
   ASSERT_EQ(errores.size(), 1u);
   EXPECT_NE(errores[0].find(memo.string()), std::string::npos) << errores[0];
   // As for any journal that cannot be read, loading stops there.
-  EXPECT_EQ(w->compra(), 0);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 0);
 
-  w->LeerPrecios(Pagina(u"1020", u"1070"));
-  w->setVenta(1080);
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1070"));
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1080);
   EXPECT_EQ(errores.size(), 1u) << "said once, at the start";
   EXPECT_EQ(Caja(*w),
             "14/03 10:25 COMPRA 0 -> 1020\n14/03 10:25 VENTA 0 -> 1070\n"

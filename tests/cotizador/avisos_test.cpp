@@ -61,10 +61,10 @@ TEST_F(AvisosEscritorio, UnCambioDaUnNotifyConAmbosPreciosYSinCambioNinguno) {
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
   auto w = Crear();
 
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_TRUE(Nuevas().empty()) << "no price changed";
 
-  w->LeerPrecios(Pagina(u"1020", u"1075"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1075"));
   auto nuevas = Nuevas();
   ASSERT_EQ(nuevas.size(), 1u);
   const Notificacion& n = nuevas[0];
@@ -77,7 +77,7 @@ TEST_F(AvisosEscritorio, UnCambioDaUnNotifyConAmbosPreciosYSinCambioNinguno) {
   EXPECT_EQ(n.altoImagen, 48);
 
   // Both prices move on one page: still one notification.
-  w->LeerPrecios(Pagina(u"1030", u"1080"));
+  w->Ciclo().LeerPrecios(Pagina(u"1030", u"1080"));
   nuevas = Nuevas();
   ASSERT_EQ(nuevas.size(), 1u);
   EXPECT_EQ(nuevas[0].cuerpo,
@@ -90,14 +90,14 @@ TEST_F(AvisosEscritorio, UnUmbralMayorQueElMovimientoOAvisosApagadosCallan) {
   auto w = Crear();
   GuardarAjustesAviso(almacen, {true, 20, {}});
   w->AplicarPreferencias();
-  w->LeerPrecios(Pagina(u"1010", u"1075"));  // +1.0 % and +1.4 %
+  w->Ciclo().LeerPrecios(Pagina(u"1010", u"1075"));  // +1.0 % and +1.4 %
   EXPECT_TRUE(Nuevas().empty());
-  w->LeerPrecios(Pagina(u"1040", u"1075"));  // +3.0 %
+  w->Ciclo().LeerPrecios(Pagina(u"1040", u"1075"));  // +3.0 %
   EXPECT_EQ(Nuevas().size(), 1u);
 
   GuardarAjustesAviso(almacen, {false, 0, {}});
   w->AplicarPreferencias();
-  w->LeerPrecios(Pagina(u"1100", u"1200"));
+  w->Ciclo().LeerPrecios(Pagina(u"1100", u"1200"));
   EXPECT_TRUE(Nuevas().empty());
   const std::string diario = Diario();
   size_t lineas = 0;
@@ -120,8 +120,8 @@ TEST_F(AvisosEscritorio, SinServicioOSinBusNadaFalla) {
     avisos = std::make_shared<TAvisosEscritorio>(conexion);
     fs::remove(datos / "Cambiolo.ini");
     auto w = Crear();
-    EXPECT_NO_THROW(w->LeerPrecios(Pagina(u"1020", u"1060")));
-    EXPECT_EQ(w->venta(), 1060);
+    EXPECT_NO_THROW(w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060")));
+    EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
     EXPECT_TRUE(errores.empty());
   }
   EXPECT_TRUE(Nuevas().empty()) << "nothing reached the bus that has the service";

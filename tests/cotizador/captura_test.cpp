@@ -39,7 +39,7 @@ TEST_F(VentanaPrueba, CapturaDeLaVentanaPrincipal) {
                "13/03 09:00 COMPRA 1000 -> 1010\r\n13/03 09:00 VENTA 1050 -> 1060\r\n");
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
   auto w = Crear();
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   w->pb->setTotalParts(60);
   w->pb->setPartsComplete(20);
   w->show();
@@ -118,7 +118,7 @@ TEST_P(TemaOscuro, LosTextosSiguenOscurosSobreBlanco) {
                "13/03 09:00 COMPRA 1000 -> 1010\r\n13/03 09:00 VENTA 1050 -> 1060\r\n");
   if (!GetParam().conLaVentanaAbierta) AplicarTema();
   auto w = Crear();
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   TicYEspera(*w);  // the first refresh fails: nothing listens on the address
   ASSERT_EQ(w->lbStatus->text(), "Error");
   w->show();

@@ -62,18 +62,18 @@ TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
   EscribirTodo(datos / "memo.txt", diario);
   EscribirTodo(datos / "Cambiolo.ini", ini);
   auto w = Crear();
-  ASSERT_EQ(w->compra(), 1010);
-  ASSERT_EQ(w->venta(), 1050);
+  ASSERT_EQ(w->Ciclo().Registro().Compra(), 1010);
+  ASSERT_EQ(w->Ciclo().Registro().Venta(), 1050);
   const int relleno = Llenar(datos / "relleno");
   ASSERT_GE(relleno, 0);
 
   // Full: the settings file cannot be written, which is a failure, and nothing of the
   // change is recorded.
-  EXPECT_THROW(w->setVenta(1060), plataforma::ErrorPerfil);
-  EXPECT_EQ(w->venta(), 1050);
+  EXPECT_THROW(w->Ciclo().Registro().Fijar(Precio::Venta, 1060), plataforma::ErrorPerfil);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1050);
   EXPECT_TRUE(w->lbVenta->text().isEmpty());
   EXPECT_TRUE(sonido->reproducidos.empty());
-  EXPECT_EQ(plataforma::Utf8(w->TextoDiario()), diario);
+  EXPECT_EQ(plataforma::Utf8(w->Ciclo().Registro().TextoDiario()), diario);
   EXPECT_EQ(Ini(), ini);
   EXPECT_EQ(Diario(), diario);
 
@@ -81,21 +81,21 @@ TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
   // reported: the field, the label and the sound change as after a good write, and
   // the journal file keeps its earlier content, whole.
   ASSERT_EQ(::ftruncate(relleno, ::lseek(relleno, 0, SEEK_END) - 4096), 0);
-  EXPECT_NO_THROW(w->setVenta(1060));
-  EXPECT_EQ(w->venta(), 1060);
+  EXPECT_NO_THROW(w->Ciclo().Registro().Fijar(Precio::Venta, 1060));
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
   EXPECT_EQ(w->lbVenta->text(), "$1060");
   EXPECT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "VENTA"), "1060");
   EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "COMPRA"), "1010");
   EXPECT_EQ(Diario(), diario);
   const std::string conLinea = diario + "14/03 10:25 VENTA 1050 -> 1060\r\n";
-  EXPECT_EQ(plataforma::Utf8(w->TextoDiario()), conLinea);
+  EXPECT_EQ(plataforma::Utf8(w->Ciclo().Registro().TextoDiario()), conLinea);
   EXPECT_EQ(Temporales(), std::vector<std::string>{}) << "failed writes leave no temporary file";
 
   // Room again: the next change puts the whole journal back into the file.
   ::close(relleno);
   fs::remove(datos / "relleno");
-  w->setCompra(1020);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 1020);
   EXPECT_EQ(Diario(), conLinea + "14/03 10:25 COMPRA 1010 -> 1020\r\n");
   EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "COMPRA"), "1020");
   EXPECT_TRUE(errores.empty());
@@ -123,7 +123,7 @@ class DiarioEnDiscoLleno : public DiscoLleno {
     EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n");
     w = Crear();
     relleno = Llenar(pequeno / "relleno");
-    return w->venta() == 1050 && relleno >= 0 && diario.size() == 8192;
+    return w->Ciclo().Registro().Venta() == 1050 && relleno >= 0 && diario.size() == 8192;
   }
   ~DiarioEnDiscoLleno() override {
     w.reset();
@@ -141,15 +141,15 @@ class DiarioEnDiscoLleno : public DiscoLleno {
 TEST_F(DiarioEnDiscoLleno, LaLineaQueNoCabeEsperaAlProximoRefresco) {
   EN_ESPACIO_PRIVADO(120s);
   ASSERT_TRUE(Preparar());
-  w->setVenta(1060);
-  w->setCompra(1020);
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1060);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 1020);
   // Recorded everywhere but in the file, which stays whole; nothing is reported.
   EXPECT_EQ(w->lbVenta->text(), "$1060");
   EXPECT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "VENTA"), "1060");
   const std::string lineas =
       "14/03 10:25 VENTA 1050 -> 1060\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n";
-  EXPECT_EQ(plataforma::Utf8(w->TextoDiario()), diario + lineas);
+  EXPECT_EQ(plataforma::Utf8(w->Ciclo().Registro().TextoDiario()), diario + lineas);
   EXPECT_EQ(Archivo(), diario);
   Refrescar(*w);
   EXPECT_EQ(Archivo(), diario) << "still full";
@@ -170,7 +170,7 @@ TEST_F(DiarioEnDiscoLleno, LaLineaQueNoCabeEsperaAlProximoRefresco) {
 TEST_F(DiarioEnDiscoLleno, AlCerrarSeAvisaDeLaLineaQueNoSeEscribio) {
   EN_ESPACIO_PRIVADO(120s);
   ASSERT_TRUE(Preparar());
-  w->setVenta(1060);
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1060);
   ::testing::internal::CaptureStderr();
   w->close();
   const std::string salida = ::testing::internal::GetCapturedStderr();

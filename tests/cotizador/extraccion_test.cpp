@@ -32,7 +32,7 @@ TEST_P(Extraccion, RegistraLoQueLeeYSeDetieneEnElPrimerFallo) {
   auto w = Crear();
   bool fallo = false;
   try {
-    w->LeerPrecios(c.pagina);
+    w->Ciclo().LeerPrecios(c.pagina);
   } catch (const plataforma::Error&) {
     fallo = true;
   }
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Extraccion, ::testing::ValuesIn(kCasos),
 
 TEST_F(VentanaPrueba, LaCompraSeRegistraAntesQueLaVenta) {
   auto w = Crear();
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   const std::string diario = Diario();
   const auto compra = diario.find("COMPRA 0 -> 1020");
   const auto venta = diario.find("VENTA 0 -> 1060");

@@ -27,7 +27,7 @@ class FrescuraVentana : public VentanaPrueba {
  protected:
   void Revisar(TMain& w, int segundos) {
     reloj->segundos += segundos;
-    w.RevisarFrescura();
+    w.Ciclo().RevisarFrescura();
   }
 };
 
@@ -36,7 +36,7 @@ TEST_F(FrescuraVentana, GrisYMotivoCuandoVencenOLaPaginaLlegaSinPrecios) {
   w->show();
   EXPECT_EQ(w->lbConfirmado->text(), "") << "nothing confirmed before the first page";
 
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25");
   EXPECT_GT(PixelesOscuros(w->lbCompra), 20);
   EXPECT_GT(PixelesOscuros(w->lbVenta), 20);
@@ -52,18 +52,18 @@ TEST_F(FrescuraVentana, GrisYMotivoCuandoVencenOLaPaginaLlegaSinPrecios) {
   EXPECT_EQ(w->lbCompra->text(), "$1020") << "the price stays, greyed";
 
   reloj->momento.minuto = 31;
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_GT(PixelesOscuros(w->lbVenta), 20) << "a good page restores them";
   EXPECT_EQ(w->lbVenta->toolTip(), "");
   EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:31");
 
   // A page without the markers is no failure, but the prices are not confirmed by it.
-  w->LeerPrecios(u"<html>En mantenimiento</html>");
+  w->Ciclo().LeerPrecios(u"<html>En mantenimiento</html>");
   EXPECT_EQ(w->lbStatus->text(), "");
   EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
   EXPECT_EQ(w->lbCompra->toolTip(),
             "Sin confirmar desde las 10:31: la última página llegó sin los precios.");
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_GT(PixelesOscuros(w->lbCompra), 20);
 }
 
@@ -86,7 +86,7 @@ TEST_F(FrescuraVentana, LasActualizacionesFallidasNoConfirman) {
     for (int i = 0; i < 60; ++i) TicYEspera(*w);
     EXPECT_EQ(w->lbStatus->text(), "Error");
   }
-  w->RevisarFrescura();
+  w->Ciclo().RevisarFrescura();
   EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
 
   servidor.ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1060")));

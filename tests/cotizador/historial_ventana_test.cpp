@@ -135,7 +135,7 @@ TEST_F(VentanaHistorialPrueba, LosPuntosSonLosEscalonesDeCadaRango) {
 
   // Reopening reads the journal again: a change recorded meanwhile shows.
   reloj->momento = {2025, 3, 14, 11, 0, 0};
-  w->LeerPrecios(Pagina(u"1030", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1030", u"1060"));
   FijarFechaDiario(11, 0);
   Abrir(*w);
   EXPECT_EQ(h->PuntosCompra().back(), (Escalon{M(2025, 3, 14, 11, 0), 1030}));

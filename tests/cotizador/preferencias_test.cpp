@@ -70,7 +70,7 @@ TEST_F(Preferencias, LaDireccionGuardadaSeUsaDesdeLaProximaActualizacion) {
   EsperarActualizacion(*w);
   ASSERT_EQ(a.Conexiones().size(), 1u);
   EXPECT_EQ(a.Conexiones()[0].peticion.rfind("GET /dolar ", 0), 0u) << a.Conexiones()[0].peticion;
-  EXPECT_EQ(w->venta(), 1060);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
   EXPECT_EQ(DireccionCotizacion(&almacen), plataforma::DesdeUtf8(a.Direccion("/dolar")));
 
   // The variable of the environment still comes first, and the dialog says so.
@@ -148,7 +148,7 @@ TEST_F(Preferencias, ActualizarAhoraRefrescaYReiniciaLaCuenta) {
   w->acActualizar->trigger();
   EsperarActualizacion(*w);
   EXPECT_EQ(a.Conexiones().size(), 2u);
-  EXPECT_EQ(w->venta(), 1070);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1070);
   EXPECT_EQ(w->pb->PartsComplete(), 0);
   EXPECT_EQ(w->pb->TotalParts(), 60);
   for (int i = 0; i < 59; ++i) TicYEspera(*w);
@@ -169,11 +169,11 @@ TEST_F(Preferencias, MenusDeLaVentanaYDeLaBandeja) {
             (std::vector<std::string>{"Mostrar", "Actualizar ahora", "Preferencias…", "Historial…",
                                       "-", "Salir"}));
 
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_EQ(w->Bandeja->Icono()->toolTip(),
             "COMPRA $1020 · VENTA $1060\nConfirmados hace menos de un minuto");
   reloj->segundos += 180;
-  w->RevisarFrescura();
+  w->Ciclo().RevisarFrescura();
   EXPECT_TRUE(w->Bandeja->Icono()->toolTip().startsWith(
       "COMPRA $1020 · VENTA $1060\nConfirmados hace 3 min\nSin confirmar desde las 10:25"));
 

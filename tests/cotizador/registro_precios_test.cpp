@@ -31,9 +31,9 @@ class Registro : public VentanaPrueba {
 
 TEST_F(Registro, PrimeraVezSinArchivos) {
   auto w = Crear();
-  EXPECT_EQ(w->compra(), 0);
-  EXPECT_EQ(w->venta(), 0);
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 0);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 0);
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
 
   EXPECT_EQ(Diario(), "14/03 10:25 COMPRA 0 -> 1020\r\n14/03 10:25 VENTA 0 -> 1060\r\n");
   EXPECT_EQ(IniEntero("COMPRA"), 1020);
@@ -47,9 +47,9 @@ TEST_F(Registro, PrimeraVezSinArchivos) {
 TEST_F(Registro, ElMismoValorSoloPoneLaEtiqueta) {
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
   auto w = Crear();
-  EXPECT_EQ(w->compra(), 1020);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1020);
   EXPECT_TRUE(w->lbCompra->text().isEmpty());  // loading sets no label
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
 
   EXPECT_EQ(w->lbCompra->text(), "$1020");
   EXPECT_EQ(w->lbVenta->text(), "$1060");
@@ -63,7 +63,7 @@ TEST_F(Registro, CambioOcurridoConElProgramaCerrado) {
   EscribirTodo(datos / "memo.txt", "13/03 09:00 COMPRA 1000 -> 1010\r\n");
   reloj->momento = {2025, 3, 14, 10, 25, 0};
   auto w = Crear();
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
 
   EXPECT_EQ(Diario(), "13/03 09:00 COMPRA 1000 -> 1010\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n");
   EXPECT_TRUE(sonido->reproducidos.empty()) << "only the selling price sounds";
@@ -71,8 +71,8 @@ TEST_F(Registro, CambioOcurridoConElProgramaCerrado) {
 
   // The old value of a line is the one held before that write.
   reloj->momento = {2025, 12, 1, 7, 5, 0};
-  w->setVenta(1000);
-  w->setVenta(1001);
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1000);
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1001);
   EXPECT_NE(Diario().find("01/12 07:05 VENTA 1060 -> 1000\r\n01/12 07:05 VENTA 1000 -> 1001\r\n"),
             std::string::npos);
   EXPECT_EQ(sonido->reproducidos.size(), 2u);
@@ -82,33 +82,33 @@ TEST_F(Registro, DiarioConSaltosLfSeReescribeConCrLf) {
   EscribirTodo(datos / "memo.txt", "uno\ndos\rtres\n");
   auto w = Crear();
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), "uno\ndos\ntres\n");
-  w->setCompra(5);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 5);
   EXPECT_EQ(Diario(), "uno\r\ndos\r\ntres\r\n14/03 10:25 COMPRA 0 -> 5\r\n");
 }
 
 TEST_F(Registro, DiarioSinSaltoFinalSigueSinEl) {
   EscribirTodo(datos / "memo.txt", "uno\r\ndos");
   auto w = Crear();
-  w->setCompra(5);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 5);
   EXPECT_EQ(Diario(), "uno\r\ndos\r\n14/03 10:25 COMPRA 0 -> 5");
-  w->setCompra(6);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 6);
   EXPECT_EQ(Diario(), "uno\r\ndos\r\n14/03 10:25 COMPRA 0 -> 5\r\n14/03 10:25 COMPRA 5 -> 6");
 }
 
 TEST_F(Registro, ValorGuardadoQueNoEsNumeroCuentaComoCero) {
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=mil\r\nVENTA=1060.5\r\n");
   auto w = Crear();
-  EXPECT_EQ(w->compra(), 0);
-  EXPECT_EQ(w->venta(), 0);
-  w->setCompra(1020);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 0);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 0);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 1020);
   EXPECT_NE(Diario().find("COMPRA 0 -> 1020"), std::string::npos);
 }
 
 TEST_F(Registro, ArchivoDeConfiguracionQueNoSePuedeEscribir) {
   fs::create_directory(datos / "Cambiolo.ini");  // a folder where the file must go
   auto w = Crear();
-  EXPECT_THROW(w->LeerPrecios(Pagina(u"1020", u"1060")), plataforma::Error);
-  EXPECT_EQ(w->compra(), 0);
+  EXPECT_THROW(w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060")), plataforma::Error);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 0);
   EXPECT_TRUE(w->lbCompra->text().isEmpty());
   EXPECT_TRUE(w->lbVenta->text().isEmpty()) << "the selling price is not read after a failure";
   EXPECT_FALSE(fs::exists(datos / "memo.txt"));
@@ -119,13 +119,13 @@ TEST_F(Registro, ArchivoDeConfiguracionQueNoSePuedeEscribir) {
 TEST_F(Registro, DiarioQueNoSePuedeEscribirNoDetieneElRegistro) {
   auto w = Crear();
   fs::create_directory(datos / "memo.txt");
-  w->setVenta(1060);
-  EXPECT_EQ(w->venta(), 1060);
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1060);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
   EXPECT_EQ(w->lbVenta->text(), "$1060");
   EXPECT_EQ(sonido->reproducidos.size(), 1u);
   // Once the file can be written again, the whole journal goes into it.
   fs::remove(datos / "memo.txt");
-  w->setVenta(1070);
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1070);
   EXPECT_EQ(Diario(), "14/03 10:25 VENTA 0 -> 1060\r\n14/03 10:25 VENTA 1060 -> 1070\r\n");
 }
 
@@ -135,21 +135,21 @@ TEST_F(Registro, DiarioIlegibleAlCrearNoPierdeSusLineas) {
   auto w = Crear();
   ASSERT_EQ(errores.size(), 1u);
   EXPECT_NE(errores[0].find((datos / "memo.txt").string()), std::string::npos) << errores[0];
-  EXPECT_EQ(w->compra(), 0) << "loading stops at the journal";
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 0) << "loading stops at the journal";
 
   // Still unreadable: the change is shown and kept, the file is left alone.
-  w->setCompra(1020);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 1020);
   EXPECT_TRUE(fs::is_socket(datos / "memo.txt"));
   EXPECT_NE(w->Memo1->toPlainText().indexOf("COMPRA 0 -> 1020"), -1);
 
   // Readable again: its own lines first, then those added meanwhile.
   fs::remove(datos / "memo.txt");
   EscribirTodo(datos / "memo.txt", "12/03 08:00 COMPRA 1000 -> 1010\r\n");
-  w->setCompra(1030);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 1030);
   EXPECT_EQ(Diario(),
             "12/03 08:00 COMPRA 1000 -> 1010\r\n14/03 10:25 COMPRA 0 -> 1020\r\n"
             "14/03 10:25 COMPRA 1020 -> 1030\r\n");
-  w->setCompra(1040);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 1040);
   EXPECT_NE(Diario().find("12/03 08:00 COMPRA 1000 -> 1010"), std::string::npos);
   EXPECT_NE(Diario().find("COMPRA 1030 -> 1040"), std::string::npos);
 }

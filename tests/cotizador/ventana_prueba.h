@@ -37,6 +37,7 @@ class VentanaPrueba : public ::testing::Test {
     dep.mostrarError = [this](const QString& m) { errores.push_back(m.toStdString()); };
     dep.avisos = avisos;
     dep.bandeja = bandeja;
+    if (obtener) dep.obtener = obtener;
     auto w = std::make_unique<TMain>(std::move(dep));
     // Tests drive the ticks themselves.
     w->Timer1->stop();
@@ -55,6 +56,7 @@ class VentanaPrueba : public ::testing::Test {
   plataforma::AlmacenRegistro* registro = nullptr;
   std::shared_ptr<Notificador> avisos;
   bool bandeja = false;
+  FuncionObtener obtener;  // none: the real fetch over HTTP(S)
   std::vector<std::string> errores;
 };
 

@@ -68,7 +68,7 @@ TEST_F(VistaDelDiario, LaLineaMasNuevaQuedaALaVistaYTodoSePuedeRecorrer) {
   EXPECT_EQ(w->Memo1->PrimeraFilaVisible(), 0);
   EXPECT_GT(Tinta(*w), 100) << "the first lines are drawn";
   for (int v = 1061; v <= 1063; ++v) {
-    w->setVenta(v);
+    w->Ciclo().Registro().Fijar(Precio::Venta, v);
     EXPECT_TRUE(AlFinal(*w)) << v;
   }
   EXPECT_EQ(w->Memo1->FilasTotales(), 204);
@@ -104,7 +104,7 @@ TEST_F(VistaDelDiario, UnaLineaDeUnMillonDeCaracteres) {
   EXPECT_TRUE(AlFinal(*w));
   EXPECT_GT(Tinta(*w), 100);
 
-  w->setCompra(5);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 5);
   EXPECT_EQ(Diario(), linea + "\r\n14/03 10:25 COMPRA 0 -> 5");
   EXPECT_TRUE(AlFinal(*w));
   // Its start can be reached and drawn as well.
@@ -120,10 +120,10 @@ TEST_F(VistaDelDiario, DiarioDeCientosDeMilesDeLineas) {
   EscribirTodo(datos / "memo.txt", diario);
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
   auto w = Mostrar();
-  ASSERT_EQ(w->compra(), 1010);
+  ASSERT_EQ(w->Ciclo().Registro().Compra(), 1010);
   EXPECT_EQ(w->Memo1->FilasTotales(), 300'001);
   EXPECT_TRUE(AlFinal(*w));
-  w->LeerPrecios(Pagina(u"1020", u"1060"));
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   const std::string conLinea = diario + "14/03 10:25 COMPRA 1010 -> 1020\r\n";
   EXPECT_EQ(Diario(), conLinea);
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), SinCr(conLinea));

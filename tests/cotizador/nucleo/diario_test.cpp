@@ -32,6 +32,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The plain reading the kept bytes must match: the whole file decoded from the code
+// page, every line break made CR LF.
+std::u16string TextoDecodificado(std::string_view bytes) {
+  return NormalizarSaltos(plataforma::DesdeAnsi(bytes));
+}
+
+// What a line adds to such a text: after an empty text or a break, the line and CR LF;
+// otherwise CR LF and the line.
+std::u16string AgregadoAlTexto(std::u16string_view texto, std::u16string_view linea) {
+  if (texto.empty() || texto.back() == u'\n') return std::u16string(linea) + u"\r\n";
+  return u"\r\n" + std::u16string(linea);
+}
+
 std::vector<std::string> Lineas(const Diario& d) {
   std::vector<std::string> r;
   for (size_t i = 0; i < d.Lineas(); ++i) r.emplace_back(d.Linea(i));
@@ -59,7 +72,7 @@ TEST_P(CargaDelDiario, GuardaLosBytesConSaltosCrLf) {
   EXPECT_EQ(d.IgualAlCargado(), c.archivo == c.bytes);
   EXPECT_EQ(Lineas(d), c.lineas);
   // The same text as decoding the whole file and turning every break into CR LF.
-  EXPECT_EQ(d.Texto(), TextoDiarioDesdeBytes(c.archivo));
+  EXPECT_EQ(d.Texto(), TextoDecodificado(c.archivo));
 }
 
 const CasoCarga kCargas[] = {
@@ -89,12 +102,12 @@ TEST(Diario, AgregarSigueLaReglaDelTexto) {
     SCOPED_TRACE(archivo);
     Diario d;
     d.Cargar(std::string_view(archivo));
-    std::u16string texto = TextoDiarioDesdeBytes(archivo);
+    std::u16string texto = TextoDecodificado(archivo);
     for (const char16_t* linea : {u"14/03 10:25 COMPRA 1 -> 2", u"con\nsalto", u"ñandú"}) {
       const std::u16string agregado = d.Agregar(linea);
-      texto += AgregadoAlDiario(texto, NormalizarSaltos(linea));
+      texto += AgregadoAlTexto(texto, NormalizarSaltos(linea));
       EXPECT_EQ(d.Texto(), texto);
-      EXPECT_EQ(TextoDiarioDesdeBytes(d.Bytes()), texto) << "it reads back the same";
+      EXPECT_EQ(TextoDecodificado(d.Bytes()), texto) << "it reads back the same";
     }
     EXPECT_EQ(Lineas(d).back(), d.Bytes().back() == '\n' ? "" : plataforma::AAnsi(u"ñandú"));
   }
@@ -114,7 +127,7 @@ TEST(Diario, ComoElTextoDecodificadoEnCualquierArchivo) {
       for (char& c : archivo) c = alfabeto[azar() % sizeof alfabeto];
       Diario d;
       d.Cargar(archivo);
-      ASSERT_EQ(d.Texto(), TextoDiarioDesdeBytes(archivo))
+      ASSERT_EQ(d.Texto(), TextoDecodificado(archivo))
           << "seed " << semilla << ", locale " << locale;
       std::string juntas;
       for (size_t i = 0; i < d.Lineas(); ++i) juntas += (i ? "\r\n" : "") + std::string(d.Linea(i));

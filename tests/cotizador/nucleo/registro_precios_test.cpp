@@ -31,7 +31,8 @@ class VistaGrabadora : public VistaPrecios {
   void AgregarAlDiario(const Diario&, std::u16string_view t) override {
     eventos.push_back("agregado " + plataforma::Utf8(t));
   }
-  void MostrarLectura(const LecturaPagina& l) override {
+  // What a page gave, which the recording hands back to its caller.
+  void Anotar(const LecturaPagina& l) {
     auto texto = [](const std::optional<PrecioLeido>& p) {
       return p ? std::to_string(p->antes) + "->" + std::to_string(p->ahora) : std::string("-");
     };
@@ -61,10 +62,10 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
   EXPECT_EQ(r.Compra(), 1010);
   EXPECT_EQ(r.Venta(), 1050);
 
-  r.LeerPrecios(
+  vista.Anotar(r.LeerPrecios(
       u"<div class=\"compra\"><div class=\"label\">Compra</div><div class=\"val\">$1010"
       u"</div><div class=\"venta\"><div class=\"label\">Venta</div><div "
-      u"class=\"val\">$1060</div>");
+      u"class=\"val\">$1060</div>"));
   const std::vector<std::string> esperado = {
       "diario 01/03 09:00 COMPRA 1 -> 1010\r\n",
       "compra 1010",
@@ -92,8 +93,8 @@ TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
 
 }  // namespace
 
-// The view hears of every page read through, with the prices it gave and what they
-// replaced; a page that breaks off tells it nothing.
+// Every page read through gives the prices it had and what they replaced; a page
+// that breaks off gives nothing but its failure.
 TEST_F(RegistroNucleo, LaLecturaDiceQuePreciosTrajoLaPagina) {
   const std::u16string compra = std::u16string(kMarcadorCompra);
   const std::u16string venta = std::u16string(kMarcadorVenta);
@@ -117,7 +118,7 @@ TEST_F(RegistroNucleo, LaLecturaDiceQuePreciosTrajoLaPagina) {
     SCOPED_TRACE(c.nombre);
     vista.eventos.clear();
     try {
-      r.LeerPrecios(c.pagina);
+      vista.Anotar(r.LeerPrecios(c.pagina));
     } catch (const plataforma::Error&) {
       EXPECT_EQ(c.lectura, nullptr) << "failed where a reading was due";
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ValoresAlmacen.h"
 #include "almacen_registro.h"
 #include "entorno.h"
 #include "registro.h"

@@ -1,0 +1,7 @@
+// The refresh cycle's page fetch over HTTP(S): ObtenerPagina with the limits the cycle
+// asks for, given up through the fetch's own cancellation.
+#pragma once
+
+#include "CicloRefresco.h"
+
+FuncionObtener ObtenerPorHttp();

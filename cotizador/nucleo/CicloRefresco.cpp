@@ -1,0 +1,200 @@
+#include "CicloRefresco.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "Diagnostico_u.h"
+#include "Funcion_u.h"
+#include "archivos.h"
+#include "cadenas.h"
+#include "errores.h"
+#include "texto.h"
+
+namespace {
+
+const std::u16string kActualizando = u"Actualizando...";
+const std::u16string kError = u"Error";
+
+}  // namespace
+
+// What the fetch on the worker thread hands back to the owner's thread.
+struct CicloRefresco::Obtenido {
+  std::u16string pagina;
+  std::string fallo;  // empty: the page came
+};
+
+CicloRefresco::CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista)
+    : dep_(std::move(dependencias)),
+      vista_(vista),
+      registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, vista_),
+      frescura_(dep_.reloj, kTicsEntreActualizaciones),
+      direccion_(dep_.direccion ? *dep_.direccion : DireccionCotizacion(dep_.almacen)) {
+  if (dep_.almacen) ajustes_ = LeerAjustesAviso(*dep_.almacen);
+}
+
+CicloRefresco::~CicloRefresco() {
+  CancelarActualizacion();
+}
+
+void CicloRefresco::Iniciar() {
+  vista_.MostrarProgreso(partes_, total_);
+  RevisarFrescura();
+  try {
+    registro_.Cargar();
+  } catch (const std::exception& e) {
+    vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+  }
+}
+
+void CicloRefresco::Tic() {
+  Contar();
+  RevisarFrescura();
+}
+
+void CicloRefresco::Contar() {
+  // Ticks that come while a refresh fetches do not count towards the next one.
+  if (actualizando_) return;
+  ++partes_;
+  vista_.MostrarProgreso(partes_, total_);
+  if (partes_ != total_) return;
+  Actualizar();
+}
+
+bool CicloRefresco::ActualizarAhora() {
+  if (actualizando_) return false;
+  // This count completes at once; the next starts after the refresh, as always.
+  partes_ = total_ - 1;
+  Contar();
+  return true;
+}
+
+void CicloRefresco::Actualizar() {
+  actualizando_ = true;
+  cancelada_ = false;
+  // Journal lines a full disk held back get another try at every refresh.
+  registro_.GrabarPendientes();
+  vista_.MostrarEstado(kActualizando, ultimoFallo_);
+  obtencion_ = dep_.obtener(PedidoPagina{direccion_, kSegundosLectura, kSegundosConexion});
+  // Only the fetch leaves the owner's thread: the settings file, the journal, the
+  // labels and the sound are recorded back on it, in their usual order.
+  trabajador_ = std::thread([this, obtencion = obtencion_.get(), encolar = dep_.encolar,
+                             vida = std::weak_ptr<char>(vida_)] {
+    Obtenido o;
+    try {
+      o.pagina = obtencion->Obtener();
+    } catch (const std::exception& e) {
+      o.fallo = e.what();
+      if (o.fallo.empty()) o.fallo = "unknown failure";
+    } catch (...) {
+      o.fallo = "unknown failure";
+    }
+    // Runs on the owner's thread, which is the one that ends the cycle: once there, a
+    // cycle that still lives stays alive until the work is done.
+    encolar([this, vida, o = std::move(o)]() mutable {
+      if (vida.lock()) Terminar(std::move(o));
+    });
+  });
+}
+
+void CicloRefresco::Terminar(Obtenido o) {
+  if (trabajador_.joinable()) trabajador_.join();
+  obtencion_.reset();
+  if (!cancelada_) {
+    try {
+      if (!o.fallo.empty()) throw plataforma::Error(o.fallo);
+      if (DiagnosticoActivo())
+        GrabarArchivo(dep_.carpetaAplicacion + plataforma::kSeparador + u"rta.raw", o.pagina);
+      LeerPrecios(o.pagina);
+      ultimoFallo_.clear();
+      vista_.MostrarEstado(u"", ultimoFallo_);
+    } catch (const std::exception& e) {
+      // The status shows only "Error"; why stays in its tooltip and on standard error.
+      ultimoFallo_ = plataforma::DesdeUtf8(e.what());
+      vista_.MostrarEstado(kError, ultimoFallo_);
+      std::fprintf(stderr, "Cambiolo: %s\n", e.what());
+    }
+  }
+  actualizando_ = false;
+  partes_ = 0;
+  total_ = kTicsEntreActualizaciones;
+  vista_.MostrarProgreso(partes_, total_);
+  vista_.ActualizacionMostrada();
+}
+
+void CicloRefresco::CancelarActualizacion() {
+  if (!trabajador_.joinable()) return;
+  cancelada_ = true;
+  obtencion_->Cancelar();
+  trabajador_.join();
+}
+
+void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
+  const LecturaPagina lectura = registro_.LeerPrecios(pagina);
+  if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;
+  if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
+  frescura_.Anotar(lectura);
+  RevisarFrescura();
+  if (dep_.avisos)
+    if (const auto aviso = DecidirAviso(lectura, ajustes_)) dep_.avisos->Avisar(*aviso);
+}
+
+void CicloRefresco::RevisarFrescura() {
+  const Frescura f = frescura_.Estado();
+  const plataforma::FechaHora hoy = dep_.reloj->Ahora();
+  VistaCiclo::TextosFrescura t;
+  t.confirmado = TextoConfirmado(f, hoy);
+  t.motivo = TextoVencido(f, hoy);
+  t.vencidos = f.estado != EstadoFrescura::Vigente;
+  t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy);
+  vista_.MostrarFrescura(t);
+}
+
+void CicloRefresco::AplicarPreferencias() {
+  if (!dep_.almacen) return;
+  direccion_ = DireccionCotizacion(dep_.almacen);
+  ajustes_ = LeerAjustesAviso(*dep_.almacen);
+}
+
+std::optional<PosicionVentana> CicloRefresco::PosicionGuardada() {
+  if (!dep_.almacen) return std::nullopt;
+  try {
+    return LeerPosicion(*dep_.almacen);
+  } catch (const std::exception& e) {
+    vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+    return std::nullopt;
+  }
+}
+
+void CicloRefresco::Cerrar(PosicionVentana posicion) {
+  if (cerrado_) return;
+  cerrado_ = true;
+  // A fetch under way is given up at once: the program ends without waiting for it.
+  CancelarActualizacion();
+  if (dep_.almacen) {
+    try {
+      GuardarPosicion(*dep_.almacen, posicion);
+    } catch (const std::exception& e) {
+      vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+    }
+  }
+  CerrarDiario();
+}
+
+// Journal lines that could not be written get a last try; those left are named to the
+// user and written to standard error, so that closing never loses them unsaid.
+void CicloRefresco::CerrarDiario() {
+  if (registro_.GrabarPendientes()) return;
+  const auto& lineas = registro_.LineasPendientes();
+  const std::u16string archivo = registro_.ArchivoDiario();
+  const std::u16string mensaje =
+      lineas.size() == 1 ? u"No se pudo escribir 1 línea del diario en \"" + archivo +
+                               u"\"; queda copiada en la salida de errores."
+                         : u"No se pudieron escribir " + plataforma::Numero(lineas.size()) +
+                               u" líneas del diario en \"" + archivo +
+                               u"\"; quedan copiadas en la salida de errores.";
+  std::string salida = plataforma::AAnsi(mensaje) + "\n";
+  for (const auto& l : lineas) salida += plataforma::AAnsi(l) + "\n";
+  std::fwrite(salida.data(), 1, salida.size(), stderr);
+  std::fflush(stderr);
+  vista_.MostrarError(mensaje);
+}

@@ -1,0 +1,167 @@
+// The refresh cycle: a tick a second from the owner's timer, the first refresh at the
+// first tick and then one every 60 ticks counted after the previous one returned; the
+// page fetched off the owner's thread and recorded back on it; how current the prices
+// are, whether a change is worth an alert, the quote address in force, the window's
+// place in the store and the steps of closing. No toolkit here: a window shows what the
+// cycle tells its VistaCiclo and forwards what the user does, so every window (Qt on
+// Linux, Win32 on Windows) runs the same rules.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "Frescura.h"
+#include "LecturaPagina.h"
+#include "RegistroPrecios.h"
+#include "ReglasAviso.h"
+#include "ValoresAlmacen.h"
+#include "reloj.h"
+#include "sonido.h"
+
+namespace plataforma {
+class AlmacenRegistro;
+}
+
+// What one refresh asks of the page fetch.
+struct PedidoPagina {
+  std::u16string direccion;
+  int32_t segundosLectura = 0;   // each single read and send
+  int32_t segundosConexion = 0;  // making the connection
+};
+
+// One fetch of the quote page, made on the owner's thread for one refresh.
+class ObtencionPagina {
+ public:
+  virtual ~ObtencionPagina() = default;
+  // Runs on a worker thread: the page text (empty for an HTTP error status), or the
+  // failure raised, whose what() says why in one line.
+  virtual std::u16string Obtener() = 0;
+  // From the owner's thread, before or while Obtener runs: makes it end at once. Safe
+  // to call after it ended. What a cancelled fetch gives is dropped.
+  virtual void Cancelar() = 0;
+};
+using FuncionObtener = std::function<std::unique_ptr<ObtencionPagina>(const PedidoPagina&)>;
+
+// Hands work to the owner's thread: called from the worker thread, it must run the
+// work later on the owner's thread, in the order given (a queued call in Qt, a posted
+// message in Win32). Work it never runs because the owner is gone is fine.
+using EncolarEnDueno = std::function<void(std::function<void()>)>;
+
+// What the cycle tells its window. Everything is called on the owner's thread, and
+// none of it may call back into the cycle.
+class VistaCiclo : public VistaPrecios {
+ public:
+  // The refresh's state in the status bar ("Actualizando...", "" or "Error"), and why
+  // the last refresh failed, for its tooltip (empty after a good one).
+  virtual void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) = 0;
+  // The bar towards the next refresh: `partes` of `total` filled.
+  virtual void MostrarProgreso(int partes, int total) = 0;
+  struct TextosFrescura {
+    std::u16string confirmado;  // under the prices: "Confirmados a las 14:32", or empty
+    std::u16string motivo;      // the prices' tooltip: since when and why, or empty
+    bool vencidos = false;      // the prices are no longer current: grey them
+    std::u16string resumen;     // the tray's tooltip
+  };
+  virtual void MostrarFrescura(const TextosFrescura& textos) = 0;
+  // A failure the user must see, in the toolkit's error box.
+  virtual void MostrarError(const std::u16string& mensaje) = 0;
+  // A refresh has ended and its outcome is on show (the next count has begun).
+  virtual void ActualizacionMostrada() {}
+};
+
+struct DependenciasCiclo {
+  std::u16string carpetaDatos;       // holds Cambiolo.ini, memo.txt, Cambiolo.wav
+  std::u16string carpetaAplicacion;  // receives the raw page copy
+  std::shared_ptr<plataforma::Reloj> reloj = plataforma::RelojSistema();
+  std::shared_ptr<plataforma::ReproductorSonido> sonido;  // none: silent
+  // The application store: the address, the alerts and the window's place. None:
+  // nothing is read or kept there.
+  plataforma::AlmacenRegistro* almacen = nullptr;
+  std::shared_ptr<Notificador> avisos;  // none: changes are not told
+  FuncionObtener obtener;               // required
+  EncolarEnDueno encolar;               // required
+  // The address to fetch until preferences are applied; none: DireccionCotizacion.
+  std::optional<std::u16string> direccion;
+};
+
+class CicloRefresco {
+ public:
+  // The settings a refresh fetches with.
+  static constexpr int32_t kSegundosLectura = 5;
+  static constexpr int32_t kSegundosConexion = 5;
+  static constexpr int kTicsEntreActualizaciones = 60;
+
+  // Reads the address and the alert settings from the store (its failures pass on).
+  // Tells the view nothing until Iniciar.
+  CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista);
+  // Gives up a fetch under way and waits for its thread; the closing steps are Cerrar's.
+  ~CicloRefresco();
+  CicloRefresco(const CicloRefresco&) = delete;
+  CicloRefresco& operator=(const CicloRefresco&) = delete;
+
+  // Shows the empty bar and how current the prices are, then loads the journal and
+  // the last known prices; a failure of the loading is shown in an error box.
+  void Iniciar();
+
+  // The owner's timer, once a second: counts towards the next refresh (not while one
+  // runs), starts it when the count is complete, and reviews how current the prices are.
+  void Tic();
+  // "Actualizar ahora": a refresh at once, and the count starts again after it. False,
+  // and nothing done, while a refresh runs.
+  bool ActualizarAhora();
+  // Takes the address and the alert settings from the store again.
+  void AplicarPreferencias();
+  // Greys the prices when they are no longer current and says since when.
+  void RevisarFrescura();
+
+  // Where the store says the window was; a failure of the store is shown, and gives
+  // nothing.
+  std::optional<PosicionVentana> PosicionGuardada();
+  // The closing steps, once: the fetch under way is given up without waiting for it,
+  // the window's place is kept, and the journal lines still unwritten get a last try;
+  // those left are named in an error box and written to standard error.
+  void Cerrar(PosicionVentana posicion);
+
+  // Reads the prices out of a page, records them, and follows with the freshness and
+  // the alert, as a refresh does with the page it fetched. Its failures pass on.
+  void LeerPrecios(std::u16string_view pagina);
+
+  bool Actualizando() const { return actualizando_; }
+  const std::u16string& Direccion() const { return direccion_; }
+  RegistroPrecios& Registro() { return registro_; }
+  const RegistroPrecios& Registro() const { return registro_; }
+
+ private:
+  struct Obtenido;
+  void Contar();
+  void Actualizar();
+  void Terminar(Obtenido obtenido);
+  void CancelarActualizacion();
+  void CerrarDiario();
+
+  DependenciasCiclo dep_;
+  VistaCiclo& vista_;
+  RegistroPrecios registro_;
+  ControlFrescura frescura_;
+  std::u16string direccion_;
+  AjustesAviso ajustes_;
+
+  int partes_ = 0;
+  int total_ = 1;
+  bool actualizando_ = false;
+  std::u16string ultimoFallo_;
+  std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
+
+  // The fetch of the refresh under way runs on trabajador_; cancelada_ once it was
+  // given up. What the worker hands back runs only while vida_ lives.
+  std::unique_ptr<ObtencionPagina> obtencion_;
+  std::thread trabajador_;
+  bool cancelada_ = false;
+  std::shared_ptr<char> vida_ = std::make_shared<char>();
+  bool cerrado_ = false;
+};

@@ -1,0 +1,38 @@
+// One line of the change journal, such as "14/03 10:25 COMPRA 1010 -> 1020": how it is
+// written when a price changes and how the history reads it back, in one place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "LecturaPagina.h"
+#include "reloj.h"
+
+struct LineaDiario {
+  int dia = 1;
+  int mes = 1;
+  int hora = 0;
+  int minuto = 0;
+  Precio precio = Precio::Compra;
+  int32_t antes = 0;  // the price held before the change
+  int32_t ahora = 0;  // the new one
+  bool operator==(const LineaDiario&) const = default;
+};
+
+// The line of a change recorded at `momento` (its year and seconds are not kept).
+LineaDiario LineaDeCambio(const plataforma::FechaHora& momento, Precio precio, int32_t antes,
+                          int32_t ahora);
+
+// "dd/mm hh:mm COMPRA a -> b" (or VENTA), with the separators given for "/" and ":".
+std::u16string TextoLineaDiario(const LineaDiario& l, char16_t separadorFecha,
+                                char16_t separadorHora);
+// The same with the program's own separators in force: the regional ones of the day.
+std::u16string TextoLineaDiario(const LineaDiario& l);
+
+// A line of memo.txt's bytes, without its break. The date separator may be "/", "-" or
+// "." (whatever the regional settings held the day it was written), the time separator
+// ":" or "."; a "+" before a price and blanks after the line, which a hand edit may
+// leave, are taken. Nothing for any other text or a date or time that cannot be.
+std::optional<LineaDiario> LeerLineaDiario(std::string_view linea);

@@ -1,0 +1,78 @@
+#include "ValoresAlmacen.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "almacen_registro.h"
+#include "texto.h"
+
+#ifndef CAMBIOLO_URL_COTIZACION
+#error "CAMBIOLO_URL_COTIZACION must come from the build"
+#endif
+
+namespace {
+
+// Values at the store's root, and their defaults.
+constexpr char16_t kRaiz[] = u"";
+constexpr char16_t kValorDireccion[] = u"URL";
+constexpr char16_t kDireccionPorDefecto[] = u"";  // the build's address
+constexpr char16_t kValorAvisos[] = u"Avisos";
+constexpr bool kAvisosPorDefecto = true;
+constexpr char16_t kValorUmbral[] = u"AvisoUmbral";
+constexpr char16_t kUmbralPorDefecto[] = u"0";  // any change
+constexpr char16_t kValorNiveles[] = u"AvisoNiveles";
+constexpr char16_t kNivelesPorDefecto[] = u"";  // none
+// The window's place, under its name.
+constexpr char16_t kSubrutaVentana[] = u"Main";
+constexpr char16_t kValorIzquierda[] = u"Left";
+constexpr char16_t kValorArriba[] = u"Top";
+
+}  // namespace
+
+std::u16string DireccionGuardada(const plataforma::AlmacenRegistro& almacen) {
+  return almacen.LeerTexto(kRaiz, kValorDireccion, kDireccionPorDefecto);
+}
+
+void GuardarDireccion(plataforma::AlmacenRegistro& almacen, std::u16string_view direccion) {
+  almacen.EscribirTexto(kRaiz, kValorDireccion, direccion);
+}
+
+std::optional<std::u16string> DireccionDelEntorno() {
+  if (const char* url = std::getenv("CAMBIOLO_URL"); url && *url) return plataforma::DesdeUtf8(url);
+  return std::nullopt;
+}
+
+std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* almacen) {
+  if (auto url = DireccionDelEntorno()) return *url;
+  if (almacen)
+    if (std::u16string guardada = DireccionGuardada(*almacen); !guardada.empty()) return guardada;
+  return plataforma::DesdeUtf8(CAMBIOLO_URL_COTIZACION);
+}
+
+AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen) {
+  AjustesAviso a;
+  a.activo = almacen.LeerBooleano(kRaiz, kValorAvisos, kAvisosPorDefecto);
+  if (auto u = DecimasDesdeTexto(almacen.LeerTexto(kRaiz, kValorUmbral, kUmbralPorDefecto)))
+    a.umbralDecimas = *u;
+  if (auto n = NivelesDesdeTexto(almacen.LeerTexto(kRaiz, kValorNiveles, kNivelesPorDefecto)))
+    a.niveles = *n;
+  return a;
+}
+
+void GuardarAjustesAviso(plataforma::AlmacenRegistro& almacen, const AjustesAviso& ajustes) {
+  almacen.EscribirBooleano(kRaiz, kValorAvisos, ajustes.activo);
+  almacen.EscribirTexto(kRaiz, kValorUmbral, TextoDecimas(ajustes.umbralDecimas));
+  almacen.EscribirTexto(kRaiz, kValorNiveles, TextoNiveles(ajustes.niveles));
+}
+
+std::optional<PosicionVentana> LeerPosicion(const plataforma::AlmacenRegistro& almacen) {
+  const int32_t x = almacen.LeerEntero(kSubrutaVentana, kValorIzquierda, INT32_MIN);
+  const int32_t y = almacen.LeerEntero(kSubrutaVentana, kValorArriba, INT32_MIN);
+  if (x == INT32_MIN || y == INT32_MIN) return std::nullopt;
+  return PosicionVentana{x, y};
+}
+
+void GuardarPosicion(plataforma::AlmacenRegistro& almacen, PosicionVentana posicion) {
+  almacen.EscribirEntero(kSubrutaVentana, kValorIzquierda, posicion.x);
+  almacen.EscribirEntero(kSubrutaVentana, kValorArriba, posicion.y);
+}

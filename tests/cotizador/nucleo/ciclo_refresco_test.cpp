@@ -1,0 +1,550 @@
+// The refresh cycle without a window: a fixed clock, a page fetch the test scripts and
+// the owner's thread played by the test, so that no case waits for real seconds.
+#include "CicloRefresco.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Extraccion.h"
+#include "Diagnostico_u.h"
+#include "Funcion_u.h"
+#include "almacen_registro.h"
+#include "dobles.h"
+#include "entorno.h"
+#include "errores.h"
+#include "registro.h"
+#include "texto.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::u16string Pagina(const std::u16string& compra, const std::u16string& venta) {
+  return u"<html>" + std::u16string(kMarcadorCompra) + compra + u"</div></div>" +
+         std::u16string(kMarcadorVenta) + venta + u"</div></div></html>";
+}
+
+// The page fetch as the test scripts it: each refresh takes the next answer queued, or
+// the standing one. A held answer keeps its fetch running until the test lets it go or
+// the cycle cancels it.
+class FuenteFalsa {
+ public:
+  struct Respuesta {
+    std::u16string pagina;
+    std::string fallo;  // not empty: the fetch fails with it
+    bool retenida = false;
+  };
+
+  void Encolar(Respuesta r) { cola_.push_back(std::move(r)); }
+  void ServirSiempre(std::u16string pagina) { siempre_ = {std::move(pagina), "", false}; }
+  void Soltar() {
+    std::lock_guard<std::mutex> l(estado_->m);
+    estado_->soltada = true;
+    estado_->cv.notify_all();
+  }
+
+  FuncionObtener Funcion() {
+    return [this](const PedidoPagina& pedido) {
+      pedidos.push_back(pedido);
+      Respuesta r = siempre_;
+      if (!cola_.empty()) {
+        r = std::move(cola_.front());
+        cola_.pop_front();
+      }
+      return std::make_unique<Obtencion>(estado_, std::move(r));
+    };
+  }
+
+  int Cancelaciones() const {
+    std::lock_guard<std::mutex> l(estado_->m);
+    return estado_->cancelaciones;
+  }
+
+  std::vector<PedidoPagina> pedidos;
+
+ private:
+  struct Estado {
+    mutable std::mutex m;
+    std::condition_variable cv;
+    bool soltada = false;
+    int cancelaciones = 0;
+  };
+
+  class Obtencion : public ObtencionPagina {
+   public:
+    Obtencion(std::shared_ptr<Estado> e, Respuesta r) : e_(std::move(e)), r_(std::move(r)) {}
+    std::u16string Obtener() override {
+      if (r_.retenida) {
+        std::unique_lock<std::mutex> l(e_->m);
+        // Bounded, so that a cycle that never cancels fails the test instead of hanging it.
+        e_->cv.wait_for(l, 20s, [&] { return e_->soltada || cancelada_; });
+        if (cancelada_) throw plataforma::Error("ErrorCancelada: Fetch cancelled.");
+      }
+      if (!r_.fallo.empty()) throw plataforma::Error(r_.fallo);
+      return r_.pagina;
+    }
+    void Cancelar() override {
+      std::lock_guard<std::mutex> l(e_->m);
+      cancelada_ = true;
+      ++e_->cancelaciones;
+      e_->cv.notify_all();
+    }
+
+   private:
+    std::shared_ptr<Estado> e_;
+    Respuesta r_;
+    bool cancelada_ = false;  // under e_->m
+  };
+
+  std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
+  std::deque<Respuesta> cola_;
+  Respuesta siempre_;
+};
+
+// The owner's thread: what the worker hands over waits here until the test runs it.
+class ColaDelDueno {
+ public:
+  EncolarEnDueno Funcion() {
+    return [this](std::function<void()> f) {
+      std::lock_guard<std::mutex> l(m_);
+      cola_.push_back(std::move(f));
+      cv_.notify_all();
+    };
+  }
+  // Waits for the next piece of work (the fake fetch answers at once) and runs it.
+  bool CorrerUna() {
+    std::function<void()> f;
+    {
+      std::unique_lock<std::mutex> l(m_);
+      if (!cv_.wait_for(l, 20s, [&] { return !cola_.empty(); })) return false;
+      f = std::move(cola_.front());
+      cola_.pop_front();
+    }
+    f();
+    return true;
+  }
+  bool EsperarUna() {
+    std::unique_lock<std::mutex> l(m_);
+    return cv_.wait_for(l, 20s, [&] { return !cola_.empty(); });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> cola_;
+};
+
+// Keeps what a window would show.
+class VistaGrabadora : public VistaCiclo {
+ public:
+  std::string estado, motivo;
+  std::vector<std::string> estados;  // every status text, in order
+  int partes = -1, total = -1;
+  std::string compra, venta;  // the price labels
+  TextosFrescura frescura;
+  std::vector<std::string> errores;
+  int terminadas = 0;
+
+  void MostrarPrecio(Precio p, int32_t v) override {
+    (p == Precio::Compra ? compra : venta) = "$" + std::to_string(v);
+  }
+  void MostrarDiario(const Diario&) override {}
+  void AgregarAlDiario(const Diario&, std::u16string_view) override {}
+  void MostrarEstado(const std::u16string& t, const std::u16string& m) override {
+    estado = plataforma::Utf8(t);
+    motivo = plataforma::Utf8(m);
+    estados.push_back(estado);
+  }
+  void MostrarProgreso(int p, int t) override {
+    partes = p;
+    total = t;
+  }
+  void MostrarFrescura(const TextosFrescura& t) override { frescura = t; }
+  void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
+  void ActualizacionMostrada() override { ++terminadas; }
+};
+
+class NotificadorGrabador : public Notificador {
+ public:
+  std::vector<std::string> cuerpos;
+  void Avisar(const Aviso& a) override { cuerpos.push_back(plataforma::Utf8(a.cuerpo)); }
+};
+
+struct Progreso {
+  int partes, total;
+  bool operator==(const Progreso&) const = default;
+};
+
+class Ciclo : public ::testing::Test {
+ protected:
+  Ciclo() {
+    fs::create_directories(datos);
+    fs::create_directories(aplicacion);
+    almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+    entorno.Fijar("CAMBIOLO_URL", std::nullopt);
+    fuente.ServirSiempre(Pagina(u"1020", u"1060"));
+  }
+
+  std::unique_ptr<CicloRefresco> Crear() {
+    DependenciasCiclo dep;
+    dep.carpetaDatos = plataforma::DesdeUtf8(datos.string());
+    dep.carpetaAplicacion = plataforma::DesdeUtf8(aplicacion.string());
+    dep.reloj = reloj;
+    dep.sonido = sonido;
+    dep.almacen = &almacen;
+    dep.avisos = avisos;
+    dep.obtener = fuente.Funcion();
+    dep.encolar = cola.Funcion();
+    dep.direccion = direccion;
+    auto c = std::make_unique<CicloRefresco>(std::move(dep), vista);
+    c->Iniciar();
+    return c;
+  }
+
+  // One tick, and the refresh it started, if any, to its end. True when one ran.
+  bool Tic(CicloRefresco& c) {
+    c.Tic();
+    if (!c.Actualizando()) return false;
+    EXPECT_TRUE(cola.CorrerUna()) << "the fetch never handed its result back";
+    return true;
+  }
+  // Ticks until a refresh has run (at most a whole count).
+  void Refrescar(CicloRefresco& c) {
+    for (int i = 0; i < CicloRefresco::kTicsEntreActualizaciones; ++i)
+      if (Tic(c)) return;
+    ADD_FAILURE() << "no refresh within a whole count";
+  }
+  Progreso Barra() const { return {vista.partes, vista.total}; }
+
+  void CapturaDiagnostica(const std::optional<std::u16string>& valor) {
+    auto clave =
+        plataforma::ClaveRegistro::Crear(plataforma::Colmena::UsuarioActual, u"\\Software\\korvex");
+    if (valor) {
+      clave.EscribirTexto(u"Status2", *valor);
+    } else {
+      plataforma::ValorRegistro numero;
+      numero.tipo = plataforma::TipoValor::Dword;
+      numero.numero = 1;
+      clave.Escribir(u"Status2", numero);
+    }
+  }
+
+  EntornoTemporal entorno;
+  fs::path datos = entorno.Datos() / "korvex";
+  fs::path aplicacion = entorno.Raiz() / "programa";
+  std::optional<std::u16string> direccion = u"https://cotizacion.prueba/dolar";
+  std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
+  std::shared_ptr<ReproductorGrabador> sonido = std::make_shared<ReproductorGrabador>();
+  std::shared_ptr<NotificadorGrabador> avisos = std::make_shared<NotificadorGrabador>();
+  plataforma::AlmacenRegistro almacen;
+  FuenteFalsa fuente;
+  VistaGrabadora vista;
+  // Outlives every cycle: their workers hand their results to it.
+  ColaDelDueno cola;
+};
+
+TEST_F(Ciclo, PrimeroAlPrimerTicYLuegoCadaSesentaContadosTrasElAnterior) {
+  auto c = Crear();
+  EXPECT_EQ(Barra(), (Progreso{0, 1}));
+  EXPECT_EQ(vista.estado, "");
+  EXPECT_EQ(vista.compra, "") << "loading shows no price";
+
+  c->Tic();
+  ASSERT_TRUE(c->Actualizando()) << "the first tick refreshes";
+  EXPECT_EQ(vista.estado, "Actualizando...");
+  EXPECT_EQ(Barra(), (Progreso{1, 1})) << "a full bar while fetching";
+  ASSERT_EQ(fuente.pedidos.size(), 1u);
+  EXPECT_EQ(fuente.pedidos[0].direccion, u"https://cotizacion.prueba/dolar");
+  EXPECT_EQ(fuente.pedidos[0].segundosLectura, 5);
+  EXPECT_EQ(fuente.pedidos[0].segundosConexion, 5);
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_FALSE(c->Actualizando());
+  EXPECT_EQ(vista.estado, "");
+  EXPECT_EQ(Barra(), (Progreso{0, 60}));
+  EXPECT_EQ(vista.compra, "$1020");
+  EXPECT_EQ(vista.venta, "$1060");
+  EXPECT_EQ(vista.terminadas, 1);
+  EXPECT_EQ(LeerTodo(datos / "memo.txt"),
+            "14/03 10:25 COMPRA 0 -> 1020\r\n14/03 10:25 VENTA 0 -> 1060\r\n");
+
+  for (int i = 1; i < 60; ++i) ASSERT_FALSE(Tic(*c)) << "tick " << i;
+  EXPECT_EQ(Barra(), (Progreso{59, 60}));
+  EXPECT_EQ(fuente.pedidos.size(), 1u);
+  EXPECT_TRUE(Tic(*c));
+  EXPECT_EQ(fuente.pedidos.size(), 2u);
+  EXPECT_EQ(Barra(), (Progreso{0, 60}));
+}
+
+// The ticks that come while the fetch runs do not count: the bar stays full, and the
+// next count starts only once the refresh has returned, however long it took.
+TEST_F(Ciclo, MientrasObtieneLosTicsNoCuentanYLaBarraSigueLlena) {
+  auto c = Crear();
+  Refrescar(*c);
+  fuente.Encolar({Pagina(u"1020", u"1070"), "", true});
+  for (int i = 0; i < 60; ++i) c->Tic();
+  ASSERT_TRUE(c->Actualizando());
+  for (int i = 0; i < 300; ++i) c->Tic();
+  EXPECT_FALSE(c->ActualizarAhora()) << "no second refresh while one runs";
+  EXPECT_EQ(fuente.pedidos.size(), 2u);
+  EXPECT_EQ(Barra(), (Progreso{60, 60}));
+  EXPECT_EQ(vista.estado, "Actualizando...");
+  fuente.Soltar();
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.venta, "$1070");
+  EXPECT_EQ(Barra(), (Progreso{0, 60}));
+  for (int i = 1; i < 60; ++i) ASSERT_FALSE(Tic(*c));
+  EXPECT_TRUE(Tic(*c));
+}
+
+// "Actualizar ahora" refreshes at once, wherever the count was, and starts it again.
+TEST_F(Ciclo, ActualizarAhoraRefrescaYReiniciaLaCuenta) {
+  auto c = Crear();
+  Refrescar(*c);
+  for (int i = 0; i < 25; ++i) Tic(*c);
+  ASSERT_EQ(Barra(), (Progreso{25, 60}));
+  fuente.ServirSiempre(Pagina(u"1020", u"1070"));
+  ASSERT_TRUE(c->ActualizarAhora());
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(fuente.pedidos.size(), 2u);
+  EXPECT_EQ(c->Registro().Venta(), 1070);
+  EXPECT_EQ(Barra(), (Progreso{0, 60}));
+  for (int i = 0; i < 59; ++i) Tic(*c);
+  EXPECT_EQ(fuente.pedidos.size(), 2u) << "the next refresh is a whole count later";
+  Tic(*c);
+  EXPECT_EQ(fuente.pedidos.size(), 3u);
+}
+
+// What a refresh shows for each way a fetch or a page can go: a failure shows "Error"
+// with its reason for the tooltip and keeps the prices; the next good refresh records
+// and clears both. The fetch's own time limits (a silent server, a dripping answer)
+// end in such failures, and are the page fetch's tests.
+TEST_F(Ciclo, CadaFalloDaErrorConSuMotivoYElSiguienteBuenoLoBorra) {
+  const struct {
+    const char* caso;
+    FuenteFalsa::Respuesta respuesta;
+    const char* estado;
+    const char* motivo;
+    const char* venta;  // the label after it
+  } casos[] = {
+      {"tiempo agotado",
+       {u"", "ErrorTiempoAgotado: Read timed out.", false},
+       "Error",
+       "ErrorTiempoAgotado: Read timed out.",
+       "$1060"},
+      {"conexión rechazada",
+       {u"", "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.", false},
+       "Error",
+       "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.",
+       "$1060"},
+      {"compra ilegible: la venta queda sin leer",
+       {Pagina(u"1.020", u"1075"), "", false},
+       "Error",
+       "'1.020' is not a valid integer value",
+       "$1060"},
+      {"página sin marcadores: no es un fallo",
+       {u"<html>mantenimiento</html>", "", false},
+       "",
+       "",
+       "$1060"},
+      {"página vacía de un estado HTTP de error", {u"", "", false}, "", "", "$1060"},
+  };
+  auto c = Crear();
+  Refrescar(*c);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    fuente.Encolar(caso.respuesta);
+    Refrescar(*c);
+    EXPECT_EQ(vista.estado, caso.estado);
+    EXPECT_EQ(vista.motivo, caso.motivo);
+    EXPECT_EQ(vista.venta, caso.venta);
+    EXPECT_EQ(c->Registro().Compra(), 1020);
+    // A refresh that starts keeps the last reason until it ends.
+    c->ActualizarAhora();
+    EXPECT_EQ(vista.estado, "Actualizando...");
+    EXPECT_EQ(vista.motivo, caso.motivo);
+    ASSERT_TRUE(cola.CorrerUna());
+    EXPECT_EQ(vista.estado, "");
+    EXPECT_EQ(vista.motivo, "");
+  }
+  EXPECT_TRUE(vista.errores.empty()) << "a refresh's failure is no error box";
+  EXPECT_EQ(sonido->reproducidos.size(), 1u) << "only the first refresh changed the price";
+}
+
+TEST_F(Ciclo, CopiaCrudaSoloConLaCapturaActiva) {
+  const fs::path copia = aplicacion / "rta.raw";
+  CapturaDiagnostica(CodigoDiagnostico());
+  fuente.ServirSiempre(u"<html>sin precios</html>");
+  auto c = Crear();
+  Refrescar(*c);
+  EXPECT_EQ(LeerTodo(copia), "<html>sin precios</html>") << "also without prices in it";
+
+  fuente.ServirSiempre(Pagina(u"1020", u"1060"));
+  Refrescar(*c);
+  EXPECT_EQ(LeerTodo(copia), plataforma::Utf8(Pagina(u"1020", u"1060")));
+
+  // Switched off without a restart: the copy stays as the last capture left it.
+  CapturaDiagnostica(u"");
+  fuente.ServirSiempre(Pagina(u"1030", u"1060"));
+  Refrescar(*c);
+  EXPECT_EQ(vista.compra, "$1030");
+  EXPECT_EQ(LeerTodo(copia), plataforma::Utf8(Pagina(u"1020", u"1060")));
+
+  // A switch that cannot be read is the refresh's failure.
+  CapturaDiagnostica(std::nullopt);
+  fuente.ServirSiempre(Pagina(u"1040", u"1060"));
+  Refrescar(*c);
+  EXPECT_EQ(vista.estado, "Error");
+  EXPECT_EQ(vista.compra, "$1030");
+}
+
+// Closing gives up the fetch under way at once: nothing recorded, no "Error", the
+// window's place kept; the fetch's late result only ends the refresh's bookkeeping.
+TEST_F(Ciclo, CerrarAbandonaLaObtencionYGuardaElLugar) {
+  auto c = Crear();
+  EXPECT_EQ(c->PosicionGuardada(), std::nullopt) << "the system places a first window";
+  fuente.Encolar({Pagina(u"1020", u"1060"), "", true});
+  c->Tic();
+  ASSERT_TRUE(c->Actualizando());
+  const auto inicio = std::chrono::steady_clock::now();
+  c->Cerrar({123, 77});
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s) << "closing waited for the fetch";
+  EXPECT_EQ(fuente.Cancelaciones(), 1);
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_FALSE(c->Actualizando());
+  EXPECT_NE(vista.estado, "Error");
+  EXPECT_EQ(vista.compra, "");
+  EXPECT_FALSE(fs::exists(datos / "memo.txt"));
+  EXPECT_EQ(c->PosicionGuardada(), (PosicionVentana{123, 77}));
+  EXPECT_EQ(almacen.LeerEntero(u"Main", u"Left", -1), 123);
+  EXPECT_EQ(almacen.LeerEntero(u"Main", u"Top", -1), 77);
+  c->Cerrar({1, 1});
+  EXPECT_EQ(c->PosicionGuardada(), (PosicionVentana{123, 77})) << "closing happens once";
+  EXPECT_TRUE(vista.errores.empty());
+}
+
+// A result handed over after the cycle is gone finds nothing to touch.
+TEST_F(Ciclo, UnResultadoQueLlegaTrasElCicloNoHaceNada) {
+  auto c = Crear();
+  c->Tic();
+  ASSERT_TRUE(cola.EsperarUna());
+  c.reset();
+  const int terminadas = vista.terminadas;
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.terminadas, terminadas);
+  EXPECT_EQ(vista.compra, "");
+}
+
+TEST_F(Ciclo, LaDireccionVieneDelEntornoDelAlmacenODeLaConstruccion) {
+  direccion.reset();
+  auto c = Crear();
+  EXPECT_EQ(plataforma::Utf8(c->Direccion()), CAMBIOLO_URL_PRUEBAS) << "nothing stored";
+
+  GuardarDireccion(almacen, u"https://guardada.prueba/dolar");
+  EXPECT_EQ(plataforma::Utf8(c->Direccion()), CAMBIOLO_URL_PRUEBAS) << "until applied";
+  c->AplicarPreferencias();
+  Refrescar(*c);
+  ASSERT_EQ(fuente.pedidos.size(), 1u);
+  EXPECT_EQ(fuente.pedidos.back().direccion, u"https://guardada.prueba/dolar");
+
+  entorno.Fijar("CAMBIOLO_URL", "https://entorno.prueba/dolar");
+  c->AplicarPreferencias();
+  c->ActualizarAhora();
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(fuente.pedidos.back().direccion, u"https://entorno.prueba/dolar");
+  EXPECT_EQ(DireccionCotizacion(nullptr), u"https://entorno.prueba/dolar");
+
+  entorno.Fijar("CAMBIOLO_URL", std::nullopt);
+  GuardarDireccion(almacen, u"");
+  c->AplicarPreferencias();
+  EXPECT_EQ(plataforma::Utf8(c->Direccion()), CAMBIOLO_URL_PRUEBAS) << "emptied: the build's";
+  EXPECT_EQ(DireccionCotizacion(&almacen), DireccionCotizacion(nullptr));
+}
+
+// One notification per page worth it, by the settings stored when last applied.
+TEST_F(Ciclo, AvisaSegunLosAjustesAplicados) {
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1000\r\nVENTA=1060\r\n");
+  GuardarAjustesAviso(almacen, {true, 20, {}});
+  auto c = Crear();
+  fuente.ServirSiempre(Pagina(u"1010", u"1075"));  // +1.0 % and +1.4 %
+  Refrescar(*c);
+  EXPECT_TRUE(avisos->cuerpos.empty());
+  fuente.ServirSiempre(Pagina(u"1040", u"1075"));  // +3.0 %
+  Refrescar(*c);
+  ASSERT_EQ(avisos->cuerpos.size(), 1u);
+  EXPECT_EQ(avisos->cuerpos[0], "COMPRA $1010 → $1040 (+3,0 %)\nVENTA $1075 (sin cambio)");
+
+  GuardarAjustesAviso(almacen, {false, 0, {}});
+  c->AplicarPreferencias();
+  fuente.ServirSiempre(Pagina(u"1100", u"1200"));
+  Refrescar(*c);
+  EXPECT_EQ(avisos->cuerpos.size(), 1u);
+  EXPECT_EQ(vista.venta, "$1200") << "recorded all the same";
+}
+
+// Failed refreshes confirm nothing: two periods of them grey the prices and say since
+// when, in the window and in the tray; the next good one restores them.
+TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
+  auto c = Crear();
+  EXPECT_EQ(vista.frescura.confirmado, u"");
+  EXPECT_EQ(vista.frescura.resumen, u"Cambiolo: todavía sin precios");
+  Refrescar(*c);
+  EXPECT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:25");
+  EXPECT_FALSE(vista.frescura.vencidos);
+  EXPECT_EQ(vista.frescura.motivo, u"");
+
+  fuente.ServirSiempre(u"");
+  fuente.Encolar({u"", "ErrorTiempoAgotado: Read timed out.", false});
+  fuente.Encolar({u"", "ErrorTiempoAgotado: Read timed out.", false});
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    reloj->segundos += 61;
+    Refrescar(*c);
+    EXPECT_EQ(vista.estado, "Error");
+  }
+  EXPECT_TRUE(vista.frescura.vencidos) << "reviewed at every tick";
+  EXPECT_EQ(vista.frescura.motivo,
+            u"Sin confirmar desde las 10:25: la última actualización correcta fue hace 2 min.");
+  EXPECT_EQ(vista.frescura.resumen.rfind(u"COMPRA $1020 · VENTA $1060\nConfirmados hace 2 min\n"
+                                         u"Sin confirmar desde las 10:25",
+                                         0),
+            0u)
+      << plataforma::Utf8(vista.frescura.resumen);
+
+  fuente.ServirSiempre(Pagina(u"1020", u"1060"));
+  reloj->momento.minuto = 28;
+  Refrescar(*c);
+  EXPECT_FALSE(vista.frescura.vencidos);
+  EXPECT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:28");
+}
+
+// Journal lines that cannot be written wait; at closing, those still unwritten are
+// named in an error box with the file, and written to standard error.
+TEST_F(Ciclo, AlCerrarNombraLasLineasQueNoSeEscribieron) {
+  fs::create_directories(datos / "memo.txt");  // no file can be written there
+  auto c = Crear();
+  ASSERT_EQ(vista.errores.size(), 1u) << "loading says the journal cannot be read";
+  Refrescar(*c);
+  EXPECT_EQ(vista.venta, "$1060");
+  ::testing::internal::CaptureStderr();
+  c->Cerrar({0, 0});
+  const std::string salida = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(vista.errores.size(), 2u);
+  const std::string archivo = plataforma::Utf8(c->Registro().ArchivoDiario());
+  EXPECT_EQ(vista.errores[1], "No se pudieron escribir 2 líneas del diario en \"" + archivo +
+                                  "\"; quedan copiadas en la salida de errores.");
+  EXPECT_NE(salida.find("14/03 10:25 COMPRA 0 -> 1020\n14/03 10:25 VENTA 0 -> 1060\n"),
+            std::string::npos)
+      << salida;
+}
+
+}  // namespace
