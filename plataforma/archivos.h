@@ -60,6 +60,10 @@ struct VersionArchivo {
   bool operator==(const VersionArchivo&) const = default;
 };
 
+// The version of the plain file at `ruta` (links followed), without opening it for
+// reading; nothing when there is none or it cannot be told.
+std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta);
+
 // A whole file's bytes and the version they were read from.
 struct ContenidoArchivo {
   BytesGrandes bytes;

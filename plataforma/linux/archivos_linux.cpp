@@ -313,6 +313,12 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   return ResultadoAgregar::Agregado;
 }
 
+std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta) {
+  struct stat st;
+  if (::stat(N(ruta).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return VersionDe(st);
+}
+
 int64_t TamanoArchivoSO(const std::u16string& ruta) {
   struct stat st;
   if (::stat(N(ruta).c_str(), &st) != 0) return -1;

@@ -404,6 +404,17 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   return ResultadoAgregar::Agregado;
 }
 
+std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta) {
+  if (NombreDeDispositivo(ruta)) return std::nullopt;
+  const Manejador h(AbrirParaConsultar(ruta));
+  if (!h || !EsDeDisco(h.Get())) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h.Get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return VersionDe(info);
+}
+
 int64_t TamanoArchivoSO(const std::u16string& ruta) {
   WIN32_FILE_ATTRIBUTE_DATA d;
   if (!::GetFileAttributesExW(W(ruta), GetFileExInfoStandard, &d)) return -1;
