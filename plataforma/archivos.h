@@ -88,6 +88,10 @@ ContenidoArchivo LeerVersion(const std::u16string& ruta);
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes,
                        VersionArchivo* nueva = nullptr);
 
+// As ReemplazarArchivo, for a file in a folder that others may write to: a link at the
+// name is never followed, and only the user's own plain file (or none) is replaced.
+bool ReemplazarArchivoPropio(const std::u16string& ruta, std::string_view bytes);
+
 enum class ResultadoAgregar {
   Agregado,     // written and flushed; the version given is now the new one
   OtraVersion,  // the file is not that version any more, or is gone: nothing written
