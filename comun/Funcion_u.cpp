@@ -10,11 +10,15 @@ std::string LeerArchivo(const std::u16string& ruta) {
   return plataforma::LeerBytes(ruta);
 }
 
-void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido) {
+void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido, bool soloPropio) {
   try {
     // A failed replace leaves the earlier file whole; like the write itself, it is
     // not reported.
-    plataforma::ReemplazarArchivo(ruta, plataforma::AAnsi(contenido));
+    const std::string bytes = plataforma::AAnsi(contenido);
+    if (soloPropio)
+      plataforma::ReemplazarArchivoPropio(ruta, bytes);
+    else
+      plataforma::ReemplazarArchivo(ruta, bytes);
   } catch (const std::exception& e) {
     throw plataforma::Error(std::string("Error ") + e.what());
   }

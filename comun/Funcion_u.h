@@ -15,7 +15,11 @@ std::string LeerArchivo(const std::u16string& ruta);
 // replacing the file. File-system failures are not reported and never leave an
 // earlier file emptied or cut short; any other failure is raised again as
 // plataforma::Error with "Error " before its message.
-void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido);
+// With `soloPropio`, for a folder others may write to (the program's, when the
+// diagnostic copy goes there): a link at the name is never followed, and only the
+// user's own plain file is replaced.
+void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido,
+                   bool soloPropio = false);
 
 // Folder of the program file, without a trailing separator.
 std::u16string CarpetaAplicacion();

@@ -78,15 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   }
 
   // Only one line of the old text may differ: whatever lies between the common start
-  // and the common end holds no line break.
+  // and the common end holds no line break. A file with a UTF-16 mark is compared in
+  // its two-byte characters, in the mark's order.
+  const bool le = antes.starts_with("\xFF\xFE"), be = antes.starts_with("\xFE\xFF");
+  const size_t paso = le || be ? 2 : 1;
+  const auto unidad = [&](std::string_view s, size_t i) -> uint32_t {
+    if (paso == 1) return static_cast<unsigned char>(s[i]);
+    const uint32_t a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+    return le ? a | b << 8 : a << 8 | b;
+  };
+  const size_t enAntes = antes.size() / paso, enDespues = despues.size() / paso;
   size_t inicio = 0;
-  while (inicio < antes.size() && inicio < despues.size() && antes[inicio] == despues[inicio])
+  while (inicio < enAntes && inicio < enDespues &&
+         unidad(antes, inicio * paso) == unidad(despues, inicio * paso))
     ++inicio;
   size_t fin = 0;
-  while (fin < antes.size() - inicio && fin < despues.size() - inicio &&
-         antes[antes.size() - 1 - fin] == despues[despues.size() - 1 - fin])
+  while (fin < enAntes - inicio && fin < enDespues - inicio &&
+         unidad(antes, (enAntes - 1 - fin) * paso) == unidad(despues, (enDespues - 1 - fin) * paso))
     ++fin;
-  const std::string_view cambiado = antes.substr(inicio, antes.size() - inicio - fin);
-  COMPROBAR(cambiado.find_first_of("\r\n") == std::string_view::npos);
+  for (size_t i = inicio; i < enAntes - fin; ++i)
+    COMPROBAR(unidad(antes, i * paso) != '\r' && unidad(antes, i * paso) != '\n');
   return 0;
 }

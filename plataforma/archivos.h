@@ -60,6 +60,10 @@ struct VersionArchivo {
   bool operator==(const VersionArchivo&) const = default;
 };
 
+// The version of the plain file at `ruta` (links followed), without opening it for
+// reading; nothing when there is none or it cannot be told.
+std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta);
+
 // A whole file's bytes and the version they were read from.
 struct ContenidoArchivo {
   BytesGrandes bytes;
@@ -83,6 +87,10 @@ ContenidoArchivo LeerVersion(const std::u16string& ruta);
 // `nueva`, when given, receives the version written.
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes,
                        VersionArchivo* nueva = nullptr);
+
+// As ReemplazarArchivo, for a file in a folder that others may write to: a link at the
+// name is never followed, and only the user's own plain file (or none) is replaced.
+bool ReemplazarArchivoPropio(const std::u16string& ruta, std::string_view bytes);
 
 enum class ResultadoAgregar {
   Agregado,     // written and flushed; the version given is now the new one

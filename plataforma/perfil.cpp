@@ -10,118 +10,177 @@
 namespace plataforma {
 namespace {
 
+template <typename C>
+using Vista = std::basic_string_view<C>;
+template <typename C>
+using Cadena = std::basic_string<C>;
+
 struct Linea {
-  size_t inicio;  // first byte of the line
-  size_t fin;     // one past its last byte, line break excluded
+  size_t inicio;  // first unit of the line
+  size_t fin;     // one past its last unit, line break excluded
   size_t siguiente;
 };
 
-std::vector<Linea> Lineas(std::string_view s) {
+template <typename C>
+std::vector<Linea> Lineas(Vista<C> s) {
   std::vector<Linea> r;
   size_t i = 0;
   while (i < s.size()) {
     size_t j = i;
-    while (j < s.size() && s[j] != '\n' && s[j] != '\r') ++j;
+    while (j < s.size() && s[j] != C('\n') && s[j] != C('\r')) ++j;
     size_t k = j;
-    if (k < s.size() && s[k] == '\r') ++k;
-    if (k < s.size() && s[k] == '\n' && (k == j || s[k - 1] == '\r')) ++k;
+    if (k < s.size() && s[k] == C('\r')) ++k;
+    if (k < s.size() && s[k] == C('\n') && (k == j || s[k - 1] == C('\r'))) ++k;
     r.push_back({i, j, k});
     i = k;
   }
   return r;
 }
 
+// Names compare as the profile service compares them: A to Z without regard to case.
+template <typename C>
+bool IgualSinCaso(Vista<C> a, Vista<C> b) {
+  if (a.size() != b.size()) return false;
+  const auto m = [](C c) { return c >= C('a') && c <= C('z') ? static_cast<C>(c - 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (m(a[i]) != m(b[i])) return false;
+  return true;
+}
+
 // The section name of a "[name]" line, or nothing.
-std::optional<std::string_view> Seccion(std::string_view linea) {
+template <typename C>
+std::optional<Vista<C>> Seccion(Vista<C> linea) {
   linea = Recortar(linea);
-  if (linea.size() < 2 || linea.front() != '[') return std::nullopt;
-  auto cierre = linea.find(']');
-  if (cierre == std::string_view::npos) return std::nullopt;
+  if (linea.size() < 2 || linea.front() != C('[')) return std::nullopt;
+  auto cierre = linea.find(C(']'));
+  if (cierre == Vista<C>::npos) return std::nullopt;
   return Recortar(linea.substr(1, cierre - 1));
 }
 
 // The key of a "key=value" line and where its value starts, or nothing.
-std::optional<std::string_view> Clave(std::string_view linea, size_t* valor = nullptr) {
-  auto igual = linea.find('=');
-  if (igual == std::string_view::npos) return std::nullopt;
+template <typename C>
+std::optional<Vista<C>> Clave(Vista<C> linea, size_t* valor = nullptr) {
+  auto igual = linea.find(C('='));
+  if (igual == Vista<C>::npos) return std::nullopt;
   auto t = Recortar(linea);
-  if (!t.empty() && (t.front() == ';' || t.front() == '#')) return std::nullopt;
+  if (!t.empty() && (t.front() == C(';') || t.front() == C('#'))) return std::nullopt;
   if (valor) *valor = igual + 1;
   return Recortar(linea.substr(0, igual));
 }
 
+template <typename C>
+std::optional<Cadena<C>> Buscar(Vista<C> s, Vista<C> seccion, Vista<C> clave) {
+  bool dentro = false;
+  for (const auto& l : Lineas(s)) {
+    Vista<C> linea = s.substr(l.inicio, l.fin - l.inicio);
+    if (auto sec = Seccion(linea)) {
+      dentro = IgualSinCaso(*sec, seccion);
+      continue;
+    }
+    size_t v = 0;
+    if (dentro)
+      if (auto k = Clave(linea, &v); k && IgualSinCaso(*k, clave))
+        return Cadena<C>(Recortar(linea.substr(v)));
+  }
+  return std::nullopt;
+}
+
+template <typename C>
+Cadena<C> Editar(Vista<C> s, Vista<C> seccion, Vista<C> clave, Vista<C> valor) {
+  // New lines follow the file's own breaks; a new file gets CR LF, as on Windows.
+  const Cadena<C> crlf{C('\r'), C('\n')};
+  const bool soloLf = s.find(C('\n')) != Vista<C>::npos && s.find(crlf) == Vista<C>::npos;
+  const Cadena<C> salto = soloLf ? Cadena<C>(1, C('\n')) : crlf;
+  const Cadena<C> nueva = Cadena<C>(clave) + C('=') + Cadena<C>(valor);
+  const auto sinSalto = [](const Cadena<C>& r) {
+    return !r.empty() && r.back() != C('\n') && r.back() != C('\r');
+  };
+
+  bool dentro = false;
+  std::optional<size_t> finSeccion;  // where a new key of the section goes
+  for (const auto& l : Lineas(s)) {
+    Vista<C> linea = s.substr(l.inicio, l.fin - l.inicio);
+    if (auto sec = Seccion(linea)) {
+      if (dentro) break;
+      dentro = IgualSinCaso(*sec, seccion);
+      if (dentro) finSeccion = l.siguiente;
+      continue;
+    }
+    if (!dentro) continue;
+    if (auto k = Clave(linea); k && IgualSinCaso(*k, clave))
+      return Cadena<C>(s.substr(0, l.inicio)) + nueva + Cadena<C>(s.substr(l.fin));
+    if (!Recortar(linea).empty()) finSeccion = l.siguiente;
+  }
+  Cadena<C> r(s);
+  if (finSeccion) {
+    const size_t pos = *finSeccion;
+    // The section's last line may be the file's last, without a break.
+    r.insert(pos, pos == r.size() && sinSalto(r) ? salto + nueva : nueva + salto);
+    return r;
+  }
+  if (sinSalto(r)) r += salto;
+  r += C('[') + Cadena<C>(seccion) + C(']') + salto + nueva + salto;
+  return r;
+}
+
 // Editors that save UTF-8 often put a byte-order mark first. It belongs to no line: it
 // is read past, and kept in front when the file is rewritten.
-constexpr std::string_view kMarcaOrden = "\xEF\xBB\xBF";
+constexpr std::string_view kMarcaUtf8 = "\xEF\xBB\xBF";
+// Windows' Notepad saves "Unicode" as UTF-16 with its mark, little-endian ("Unicode")
+// or big-endian ("Unicode big endian"). Such a file is read and rewritten as UTF-16
+// with the same mark and order; its names and values are compared and converted as
+// text, while the other files' bytes are the system's code page.
+constexpr std::string_view kMarcaUtf16LE = "\xFF\xFE";
+constexpr std::string_view kMarcaUtf16BE = "\xFE\xFF";
+
+struct TextoUtf16 {
+  bool bigEndian;
+  std::u16string texto;
+  std::string resto;  // a last odd byte, which belongs to no character and is kept
+};
+
+std::string Invertido(std::string_view bytes) {
+  std::string r(bytes);
+  for (size_t i = 0; i + 1 < r.size(); i += 2) std::swap(r[i], r[i + 1]);
+  return r;
+}
+
+std::optional<TextoUtf16> ComoUtf16(std::string_view s) {
+  const bool le = s.starts_with(kMarcaUtf16LE), be = s.starts_with(kMarcaUtf16BE);
+  if (!le && !be) return std::nullopt;
+  s.remove_prefix(2);
+  const std::string_view pares = s.substr(0, s.size() & ~size_t{1});
+  return TextoUtf16{be, DesdeUtf16LE(be ? std::string_view(Invertido(pares)) : pares),
+                    std::string(s.substr(pares.size()))};
+}
+
+std::string BytesUtf16(const TextoUtf16& t) {
+  const std::string le = Utf16LE(t.texto);
+  return std::string(t.bigEndian ? kMarcaUtf16BE : kMarcaUtf16LE) +
+         (t.bigEndian ? Invertido(le) : le) + t.resto;
+}
 
 }  // namespace
 
 std::optional<std::string> BuscarEnPerfil(std::string_view s, std::string_view seccion,
                                           std::string_view clave) {
-  if (s.starts_with(kMarcaOrden)) s.remove_prefix(kMarcaOrden.size());
-  bool dentro = false;
-  for (const auto& l : Lineas(s)) {
-    std::string_view linea = s.substr(l.inicio, l.fin - l.inicio);
-    if (auto sec = Seccion(linea)) {
-      dentro = IgualSinCasoAscii(*sec, seccion);
-      continue;
-    }
-    size_t v = 0;
-    if (dentro)
-      if (auto k = Clave(linea, &v); k && IgualSinCasoAscii(*k, clave))
-        return std::string(Recortar(linea.substr(v)));
+  if (const auto u = ComoUtf16(s)) {
+    const auto v = Buscar<char16_t>(u->texto, DesdeAnsi(seccion), DesdeAnsi(clave));
+    if (!v) return std::nullopt;
+    return AAnsi(*v);
   }
-  return std::nullopt;
+  if (s.starts_with(kMarcaUtf8)) s.remove_prefix(kMarcaUtf8.size());
+  return Buscar<char>(s, seccion, clave);
 }
-
-namespace {
-
-std::string EditarSinMarca(std::string_view s, std::string_view seccion, std::string_view clave,
-                           std::string_view valor) {
-  // New lines follow the file's own breaks; a new file gets CR LF, as on Windows.
-  const bool soloLf =
-      s.find('\n') != std::string_view::npos && s.find("\r\n") == std::string_view::npos;
-  const std::string salto = soloLf ? "\n" : "\r\n";
-  const std::string nueva = std::string(clave) + "=" + std::string(valor);
-
-  const auto lineas = Lineas(s);
-  bool dentro = false;
-  std::optional<size_t> finSeccion;  // where a new key of the section goes
-  for (const auto& l : lineas) {
-    std::string_view linea = s.substr(l.inicio, l.fin - l.inicio);
-    if (auto sec = Seccion(linea)) {
-      if (dentro) break;
-      dentro = IgualSinCasoAscii(*sec, seccion);
-      if (dentro) finSeccion = l.siguiente;
-      continue;
-    }
-    if (!dentro) continue;
-    if (auto k = Clave(linea); k && IgualSinCasoAscii(*k, clave)) {
-      return std::string(s.substr(0, l.inicio)) + nueva + std::string(s.substr(l.fin));
-    }
-    if (!Recortar(linea).empty()) finSeccion = l.siguiente;
-  }
-  std::string r(s);
-  if (finSeccion) {
-    size_t pos = *finSeccion;
-    std::string ins = nueva + salto;
-    // The section's last line may be the file's last, without a break.
-    if (pos == r.size() && !r.empty() && r.back() != '\n' && r.back() != '\r') ins = salto + nueva;
-    r.insert(pos, ins);
-    return r;
-  }
-  if (!r.empty() && r.back() != '\n' && r.back() != '\r') r += salto;
-  r += "[" + std::string(seccion) + "]" + salto + nueva + salto;
-  return r;
-}
-
-}  // namespace
 
 std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,
                          std::string_view valor) {
-  if (!s.starts_with(kMarcaOrden)) return EditarSinMarca(s, seccion, clave, valor);
-  return std::string(kMarcaOrden) +
-         EditarSinMarca(s.substr(kMarcaOrden.size()), seccion, clave, valor);
+  if (auto u = ComoUtf16(s)) {
+    u->texto = Editar<char16_t>(u->texto, DesdeAnsi(seccion), DesdeAnsi(clave), DesdeAnsi(valor));
+    return BytesUtf16(*u);
+  }
+  if (!s.starts_with(kMarcaUtf8)) return Editar<char>(s, seccion, clave, valor);
+  return std::string(kMarcaUtf8) + Editar<char>(s.substr(kMarcaUtf8.size()), seccion, clave, valor);
 }
 
 std::optional<std::string> LeerCadenaPerfil(const std::u16string& archivo, std::string_view seccion,

@@ -1,6 +1,8 @@
 // Profile (INI) files: "[section]" headers and "key=value" lines, names matched
 // without regard to case, as the Windows profile service reads them. A UTF-8
-// byte-order mark at the start is read past and kept.
+// byte-order mark at the start is read past and kept; a file that starts with a UTF-16
+// mark (little- or big-endian) is read as UTF-16 and rewritten in the same form. Values
+// are given and taken in the system's code page.
 #pragma once
 
 #include <cstdint>

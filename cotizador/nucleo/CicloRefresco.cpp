@@ -103,7 +103,8 @@ void CicloRefresco::Terminar(Obtenido o) {
     try {
       if (!o.fallo.empty()) throw plataforma::Error(o.fallo);
       if (DiagnosticoActivo())
-        GrabarArchivo(dep_.carpetaAplicacion + plataforma::kSeparador + u"rta.raw", o.pagina);
+        GrabarArchivo(dep_.carpetaAplicacion + plataforma::kSeparador + u"rta.raw", o.pagina,
+                      /*soloPropio=*/true);
       LeerPrecios(o.pagina);
       ultimoFallo_.clear();
       vista_.MostrarEstado(u"", ultimoFallo_);

@@ -114,6 +114,44 @@ VersionArchivo VersionDe(const struct stat& st) {
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+// Replaces the plain file at `destino` (or makes it) through a temporary sibling.
+bool ReemplazarEn(const std::string& destino, std::string_view bytes, VersionArchivo* nueva) {
+  const std::string carpeta = CarpetaDe(destino);
+  struct stat st;
+  const bool existe = ::stat(destino.c_str(), &st) == 0;
+  // A rename would swap a pipe, a device or a folder for a plain file.
+  if (existe && !S_ISREG(st.st_mode)) return false;
+  // A rename asks only for the folder's write permission. A read-only file is one the
+  // user means to keep as it is, and Windows refuses to open it for writing.
+  if (existe && ::faccessat(AT_FDCWD, destino.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  std::string tmp = destino + kSufijoTemporal;
+  Descriptor fd(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (!fd) return false;
+  // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
+  mode_t modo;
+  if (existe) {
+    modo = st.st_mode & 07777;
+  } else {
+    mode_t um = ::umask(0);
+    ::umask(um);
+    modo = 0666 & ~um;
+  }
+  ::fchmod(fd.Fd(), modo);
+  bool ok = EscribirTodo(fd.Fd(), bytes) && ::fsync(fd.Fd()) == 0;
+  struct stat escrito;
+  if (ok && nueva) ok = ::fstat(fd.Fd(), &escrito) == 0;
+  ok = fd.Cerrar() && ok;
+  if (ok) ok = ::rename(tmp.c_str(), destino.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  SincronizarCarpeta(carpeta);
+  BorrarTemporalesViejos(carpeta, destino);
+  if (nueva) *nueva = VersionDe(escrito);
+  return true;
+}
+
 }  // namespace
 
 LectorArchivo::LectorArchivo(const std::u16string& ruta) : manejador_(-1) {
@@ -231,41 +269,18 @@ int CrearCarpetaYPadres(const std::u16string& ruta) {
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, VersionArchivo* nueva) {
   const auto resuelto = DestinoFinal(N(ruta));
   if (!resuelto) return false;
-  const std::string& destino = *resuelto;
-  const std::string carpeta = CarpetaDe(destino);
+  return ReemplazarEn(*resuelto, bytes, nueva);
+}
+
+bool ReemplazarArchivoPropio(const std::u16string& ruta, std::string_view bytes) {
+  const std::string n = N(ruta);
   struct stat st;
-  const bool existe = ::stat(destino.c_str(), &st) == 0;
-  // A rename would swap a pipe, a device or a folder for a plain file.
-  if (existe && !S_ISREG(st.st_mode)) return false;
-  // A rename asks only for the folder's write permission. A read-only file is one the
-  // user means to keep as it is, and Windows refuses to open it for writing.
-  if (existe && ::faccessat(AT_FDCWD, destino.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  std::string tmp = destino + kSufijoTemporal;
-  Descriptor fd(::mkostemp(tmp.data(), O_CLOEXEC));
-  if (!fd) return false;
-  // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
-  mode_t modo;
-  if (existe) {
-    modo = st.st_mode & 07777;
-  } else {
-    mode_t um = ::umask(0);
-    ::umask(um);
-    modo = 0666 & ~um;
-  }
-  ::fchmod(fd.Fd(), modo);
-  bool ok = EscribirTodo(fd.Fd(), bytes) && ::fsync(fd.Fd()) == 0;
-  struct stat escrito;
-  if (ok && nueva) ok = ::fstat(fd.Fd(), &escrito) == 0;
-  ok = fd.Cerrar() && ok;
-  if (ok) ok = ::rename(tmp.c_str(), destino.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
+  // Not stat: whatever stands at the name itself, a link included, must be the user's
+  // own plain file. A link planted after this check is replaced by the rename, which
+  // never follows it, so nothing is ever written through one.
+  if (::lstat(n.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))
     return false;
-  }
-  SincronizarCarpeta(carpeta);
-  BorrarTemporalesViejos(carpeta, destino);
-  if (nueva) *nueva = VersionDe(escrito);
-  return true;
+  return ReemplazarEn(n, bytes, nullptr);
 }
 
 bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
@@ -311,6 +326,12 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   // Once fsync has succeeded the bytes are on the disk; a failure to close changes
   // nothing of that.
   return ResultadoAgregar::Agregado;
+}
+
+std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta) {
+  struct stat st;
+  if (::stat(N(ruta).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return VersionDe(st);
 }
 
 int64_t TamanoArchivoSO(const std::u16string& ruta) {

@@ -20,11 +20,10 @@ CerrojoArchivo::CerrojoArchivo(const std::string& ruta, bool esperar) {
   fd_ = Abrir(ruta, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (!fd_) {
     error_ = errno;
-    // A name we may not even open may still be another user's: it marks nothing of ours.
+    // Whatever another user put under the name (a file we may not open, a folder, a
+    // link, which O_NOFOLLOW refuses) is that user's, and marks nothing of ours.
     struct stat st {};
-    if ((error_ == EACCES || error_ == EPERM) && ::lstat(ruta.c_str(), &st) == 0 &&
-        st.st_uid != ::geteuid())
-      estado_ = Estado::Ajeno;
+    if (::lstat(ruta.c_str(), &st) == 0 && st.st_uid != ::geteuid()) estado_ = Estado::Ajeno;
     return;
   }
   // One that we may open (its mode lets everyone write) would still be the other

@@ -5,6 +5,9 @@
 // hive's lock from the read to the replace, so that changes made by another process or
 // by hand in the meantime are kept.
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "archivos.h"
@@ -69,26 +72,54 @@ std::u16string RutaEnColmena(Colmena colmena, const std::u16string& ruta) {
   return ruta.empty() ? NombreRaiz(colmena) : NombreRaiz(colmena) + u"\\" + ruta;
 }
 
-// The hive as stored; nothing when there is no file yet. Throws ErrorColmena when a
-// file is there but cannot be read or understood: such a hive must never be replaced.
-std::optional<ContenidoColmena> LeerColmena(Colmena colmena) {
+// The last hive read or written, by file. A refresh asks the store several values,
+// each through a fresh open; a large hive parsed anew for each would cost more than the
+// refresh itself. The file is read again only when it is another version (another
+// file, size or time of last change): every write by this program or another replaces
+// it, and an edit by hand changes its time.
+struct ColmenaLeida {
+  VersionArchivo version;
+  std::shared_ptr<const ContenidoColmena> contenido;
+};
+std::mutex g_mutexColmenas;
+std::map<std::u16string, ColmenaLeida> g_colmenas;
+
+void Recordar(const std::u16string& archivo, const VersionArchivo& version,
+              std::shared_ptr<const ContenidoColmena> contenido) {
+  std::lock_guard<std::mutex> l(g_mutexColmenas);
+  g_colmenas[archivo] = {version, std::move(contenido)};
+}
+
+// The hive as stored; none when there is no file yet. Throws ErrorColmena when a file
+// is there but cannot be read or understood: such a hive must never be replaced.
+std::shared_ptr<const ContenidoColmena> LeerColmena(Colmena colmena) {
   const std::u16string archivo = RutaColmena(colmena);
   if (archivo.empty()) throw ErrorRegistro("No folder for the registry (HOME is not set)");
   if (!ExisteArchivo(archivo)) {
     if (ExisteCarpeta(archivo)) throw ErrorColmena(archivo, 0, u"", "a folder, not a file");
-    return std::nullopt;
+    return nullptr;
   }
-  std::string bytes;
+  if (const std::optional<VersionArchivo> actual = VersionDeArchivo(archivo)) {
+    std::lock_guard<std::mutex> l(g_mutexColmenas);
+    const auto it = g_colmenas.find(archivo);
+    if (it != g_colmenas.end() && it->second.version == *actual) return it->second.contenido;
+  }
+  ContenidoArchivo leido;
   try {
-    bytes = LeerBytes(archivo);
+    leido = LeerVersion(archivo);
   } catch (const Error& e) {
     throw ErrorColmena(archivo, 0, u"", e.what());
   }
+  std::shared_ptr<const ContenidoColmena> contenido;
   try {
-    return AnalizarColmena(bytes);
+    contenido = std::make_shared<const ContenidoColmena>(
+        AnalizarColmena(std::string_view(leido.bytes.data(), leido.bytes.size())));
   } catch (const ErrorColmena& e) {
     throw ErrorColmena(archivo, e.Linea(), e.TextoLinea(), e.Motivo());
   }
+  // A file that changed while it was read is read again next time.
+  if (leido.version) Recordar(archivo, *leido.version, contenido);
+  return contenido;
 }
 
 // The hive's folder, created when missing.
@@ -102,8 +133,10 @@ void GuardarColmena(Colmena colmena, const ContenidoColmena& contenido) {
   const std::u16string archivo = RutaColmena(colmena);
   const std::string texto = SerializarColmena(contenido);
   AsegurarCarpeta(archivo);
-  if (!ReemplazarArchivo(archivo, texto))
+  VersionArchivo nueva;
+  if (!ReemplazarArchivo(archivo, texto, &nueva))
     throw ErrorRegistro("Cannot write the registry file \"" + Utf8(archivo) + "\"");
+  Recordar(archivo, nueva, std::make_shared<const ContenidoColmena>(contenido));
 }
 
 // One change made on the hive as it is now, so that changes made since this key was
@@ -115,7 +148,8 @@ auto Modificar(Colmena colmena, F&& cambio) {
   if (archivo.empty()) throw ErrorRegistro("No folder for the registry (HOME is not set)");
   AsegurarCarpeta(archivo);
   CerrojoColmena cerrojo(archivo);
-  ContenidoColmena contenido = LeerColmena(colmena).value_or(ContenidoColmena{});
+  const auto leida = LeerColmena(colmena);
+  ContenidoColmena contenido = leida ? *leida : ContenidoColmena{};
   return cambio(contenido);
 }
 
@@ -127,7 +161,7 @@ std::optional<ClaveRegistro> ClaveRegistro::Abrir(Colmena colmena, std::u16strin
     std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
     if (!relativa) return std::nullopt;
     if (crear) return Crear(colmena, *relativa);
-    std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+    const auto contenido = LeerColmena(colmena);
     // The hive's root key always exists, as it does on Windows.
     if (relativa->empty() || (contenido && contenido->Existe(RutaEnColmena(colmena, *relativa))))
       return ClaveRegistro(colmena, *relativa);
@@ -142,7 +176,7 @@ ClaveRegistro ClaveRegistro::Crear(Colmena colmena, std::u16string_view ruta) {
   if (!relativa) throw ErrorRegistro("Malformed key path '" + Utf8(ruta) + "'");
   const std::u16string completa = RutaEnColmena(colmena, *relativa);
   // Most opens find the key there already; those neither write nor wait for the lock.
-  std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+  const auto contenido = LeerColmena(colmena);
   if (relativa->empty() || (contenido && contenido->Existe(completa)))
     return ClaveRegistro(colmena, *relativa);
   Modificar(colmena, [&](ContenidoColmena& c) {
@@ -158,7 +192,7 @@ std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena col
   std::vector<std::pair<std::u16string, ValorRegistro>> r;
   std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
   if (!relativa) return r;
-  std::optional<ContenidoColmena> contenido = LeerColmena(colmena);
+  const auto contenido = LeerColmena(colmena);
   if (!contenido) return r;
   if (const SeccionColmena* s = contenido->Buscar(RutaEnColmena(colmena, *relativa)))
     for (const auto& v : s->Valores()) r.emplace_back(v.nombre, v.valor);
@@ -166,7 +200,7 @@ std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena col
 }
 
 std::optional<ValorRegistro> ClaveRegistro::Leer(std::u16string_view nombre) const {
-  std::optional<ContenidoColmena> contenido = LeerColmena(colmena_);
+  const auto contenido = LeerColmena(colmena_);
   if (!contenido) return std::nullopt;
   const SeccionColmena* seccion = contenido->Buscar(RutaEnColmena(colmena_, ruta_));
   if (!seccion) return std::nullopt;

@@ -294,6 +294,15 @@ int CrearCarpetaYPadres(const std::u16string& ruta) {
   return 0;
 }
 
+bool ReemplazarArchivoPropio(const std::u16string& ruta, std::string_view bytes) {
+  // A link (any reparse point) at the name is never followed nor replaced. What else
+  // the user may not write, the system itself refuses.
+  const DWORD atributos = ::GetFileAttributesW(W(ruta));
+  if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  return ReemplazarArchivo(ruta, bytes);
+}
+
 bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
                        VersionArchivo* nueva) {
   const std::optional<std::u16string> destino = DestinoFinal(pedida);
@@ -402,6 +411,17 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   if (!despues) return ResultadoAgregar::Fallo;
   version = *despues;
   return ResultadoAgregar::Agregado;
+}
+
+std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta) {
+  if (NombreDeDispositivo(ruta)) return std::nullopt;
+  const Manejador h(AbrirParaConsultar(ruta));
+  if (!h || !EsDeDisco(h.Get())) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h.Get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return VersionDe(info);
 }
 
 int64_t TamanoArchivoSO(const std::u16string& ruta) {

@@ -146,6 +146,59 @@ const CasoDestino kDestinos[] = {
 INSTANTIATE_TEST_SUITE_P(Casos, Reemplazo, ::testing::ValuesIn(kDestinos),
                          [](const auto& i) { return std::string(i.param.nombre); });
 
+// In a folder others may write to (the program's, which gets the diagnostic copy), a
+// name is replaced only while it is the user's own plain file or nothing at all: a
+// planted link is neither followed nor replaced.
+TEST(ReemplazoPropio, SoloUnArchivoComunDelUsuario) {
+  struct Caso {
+    const char* que;
+    std::function<void(const Carpetas&)> preparar;
+    bool reemplaza;
+  };
+  const Caso casos[] = {
+      {"nothing there", [](const Carpetas&) {}, true},
+      {"the user's file", [](const Carpetas& c) { EscribirTodo(c.datos / "rta.raw", "viejo"); },
+       true},
+      {"a link to another file",
+       [](const Carpetas& c) {
+         EscribirTodo(c.otra / ".bashrc", "viejo");
+         fs::create_symlink("../otra/.bashrc", c.datos / "rta.raw");
+       },
+       false},
+      {"a link to nothing",
+       [](const Carpetas& c) { fs::create_symlink("../otra/nuevo", c.datos / "rta.raw"); }, false},
+      {"a folder", [](const Carpetas& c) { fs::create_directory(c.datos / "rta.raw"); }, false},
+      {"a pipe", [](const Carpetas& c) { ::mkfifo((c.datos / "rta.raw").c_str(), 0600); }, false},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.que);
+    EntornoTemporal e;
+    const Carpetas c{e.Raiz() / "datos", e.Raiz() / "otra"};
+    fs::create_directories(c.datos);
+    fs::create_directories(c.otra);
+    caso.preparar(c);
+    const auto antes = Inventario(c);
+    EXPECT_EQ(plataforma::ReemplazarArchivoPropio(U(c.datos / "rta.raw"), "nuevo"), caso.reemplaza);
+    if (caso.reemplaza) {
+      EXPECT_EQ(LeerTodo(c.datos / "rta.raw"), "nuevo");
+    } else {
+      EXPECT_EQ(Inventario(c), antes) << "what stood there is left as it was";
+      if (fs::exists(c.otra / ".bashrc")) {
+        EXPECT_EQ(LeerTodo(c.otra / ".bashrc"), "viejo");
+      }
+    }
+  }
+  // Another user's file: root may write it, but it is not this user's to replace.
+  if (::geteuid() == 0) {
+    EntornoTemporal e;
+    const fs::path ajeno = e.Raiz() / "rta.raw";
+    EscribirTodo(ajeno, "viejo");
+    ASSERT_EQ(::chown(ajeno.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(plataforma::ReemplazarArchivoPropio(U(ajeno), "nuevo"));
+    EXPECT_EQ(LeerTodo(ajeno), "viejo");
+  }
+}
+
 // Run as root, a mode of 0444 would not stop anything: this runs as an ordinary user.
 TEST(ReemplazoSoloLectura, ElPermisoDelDestinoSeRespeta) {
   COMO_USUARIO_COMUN(60s);

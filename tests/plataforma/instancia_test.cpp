@@ -162,33 +162,41 @@ TEST_F(Instancia, SinArchivoPosibleNoHayManejador) {
   EXPECT_FALSE(fs::exists(entorno.Runtime() / "Cambiolo"));
 }
 
-TEST_F(Instancia, UnArchivoEnTmpDeOtroUsuarioNoMarcaNada) {
+TEST_F(Instancia, LoQueOtroUsuarioPoneEnTmpNoMarcaNada) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as two other users needs root";
   // Without a runtime folder the marker lies in /tmp, where any user can create the
-  // name first. As ordinary users: the victim, and the other who got there first.
+  // name first. As ordinary users: the victim, and the other who got there first with
+  // whatever kind of entry.
   constexpr uid_t kUsuario = 65533, kOtro = 65534;
   const std::u16string nombre = plataforma::DesdeUtf8("Ajena" + std::to_string(::getpid()));
   const fs::path enTmp =
       "/tmp/Ajena" + std::to_string(::getpid()) + "-" + std::to_string(kUsuario) + ".lock";
   struct Caso {
     const char* que;
-    mode_t modo;
-    bool sostenida;
+    std::function<int()> crear;  // run as the other user; 0 when made
+    mode_t modo;                 // what the entry keeps
+  };
+  const auto archivo = [&](mode_t modo, bool sostenida) {
+    return [&enTmp, modo, sostenida] {
+      const int fd = ::open(enTmp.c_str(), O_RDWR | O_CREAT | O_EXCL, modo);
+      if (fd < 0 || ::fchmod(fd, modo) != 0) return -1;
+      return sostenida ? ::flock(fd, LOCK_EX | LOCK_NB) : 0;
+    };
   };
   const Caso casos[] = {
-      {"this user cannot open it", 0644, false},
-      {"this user can open it, and the other holds its lock", 0666, true},
+      {"a file this user cannot open", archivo(0644, false), 0644},
+      {"a file this user can open, whose lock the other holds", archivo(0666, true), 0666},
+      {"a folder",
+       [&] { return ::mkdir(enTmp.c_str(), 0777) == 0 ? ::chmod(enTmp.c_str(), 0777) : -1; }, 0777},
+      {"a link to a file of the user's", [&] { return ::symlink("/tmp", enTmp.c_str()); }, 0777},
+      {"a named pipe",
+       [&] { return ::mkfifo(enTmp.c_str(), 0666) == 0 ? ::chmod(enTmp.c_str(), 0666) : -1; },
+       0666},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.que);
     fs::remove(enTmp);
-    OtroProceso otro(
-        [&] {
-          const int fd = ::open(enTmp.c_str(), O_RDWR | O_CREAT | O_EXCL, c.modo);
-          if (fd < 0 || ::fchmod(fd, c.modo) != 0) return -1;
-          return c.sostenida ? ::flock(fd, LOCK_EX | LOCK_NB) : 0;
-        },
-        kOtro);
+    OtroProceso otro(c.crear, kOtro);
     ASSERT_EQ(otro.Resultado(), 0);
 
     OtroProceso usuario(
@@ -198,12 +206,12 @@ TEST_F(Instancia, UnArchivoEnTmpDeOtroUsuarioNoMarcaNada) {
         },
         kUsuario);
     EXPECT_EQ(usuario.Resultado(), static_cast<int>(ResultadoMarca::Ajena))
-        << "neither held by this user nor out of reach: it marks nothing of this user's";
+        << "another user's entry is not this user's instance: it marks nothing";
 
     struct stat st {};
     ASSERT_EQ(::lstat(enTmp.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kOtro);
-    EXPECT_EQ(st.st_mode & 07777, c.modo) << "the other user's file is left as it was";
+    EXPECT_EQ(st.st_mode & 07777, c.modo) << "the other user's entry is left as it was";
   }
   fs::remove(enTmp);
 }

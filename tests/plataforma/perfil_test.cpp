@@ -68,6 +68,48 @@ TEST(Perfil, LecturaTrasUnaMarcaDeOrdenUtf8) {
             std::nullopt);
 }
 
+// Notepad's "Unicode" and "Unicode big endian": UTF-16 with its mark. Such a settings
+// file is read, and rewritten in its own encoding, order and line breaks.
+std::string Utf16(std::u16string_view texto, bool bigEndian) {
+  std::string r = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : texto) {
+    const char alto = static_cast<char>(c >> 8), bajo = static_cast<char>(c & 0xFF);
+    r += bigEndian ? std::string{alto, bajo} : std::string{bajo, alto};
+  }
+  return r;
+}
+
+TEST(Perfil, ArchivoUtf16ConMarcaSeLeeYSeReescribeEnUtf16) {
+  struct Caso {
+    const char* que;
+    bool bigEndian;
+    std::u16string salto;
+  };
+  for (const Caso& c : {Caso{"LE, CR LF", false, u"\r\n"}, Caso{"LE, LF", false, u"\n"},
+                        Caso{"BE, CR LF", true, u"\r\n"}, Caso{"BE, LF", true, u"\n"}}) {
+    SCOPED_TRACE(c.que);
+    EntornoTemporal e;
+    const fs::path ruta = e.Raiz() / "Cambiolo.ini";
+    const std::u16string r = DesdeUtf8(ruta.string());
+    const std::u16string antes =
+        u"; cotización\u00e9" + c.salto + u"[CONFIG]" + c.salto + u"COMPRA=1030" + c.salto;
+    EscribirTodo(ruta, Utf16(antes, c.bigEndian));
+    EXPECT_EQ(LeerEnteroPerfil(r, "CONFIG", "COMPRA", 0), 1030);
+    EXPECT_EQ(LeerEnteroPerfil(r, "CONFIG", "VENTA", -1), -1);
+
+    EscribirCadenaPerfil(r, "CONFIG", "VENTA", "1070");
+    EscribirCadenaPerfil(r, "CONFIG", "COMPRA", "1031");
+    EXPECT_EQ(LeerTodo(ruta), Utf16(u"; cotización\u00e9" + c.salto + u"[CONFIG]" + c.salto +
+                                        u"COMPRA=1031" + c.salto + u"VENTA=1070" + c.salto,
+                                    c.bigEndian));
+    EXPECT_EQ(LeerEnteroPerfil(r, "CONFIG", "COMPRA", 0), 1031);
+    EXPECT_EQ(LeerEnteroPerfil(r, "CONFIG", "VENTA", 0), 1070);
+  }
+  // A last odd byte belongs to no character: it is kept where it was.
+  EXPECT_EQ(EditarPerfil(Utf16(u"[CONFIG]\r\n", false) + "x", "CONFIG", "COMPRA", "7"),
+            Utf16(u"[CONFIG]\r\nCOMPRA=7\r\n", false) + "x");
+}
+
 TEST(Perfil, EnteroEstricto) {
   EXPECT_EQ(EnteroEstricto(u"  -42"), -42);
   EXPECT_EQ(EnteroEstricto(u"+0"), 0);

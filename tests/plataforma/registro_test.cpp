@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "almacen_registro.h"
@@ -54,6 +56,10 @@ TEST_F(Registro, CrearClaveLaDejaEnElArchivoAunqueEsteVacia) {
   auto clave = ClaveRegistro::Abrir(Colmena::UsuarioActual, u"\\Software\\korvex", true);
   ASSERT_TRUE(clave);
   EXPECT_EQ(LeerTodo(Archivo()), kCabecera + "[HKEY_CURRENT_USER\\Software\\korvex]\n\n");
+  // The settings are the user's alone, as the data folder is, whatever the umask.
+  for (const fs::path& carpeta :
+       {entorno.Config() / "korvex", entorno.Config() / "korvex/registry"})
+    EXPECT_EQ(fs::status(carpeta).permissions() & fs::perms::all, fs::perms::owner_all) << carpeta;
 
   EXPECT_TRUE(AbrirExistente(u"SOFTWARE\\KORVEX")) << "key paths ignore case";
   EXPECT_TRUE(AbrirExistente(u"Software")) << "a key's parents exist with it";
@@ -119,6 +125,23 @@ TEST_F(Registro, UnArchivoEditadoAManoSeVeAlAbrirDeNuevo) {
   EXPECT_EQ(otra->LeerTexto(u"Primero"), u"1");
   EXPECT_EQ(otra->Leer(u"Largo"), Binario("\x01\x02\x03\x04"));
   EXPECT_EQ(clave.LeerTexto(u"Nuevo"), u"a mano") << "a key already open sees it too";
+}
+
+TEST_F(Registro, UnCambioEnElMismoArchivoYDelMismoTamanoSeVe) {
+  // An editor that writes the file in place keeps the file itself and, changing one
+  // digit, its size: only its time of last change tells that it is another version.
+  auto clave = Crear(u"Software\\korvex");
+  clave.EscribirTexto(u"Valor", u"1");
+  EXPECT_EQ(clave.LeerTexto(u"Valor"), u"1");
+  const auto antes = fs::last_write_time(Archivo());
+  std::string texto = LeerTodo(Archivo());
+  texto.replace(texto.find("\"Valor\"=\"1\""), 11, "\"Valor\"=\"2\"");
+  {
+    std::fstream f(Archivo(), std::ios::in | std::ios::out | std::ios::binary);
+    f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+  }
+  fs::last_write_time(Archivo(), antes + std::chrono::seconds(1));
+  EXPECT_EQ(clave.LeerTexto(u"Valor"), u"2");
 }
 
 TEST_F(Registro, UnaEscrituraConservaLoEscritoDesdeQueSeAbrioLaClave) {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "Extraccion.h"
 #include "Diagnostico_u.h"
+#include "Extraccion.h"
 #include "Funcion_u.h"
 #include "almacen_registro.h"
 #include "dobles.h"
@@ -406,6 +406,26 @@ TEST_F(Ciclo, CopiaCrudaSoloConLaCapturaActiva) {
   Refrescar(*c);
   EXPECT_EQ(vista.estado, "Error");
   EXPECT_EQ(vista.compra, "$1030");
+}
+
+// The program's folder may be writable by others: a link planted as the copy's name
+// is never written through, and the refresh goes on as with any copy that cannot be
+// written.
+TEST_F(Ciclo, LaCopiaCrudaNoSigueUnEnlacePlantado) {
+  const fs::path ajeno = entorno.Raiz() / "ajeno";
+  EscribirTodo(ajeno, "del usuario");
+  std::error_code ec;
+  fs::create_symlink(ajeno, aplicacion / "rta.raw", ec);
+  if (ec || !fs::is_symlink(aplicacion / "rta.raw"))
+    GTEST_SKIP() << "this system made no symbolic link";
+  CapturaDiagnostica(CodigoDiagnostico());
+  fuente.ServirSiempre(Pagina(u"1020", u"1060"));
+  auto c = Crear();
+  Refrescar(*c);
+  EXPECT_EQ(LeerTodo(ajeno), "del usuario");
+  EXPECT_TRUE(fs::is_symlink(aplicacion / "rta.raw"));
+  EXPECT_EQ(vista.compra, "$1020");
+  EXPECT_EQ(vista.estado, "");
 }
 
 // Closing gives up the fetch under way at once: nothing recorded, no "Error", the
