@@ -1,4 +1,4 @@
-#include "ObtencionHttp.h"
+#include "cotizador/ObtencionHttp.h"
 
 #include "red/HTTP.h"
 

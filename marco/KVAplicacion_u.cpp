@@ -1,17 +1,17 @@
-#include "KVAplicacion_u.h"
+#include "marco/KVAplicacion_u.h"
 
 #include <QDir>
 #include <QHash>
 #include <algorithm>
 #include <string>
 
-#include "Defines_u.h"
-#include "Errores_u.h"
-#include "Funcion_u.h"
-#include "KVApp.h"
-#include "KVDialogo.h"
-#include "archivos.h"
-#include "texto.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
+#include "marco/Errores_u.h"
+#include "marco/KVApp.h"
+#include "marco/KVDialogo.h"
+#include "plataforma/archivos.h"
+#include "plataforma/texto.h"
 
 namespace {
 

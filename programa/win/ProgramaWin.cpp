@@ -1,4 +1,4 @@
-#include "ProgramaWin.h"
+#include "programa/win/ProgramaWin.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -7,15 +7,15 @@
 #include <exception>
 #include <memory>
 
-#include "Arranque_u.h"
-#include "CicloRefresco.h"
-#include "Defines_u.h"
-#include "MainWin.h"
-#include "Ventana.h"
-#include "errores.h"
-#include "instancia.h"
-#include "sonido.h"
-#include "texto.h"
+#include "comun/Arranque_u.h"
+#include "comun/Defines_u.h"
+#include "cotizador/nucleo/CicloRefresco.h"
+#include "cotizador/win/MainWin.h"
+#include "marco/win/Ventana.h"
+#include "plataforma/errores.h"
+#include "plataforma/instancia.h"
+#include "plataforma/sonido.h"
+#include "plataforma/texto.h"
 
 namespace {
 

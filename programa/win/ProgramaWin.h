@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "KVDialogoWin.h"
-#include "almacen_registro.h"
+#include "marco/win/KVDialogoWin.h"
+#include "plataforma/almacen_registro.h"
 
 // The application module of the Windows program: the settings store rooted at the
 // program's key and the styled message dialogs. The heartbeat, the log and the image
