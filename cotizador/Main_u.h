@@ -29,6 +29,10 @@ class TPanelProgreso;
 class TVentanaHistorial;
 class TVistaDiario;
 
+// The text as a tooltip shows it letter for letter: one that Qt would take for markup
+// is escaped, any other is given as it is.
+QString TooltipPlano(const QString& texto);
+
 // What the window needs from outside; the entry fills it from the load-time
 // set-up, tests from their fixtures.
 struct DependenciasMain {

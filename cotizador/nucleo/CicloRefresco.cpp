@@ -15,6 +15,12 @@ namespace {
 const std::u16string kActualizando = u"Actualizando...";
 const std::u16string kError = u"Error";
 
+// A failure's message for an error box: it may quote a line of a user's file or a
+// store's text, so it is cut and made free of control characters like any other.
+std::u16string Visible(const std::exception& e) {
+  return plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()), 4 * plataforma::kMaximoVisible);
+}
+
 }  // namespace
 
 // What the fetch on the worker thread hands back to the owner's thread.
@@ -42,7 +48,7 @@ void CicloRefresco::Iniciar() {
   try {
     registro_.Cargar();
   } catch (const std::exception& e) {
-    vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+    vista_.MostrarError(Visible(e));
   }
 }
 
@@ -110,9 +116,11 @@ void CicloRefresco::Terminar(Obtenido o) {
       vista_.MostrarEstado(u"", ultimoFallo_);
     } catch (const std::exception& e) {
       // The status shows only "Error"; why stays in its tooltip and on standard error.
-      ultimoFallo_ = plataforma::DesdeUtf8(e.what());
+      // The reason may quote a page, a server's answer or an address: it goes on cut
+      // and without control characters, which could drive the user's terminal.
+      ultimoFallo_ = plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()));
       vista_.MostrarEstado(kError, ultimoFallo_);
-      std::fprintf(stderr, "Cambiolo: %s\n", e.what());
+      std::fprintf(stderr, "Cambiolo: %s\n", plataforma::Utf8(ultimoFallo_).c_str());
     }
   }
   actualizando_ = false;
@@ -161,7 +169,7 @@ std::optional<PosicionVentana> CicloRefresco::PosicionGuardada() {
   try {
     return LeerPosicion(*dep_.almacen);
   } catch (const std::exception& e) {
-    vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+    vista_.MostrarError(Visible(e));
     return std::nullopt;
   }
 }
@@ -175,7 +183,7 @@ void CicloRefresco::Cerrar(PosicionVentana posicion) {
     try {
       GuardarPosicion(*dep_.almacen, posicion);
     } catch (const std::exception& e) {
-      vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+      vista_.MostrarError(Visible(e));
     }
   }
   CerrarDiario();
