@@ -327,7 +327,8 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TMain::MostrarFrescura(const TextosFrescura& t) {
-  lbConfirmado->setText(QString::fromStdU16String(t.confirmado));
+  confirmado_ = QString::fromStdU16String(t.confirmado);
+  MostrarConfirmado();
   if (vencidoMostrado_ != t.vencidos) {
     vencidoMostrado_ = t.vencidos;
     QString estilo = estiloPrecio_;
@@ -338,6 +339,25 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
   const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
   for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
   if (Bandeja) Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
+}
+
+void TMain::MostrarPendientes(const std::u16string& aviso) {
+  pendientes_ = QString::fromStdU16String(aviso);
+  MostrarConfirmado();
+}
+
+void TMain::MostrarConfirmado() {
+  QString texto = confirmado_;
+  if (!pendientes_.isEmpty())
+    texto = texto.isEmpty() ? pendientes_ : texto + QStringLiteral(" · ") + pendientes_;
+  lbConfirmado->setText(texto);
+  // Lines waiting in memory are lost if the program is killed: the warning stands out.
+  lbConfirmado->setStyleSheet(pendientes_.isEmpty() ? QStringLiteral("color: #5a5a5a;")
+                                                    : QStringLiteral("color: #b00000;"));
+  lbConfirmado->setToolTip(pendientes_.isEmpty()
+                               ? QString()
+                               : pendientes_ + QStringLiteral(": ") +
+                                     QString::fromStdU16String(ciclo_.Registro().ArchivoDiario()));
 }
 
 void TMain::ActualizarAhora() {

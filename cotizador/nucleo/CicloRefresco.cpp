@@ -50,6 +50,18 @@ void CicloRefresco::Iniciar() {
   } catch (const std::exception& e) {
     vista_.MostrarError(Visible(e));
   }
+  AvisarPendientes();
+}
+
+void CicloRefresco::AvisarPendientes() {
+  const size_t n = registro_.LineasPendientes().size();
+  const std::u16string aviso = n == 0 ? u""
+                               : n == 1
+                                   ? u"1 línea sin escribir en el diario"
+                                   : plataforma::Numero(n) + u" líneas sin escribir en el diario";
+  if (aviso == avisoPendientes_) return;
+  avisoPendientes_ = aviso;
+  vista_.MostrarPendientes(aviso);
 }
 
 void CicloRefresco::Tic() {
@@ -79,6 +91,7 @@ void CicloRefresco::Actualizar() {
   cancelada_ = false;
   // Journal lines a full disk held back get another try at every refresh.
   registro_.GrabarPendientes();
+  AvisarPendientes();
   vista_.MostrarEstado(kActualizando, ultimoFallo_);
   obtencion_ = dep_.obtener(PedidoPagina{direccion_, kSegundosLectura, kSegundosConexion});
   // Only the fetch leaves the owner's thread: the settings file, the journal, the
@@ -123,6 +136,7 @@ void CicloRefresco::Terminar(Obtenido o) {
       std::fprintf(stderr, "Cambiolo: %s\n", plataforma::Utf8(ultimoFallo_).c_str());
     }
   }
+  AvisarPendientes();
   actualizando_ = false;
   partes_ = 0;
   total_ = kTicsEntreActualizaciones;
@@ -143,6 +157,7 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
   if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
   frescura_.Anotar(lectura);
   RevisarFrescura();
+  AvisarPendientes();
   if (dep_.avisos)
     if (const auto aviso = DecidirAviso(lectura, ajustes_)) dep_.avisos->Avisar(*aviso);
 }
@@ -189,20 +204,28 @@ void CicloRefresco::Cerrar(PosicionVentana posicion) {
   CerrarDiario();
 }
 
-// Journal lines that could not be written get a last try; those left are named to the
-// user and written to standard error, so that closing never loses them unsaid.
+// Journal lines that could not be written get a last try; those left are kept beside
+// the journal for the next start, and named to the user (each line, in a box whose text
+// can be selected and copied) and on standard error, so that closing never loses them.
 void CicloRefresco::CerrarDiario() {
-  if (registro_.GrabarPendientes()) return;
+  if (registro_.GrabarPendientes()) {
+    AvisarPendientes();
+    return;
+  }
   const auto& lineas = registro_.LineasPendientes();
+  const bool guardadas = registro_.GuardarPendientes();
   const std::u16string archivo = registro_.ArchivoDiario();
-  const std::u16string mensaje =
-      lineas.size() == 1 ? u"No se pudo escribir 1 línea del diario en \"" + archivo +
-                               u"\"; queda copiada en la salida de errores."
-                         : u"No se pudieron escribir " + plataforma::Numero(lineas.size()) +
-                               u" líneas del diario en \"" + archivo +
-                               u"\"; quedan copiadas en la salida de errores.";
+  std::u16string mensaje = lineas.size() == 1
+                               ? u"No se pudo escribir 1 línea del diario en \"" + archivo + u"\""
+                               : u"No se pudieron escribir " + plataforma::Numero(lineas.size()) +
+                                     u" líneas del diario en \"" + archivo + u"\"";
+  if (guardadas)
+    mensaje += u"; se guardan en \"" + registro_.ArchivoPendientes() +
+               u"\" y se agregan al diario en el próximo inicio:";
+  else
+    mensaje += u" ni guardar aparte; cópielas desde aquí o desde la salida de errores:";
+  for (const auto& l : lineas) mensaje += u"\n" + l;
   std::string salida = plataforma::AAnsi(mensaje) + "\n";
-  for (const auto& l : lineas) salida += plataforma::AAnsi(l) + "\n";
   std::fwrite(salida.data(), 1, salida.size(), stderr);
   std::fflush(stderr);
   vista_.MostrarError(mensaje);
