@@ -555,8 +555,10 @@ TEST_F(Ciclo, AlCerrarNombraLasLineasQueNoSeEscribieron) {
   fs::create_directories(datos / "memo.txt");  // no file can be written there
   auto c = Crear();
   ASSERT_EQ(vista.errores.size(), 1u) << "loading says the journal cannot be read";
+  EXPECT_EQ(vista.pendientes, "");
   Refrescar(*c);
   EXPECT_EQ(vista.venta, "$1060");
+  EXPECT_EQ(vista.pendientes, "2 líneas sin escribir en el diario");
   ::testing::internal::CaptureStderr();
   c->Cerrar({0, 0});
   const std::string salida = ::testing::internal::GetCapturedStderr();
