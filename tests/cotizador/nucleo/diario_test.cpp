@@ -157,6 +157,16 @@ class ArchivoDelDiario : public ::testing::Test {
     r->Cargar();
     return r;
   }
+  // A loaded store with its view, for a killed writer's child to keep alive.
+  std::pair<std::shared_ptr<VistaMuda>, std::shared_ptr<RegistroPrecios>> RegistroEnHijo() {
+    auto vista = std::make_shared<VistaMuda>();
+    auto registro = std::make_shared<RegistroPrecios>(
+        DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(),
+                             nullptr},
+        *vista);
+    registro->Cargar();
+    return {vista, registro};
+  }
   ino_t Nodo() const {
     struct stat st {};
     ::stat(memo.c_str(), &st);
@@ -301,12 +311,7 @@ TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
   EscribirTodo(memo, "");
   // The child loads the journal and adds numbered lines to it from where it ends.
   const auto preparar = [&]() -> EscritorInterrumpido::Escritor {
-    auto vista = std::make_shared<VistaMuda>();
-    auto registro = std::make_shared<RegistroPrecios>(
-        DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(),
-                             nullptr},
-        *vista);
-    registro->Cargar();
+    auto [vista, registro] = RegistroEnHijo();
     return
         [vista, registro](int n) { registro->AgregarMemo(plataforma::DesdeUtf8(LineaNumero(n))); };
   };
@@ -370,12 +375,7 @@ TEST_F(ArchivoDelDiario, TrasUnaMuerteCualquieraElDiarioTerminaEnElPrecioGuardad
   EscribirTodo(memo, "13/03 09:00 COMPRA 0 -> 1\r\n");
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1\r\n");
   const auto preparar = [&]() -> EscritorInterrumpido::Escritor {
-    auto vista = std::make_shared<VistaMuda>();
-    auto registro = std::make_shared<RegistroPrecios>(
-        DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(),
-                             nullptr},
-        *vista);
-    registro->Cargar();
+    auto [vista, registro] = RegistroEnHijo();
     return [vista, registro](int n) { registro->Fijar(Precio::Compra, n); };
   };
   EscritorInterrumpido escritor;
