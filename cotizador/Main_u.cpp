@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 #include <climits>
@@ -58,6 +59,14 @@ QPalette PaletaFija() {
 }
 
 }  // namespace
+
+QString TooltipPlano(const QString& texto) {
+  // A tooltip that looks like markup is drawn as rich text: a page's "<font size=6>"
+  // would be drawn big and red. Such a text is escaped into a paragraph that shows it
+  // letter for letter; any other goes on as it is.
+  if (!Qt::mightBeRichText(texto)) return texto;
+  return Qt::convertFromPlainText(texto, Qt::WhiteSpaceNormal);
+}
 
 TMain::TMain(DependenciasMain dependencias, QWidget* parent)
     : QWidget(parent),
@@ -173,10 +182,15 @@ void TMain::changeEvent(QEvent* e) {
 }
 
 void TMain::Reportar(const QString& mensaje) {
-  if (dep_.mostrarError)
+  if (dep_.mostrarError) {
     dep_.mostrarError(mensaje);
-  else
-    QMessageBox::critical(nullptr, QCoreApplication::applicationName(), mensaje);
+    return;
+  }
+  // Plain text: a failure may quote a page or a user's file, which is not markup.
+  QMessageBox caja(QMessageBox::Critical, QCoreApplication::applicationName(), mensaje);
+  caja.setTextFormat(Qt::PlainText);
+  caja.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  caja.exec();
 }
 
 void TMain::MostrarError(const std::u16string& mensaje) {
@@ -198,7 +212,7 @@ void TMain::AgregarAlDiario(const Diario& diario, std::u16string_view) {
 
 void TMain::MostrarEstado(const std::u16string& texto, const std::u16string& motivo) {
   lbStatus->setText(QString::fromStdU16String(texto));
-  lbStatus->setToolTip(QString::fromStdU16String(motivo));
+  lbStatus->setToolTip(TooltipPlano(QString::fromStdU16String(motivo)));
 }
 
 void TMain::MostrarProgreso(int partes, int total) {
@@ -313,7 +327,8 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TMain::MostrarFrescura(const TextosFrescura& t) {
-  lbConfirmado->setText(QString::fromStdU16String(t.confirmado));
+  confirmado_ = QString::fromStdU16String(t.confirmado);
+  MostrarConfirmado();
   if (vencidoMostrado_ != t.vencidos) {
     vencidoMostrado_ = t.vencidos;
     QString estilo = estiloPrecio_;
@@ -321,9 +336,28 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
       estilo.replace(QStringLiteral("color: black"), QStringLiteral("color: #a0a0a0"));
     for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
   }
-  const QString motivo = QString::fromStdU16String(t.motivo);
+  const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
   for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
-  if (Bandeja) Bandeja->FijarTooltip(QString::fromStdU16String(t.resumen));
+  if (Bandeja) Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
+}
+
+void TMain::MostrarPendientes(const std::u16string& aviso) {
+  pendientes_ = QString::fromStdU16String(aviso);
+  MostrarConfirmado();
+}
+
+void TMain::MostrarConfirmado() {
+  QString texto = confirmado_;
+  if (!pendientes_.isEmpty())
+    texto = texto.isEmpty() ? pendientes_ : texto + QStringLiteral(" · ") + pendientes_;
+  lbConfirmado->setText(texto);
+  // Lines waiting in memory are lost if the program is killed: the warning stands out.
+  lbConfirmado->setStyleSheet(pendientes_.isEmpty() ? QStringLiteral("color: #5a5a5a;")
+                                                    : QStringLiteral("color: #b00000;"));
+  lbConfirmado->setToolTip(pendientes_.isEmpty()
+                               ? QString()
+                               : pendientes_ + QStringLiteral(": ") +
+                                     QString::fromStdU16String(ciclo_.Registro().ArchivoDiario()));
 }
 
 void TMain::ActualizarAhora() {

@@ -29,6 +29,10 @@ class TPanelProgreso;
 class TVentanaHistorial;
 class TVistaDiario;
 
+// The text as a tooltip shows it letter for letter: one that Qt would take for markup
+// is escaped, any other is given as it is.
+QString TooltipPlano(const QString& texto);
+
 // What the window needs from outside; the entry fills it from the load-time
 // set-up, tests from their fixtures.
 struct DependenciasMain {
@@ -120,9 +124,12 @@ class TMain : public QWidget, private VistaCiclo {
   void MostrarProgreso(int partes, int total) override;
   void MostrarFrescura(const TextosFrescura& textos) override;
   void MostrarError(const std::u16string& mensaje) override;
+  void MostrarPendientes(const std::u16string& aviso) override;
   void ActualizacionMostrada() override { emit ActualizacionTerminada(); }
 
   void PrepararAgregados();
+  // Under the prices: when they were confirmed, and what waits for the journal file.
+  void MostrarConfirmado();
   void Reportar(const QString& mensaje);
   void FijarColores();
   // Lets the window take any size while the desktop holds it maximised, and fixes it
@@ -138,6 +145,7 @@ class TMain : public QWidget, private VistaCiclo {
   bool posicionRestaurada_ = false;
   bool vigilaEstado_ = false;
   std::optional<bool> vencidoMostrado_;
+  QString confirmado_, pendientes_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;

@@ -51,6 +51,7 @@ void Comprobar(std::string_view bytes) {
   l.ahora = static_cast<int32_t>(lector.Siguiente());
   const char16_t fecha = kSeparadoresFecha[(elecciones / 2) % 3];
   const char16_t hora = kSeparadoresHora[(elecciones / 6) % 2];
+  l.recuperada = (elecciones / 12) % 2 != 0;
   const std::u16string texto = TextoLineaDiario(l, fecha, hora);
   COMPROBAR(LeerLineaDiario(plataforma::AAnsi(texto)) == l);
 

@@ -19,7 +19,11 @@ void ReportarErrorNoManejado(const QString& mensaje) {
     Reportador()(mensaje);
     return;
   }
-  QMessageBox::critical(nullptr, QCoreApplication::applicationName(), mensaje);
+  // Plain text: a failure may quote a page or a user's file, which is not markup.
+  QMessageBox caja(QMessageBox::Critical, QCoreApplication::applicationName(), mensaje);
+  caja.setTextFormat(Qt::PlainText);
+  caja.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  caja.exec();
 }
 
 ReportadorErrores FijarReportadorErrores(ReportadorErrores reportador) {

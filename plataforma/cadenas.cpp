@@ -1,5 +1,6 @@
 #include "plataforma/cadenas.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace plataforma {
@@ -61,6 +62,39 @@ std::optional<int32_t> EnteroEstricto(std::u16string_view t) {
 std::u16string Numero(int64_t v) {
   const std::string digitos = std::to_string(v);
   return std::u16string(digitos.begin(), digitos.end());
+}
+
+std::u16string TextoVisible(std::u16string_view texto, size_t maximo) {
+  const bool cortado = texto.size() > maximo;
+  if (cortado) {
+    texto = texto.substr(0, maximo);
+    // A high surrogate left alone at the cut would not be a character.
+    if (!texto.empty() && texto.back() >= 0xD800 && texto.back() <= 0xDBFF) texto.remove_suffix(1);
+  }
+  std::u16string r(texto);
+  for (char16_t& c : r)
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) c = u'\uFFFD';
+  if (cortado) r += u'\u2026';
+  return r;
+}
+
+std::string DireccionParaMensaje(std::string_view direccion, size_t maximo) {
+  std::string r(direccion);
+  // The authority runs from after "://" (or the start, for an address typed without
+  // its scheme) to the path, query or fragment; its user part ends at its last "@".
+  const size_t esquema = r.find("://");
+  const size_t inicio = esquema == std::string::npos ? 0 : esquema + 3;
+  const size_t fin = std::min(r.find_first_of("/?#", inicio), r.size());
+  const size_t arroba = r.rfind('@', fin == 0 ? 0 : fin - 1);
+  if (arroba != std::string::npos && arroba >= inicio && arroba < fin)
+    r.erase(inicio, arroba + 1 - inicio);
+  if (r.size() > maximo) {
+    size_t corte = maximo;
+    while (corte > 0 && (static_cast<unsigned char>(r[corte]) & 0xC0) == 0x80) --corte;
+    r.resize(corte);
+    r += "\xE2\x80\xA6";  // "…"
+  }
+  return r;
 }
 
 }  // namespace plataforma

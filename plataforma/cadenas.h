@@ -26,4 +26,20 @@ std::optional<int32_t> EnteroEstricto(std::u16string_view texto);
 // The decimal digits of `v`, with a minus sign before them when it is negative.
 std::u16string Numero(int64_t v);
 
+// How much of a text from outside (a page, a server's answer, an address, a failure
+// that quotes them) is shown.
+inline constexpr size_t kMaximoVisible = 300;
+
+// A text from outside made fit for a tooltip, a message box, standard error or a log
+// line: every control character (C0, DEL, C1, line and paragraph separators) becomes
+// U+FFFD, so no byte can drive a terminal or break the line, and a text longer than
+// `maximo` characters is cut there with "…" (never inside a surrogate pair). It is
+// still plain text: a window shows it as such, never as markup.
+std::u16string TextoVisible(std::u16string_view texto, size_t maximo = kMaximoVisible);
+
+// An address as a message may name it: without the user part of its authority
+// ("https://user:secret@host/" gives "https://host/"), cut after `maximo` bytes (at a
+// character's start) with "…".
+std::string DireccionParaMensaje(std::string_view direccion, size_t maximo = 200);
+
 }  // namespace plataforma

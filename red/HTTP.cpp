@@ -24,6 +24,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 #include "plataforma/tipos.h"
 #include "red/HTTP_confianza.h"
@@ -429,6 +430,11 @@ std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObte
 
   // Followed once; nothing of this second request is caught or rewritten.
   const std::string segunda = ResolverReferencia(primera, respuesta.Cabecera("Location"));
+  // An https page is only ever followed to another https one: a plain http answer
+  // could come from anyone on the path.
+  if (UsaTLS(primera) && !UsaTLS(segunda))
+    throw ErrorRedireccion("Redirect from https to a plain http address refused: \"" +
+                           plataforma::DireccionParaMensaje(segunda) + "\".");
   respuesta = {};  // not held while the second answer arrives
   respuesta = Pedir(segunda, limites, cookies);
   if (!Exito(respuesta)) throw ErrorProtocoloHTTP(respuesta.lineaEstado, respuesta.estado);

@@ -151,7 +151,9 @@ bool UsaTLS(std::string_view direccion) {
 
 DireccionHTTP AnalizarDireccion(std::string_view direccion) {
   const auto invalida = [&](const char* por) {
-    return ErrorDireccionHTTP("Invalid address \"" + std::string(direccion) + "\": " + por + ".");
+    // Never the user part (a password typed into the address) nor a whole huge text.
+    return ErrorDireccionHTTP("Invalid address \"" + plataforma::DireccionParaMensaje(direccion) +
+                              "\": " + por + ".");
   };
   const PartesURI p = Partir(direccion);
   const std::string esquema = plataforma::MinusculasAscii(p.esquema);

@@ -50,6 +50,14 @@ class ErrorRespuestaHTTP : public plataforma::Error {
   const char* Clase() const noexcept override { return "ErrorRespuestaHTTP"; }
 };
 
+// A redirect that would leave TLS (an https page sent to an http one), refused:
+// whoever sits on the path could then forge the page.
+class ErrorRedireccion : public plataforma::Error {
+ public:
+  using Error::Error;
+  const char* Clase() const noexcept override { return "ErrorRedireccion"; }
+};
+
 // An address that is not an absolute http or https URL with a host.
 class ErrorDireccionHTTP : public plataforma::Error {
  public:

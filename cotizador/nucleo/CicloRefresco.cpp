@@ -15,6 +15,12 @@ namespace {
 const std::u16string kActualizando = u"Actualizando...";
 const std::u16string kError = u"Error";
 
+// A failure's message for an error box: it may quote a line of a user's file or a
+// store's text, so it is cut and made free of control characters like any other.
+std::u16string Visible(const std::exception& e) {
+  return plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()), 4 * plataforma::kMaximoVisible);
+}
+
 }  // namespace
 
 // What the fetch on the worker thread hands back to the owner's thread.
@@ -42,8 +48,20 @@ void CicloRefresco::Iniciar() {
   try {
     registro_.Cargar();
   } catch (const std::exception& e) {
-    vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+    vista_.MostrarError(Visible(e));
   }
+  AvisarPendientes();
+}
+
+void CicloRefresco::AvisarPendientes() {
+  const size_t n = registro_.LineasPendientes().size();
+  const std::u16string aviso = n == 0 ? u""
+                               : n == 1
+                                   ? u"1 línea sin escribir en el diario"
+                                   : plataforma::Numero(n) + u" líneas sin escribir en el diario";
+  if (aviso == avisoPendientes_) return;
+  avisoPendientes_ = aviso;
+  vista_.MostrarPendientes(aviso);
 }
 
 void CicloRefresco::Tic() {
@@ -73,6 +91,7 @@ void CicloRefresco::Actualizar() {
   cancelada_ = false;
   // Journal lines a full disk held back get another try at every refresh.
   registro_.GrabarPendientes();
+  AvisarPendientes();
   vista_.MostrarEstado(kActualizando, ultimoFallo_);
   obtencion_ = dep_.obtener(PedidoPagina{direccion_, kSegundosLectura, kSegundosConexion});
   // Only the fetch leaves the owner's thread: the settings file, the journal, the
@@ -110,11 +129,14 @@ void CicloRefresco::Terminar(Obtenido o) {
       vista_.MostrarEstado(u"", ultimoFallo_);
     } catch (const std::exception& e) {
       // The status shows only "Error"; why stays in its tooltip and on standard error.
-      ultimoFallo_ = plataforma::DesdeUtf8(e.what());
+      // The reason may quote a page, a server's answer or an address: it goes on cut
+      // and without control characters, which could drive the user's terminal.
+      ultimoFallo_ = plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()));
       vista_.MostrarEstado(kError, ultimoFallo_);
-      std::fprintf(stderr, "Cambiolo: %s\n", e.what());
+      std::fprintf(stderr, "Cambiolo: %s\n", plataforma::Utf8(ultimoFallo_).c_str());
     }
   }
+  AvisarPendientes();
   actualizando_ = false;
   partes_ = 0;
   total_ = kTicsEntreActualizaciones;
@@ -135,6 +157,7 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
   if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
   frescura_.Anotar(lectura);
   RevisarFrescura();
+  AvisarPendientes();
   if (dep_.avisos)
     if (const auto aviso = DecidirAviso(lectura, ajustes_)) dep_.avisos->Avisar(*aviso);
 }
@@ -161,7 +184,7 @@ std::optional<PosicionVentana> CicloRefresco::PosicionGuardada() {
   try {
     return LeerPosicion(*dep_.almacen);
   } catch (const std::exception& e) {
-    vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+    vista_.MostrarError(Visible(e));
     return std::nullopt;
   }
 }
@@ -175,26 +198,34 @@ void CicloRefresco::Cerrar(PosicionVentana posicion) {
     try {
       GuardarPosicion(*dep_.almacen, posicion);
     } catch (const std::exception& e) {
-      vista_.MostrarError(plataforma::DesdeUtf8(e.what()));
+      vista_.MostrarError(Visible(e));
     }
   }
   CerrarDiario();
 }
 
-// Journal lines that could not be written get a last try; those left are named to the
-// user and written to standard error, so that closing never loses them unsaid.
+// Journal lines that could not be written get a last try; those left are kept beside
+// the journal for the next start, and named to the user (each line, in a box whose text
+// can be selected and copied) and on standard error, so that closing never loses them.
 void CicloRefresco::CerrarDiario() {
-  if (registro_.GrabarPendientes()) return;
+  if (registro_.GrabarPendientes()) {
+    AvisarPendientes();
+    return;
+  }
   const auto& lineas = registro_.LineasPendientes();
+  const bool guardadas = registro_.GuardarPendientes();
   const std::u16string archivo = registro_.ArchivoDiario();
-  const std::u16string mensaje =
-      lineas.size() == 1 ? u"No se pudo escribir 1 línea del diario en \"" + archivo +
-                               u"\"; queda copiada en la salida de errores."
-                         : u"No se pudieron escribir " + plataforma::Numero(lineas.size()) +
-                               u" líneas del diario en \"" + archivo +
-                               u"\"; quedan copiadas en la salida de errores.";
+  std::u16string mensaje = lineas.size() == 1
+                               ? u"No se pudo escribir 1 línea del diario en \"" + archivo + u"\""
+                               : u"No se pudieron escribir " + plataforma::Numero(lineas.size()) +
+                                     u" líneas del diario en \"" + archivo + u"\"";
+  if (guardadas)
+    mensaje += u"; se guardan en \"" + registro_.ArchivoPendientes() +
+               u"\" y se agregan al diario en el próximo inicio:";
+  else
+    mensaje += u" ni guardar aparte; cópielas desde aquí o desde la salida de errores:";
+  for (const auto& l : lineas) mensaje += u"\n" + l;
   std::string salida = plataforma::AAnsi(mensaje) + "\n";
-  for (const auto& l : lineas) salida += plataforma::AAnsi(l) + "\n";
   std::fwrite(salida.data(), 1, salida.size(), stderr);
   std::fflush(stderr);
   vista_.MostrarError(mensaje);

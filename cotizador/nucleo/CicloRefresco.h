@@ -70,6 +70,9 @@ class VistaCiclo : public VistaPrecios {
   virtual void MostrarFrescura(const TextosFrescura& textos) = 0;
   // A failure the user must see, in the toolkit's error box.
   virtual void MostrarError(const std::u16string& mensaje) = 0;
+  // Journal lines wait for the journal file (a full disk, a read-only file): a short
+  // text that says so, or empty once none waits.
+  virtual void MostrarPendientes(const std::u16string& aviso) = 0;
   // A refresh has ended and its outcome is on show (the next count has begun).
   virtual void ActualizacionMostrada() {}
 };
@@ -124,7 +127,8 @@ class CicloRefresco {
   std::optional<PosicionVentana> PosicionGuardada();
   // The closing steps, once: the fetch under way is given up without waiting for it,
   // the window's place is kept, and the journal lines still unwritten get a last try;
-  // those left are named in an error box and written to standard error.
+  // those left are kept in memo.pendiente.txt for the next start, and listed in an
+  // error box and on standard error.
   void Cerrar(PosicionVentana posicion);
 
   // Reads the prices out of a page, records them, and follows with the freshness and
@@ -143,6 +147,7 @@ class CicloRefresco {
   void Terminar(Obtenido obtenido);
   void CancelarActualizacion();
   void CerrarDiario();
+  void AvisarPendientes();
 
   DependenciasCiclo dep_;
   VistaCiclo& vista_;
@@ -164,4 +169,5 @@ class CicloRefresco {
   bool cancelada_ = false;
   std::shared_ptr<char> vida_ = std::make_shared<char>();
   bool cerrado_ = false;
+  std::u16string avisoPendientes_;  // as shown
 };

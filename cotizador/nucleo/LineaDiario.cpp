@@ -61,6 +61,7 @@ std::u16string TextoLineaDiario(const LineaDiario& l, char16_t separadorFecha,
   r += plataforma::Numero(l.antes);
   r += u" -> ";
   r += plataforma::Numero(l.ahora);
+  if (l.recuperada) r.append(kMarcaRecuperada.begin(), kMarcaRecuperada.end());
   return r;
 }
 
@@ -90,6 +91,7 @@ std::optional<LineaDiario> LeerLineaDiario(std::string_view s) {
     return std::nullopt;
   if (!Entero(s, i, l.antes) || !Literal(s, i, " -> ") || !Entero(s, i, l.ahora))
     return std::nullopt;
+  l.recuperada = Literal(s, i, kMarcaRecuperada);
   // Trailing blanks from a hand edit are harmless; anything else is not this line.
   for (; i < s.size(); ++i)
     if (s[i] != ' ' && s[i] != '\t') return std::nullopt;

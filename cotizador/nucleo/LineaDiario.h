@@ -18,6 +18,9 @@ struct LineaDiario {
   Precio precio = Precio::Compra;
   int32_t antes = 0;  // the price held before the change
   int32_t ahora = 0;  // the new one
+  // Written at a start that found the settings file ahead of the journal (a change whose
+  // line a crash kept from the journal): the time is that start's, not the change's.
+  bool recuperada = false;
   bool operator==(const LineaDiario&) const = default;
 };
 
@@ -25,7 +28,11 @@ struct LineaDiario {
 LineaDiario LineaDeCambio(const plataforma::FechaHora& momento, Precio precio, int32_t antes,
                           int32_t ahora);
 
-// "dd/mm hh:mm COMPRA a -> b" (or VENTA), with the separators given for "/" and ":".
+// The mark after a recovered line.
+inline constexpr std::string_view kMarcaRecuperada = " (recuperada)";
+
+// "dd/mm hh:mm COMPRA a -> b" (or VENTA), with the separators given for "/" and ":",
+// and kMarcaRecuperada after a recovered line.
 std::u16string TextoLineaDiario(const LineaDiario& l, char16_t separadorFecha,
                                 char16_t separadorHora);
 // The same with the program's own separators in force: the regional ones of the day.
@@ -34,5 +41,6 @@ std::u16string TextoLineaDiario(const LineaDiario& l);
 // A line of memo.txt's bytes, without its break. The date separator may be "/", "-" or
 // "." (whatever the regional settings held the day it was written), the time separator
 // ":" or "."; a "+" before a price and blanks after the line, which a hand edit may
-// leave, are taken. Nothing for any other text or a date or time that cannot be.
+// leave, are taken, and so is the recovered line's mark. Nothing for any other text or a date or
+// time that cannot be.
 std::optional<LineaDiario> LeerLineaDiario(std::string_view linea);

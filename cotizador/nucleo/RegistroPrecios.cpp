@@ -7,6 +7,7 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/errores.h"
 #include "plataforma/perfil.h"
+#include "plataforma/reloj.h"
 #include "plataforma/texto.h"
 
 namespace {
@@ -24,7 +25,8 @@ RegistroPrecios::RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios
     : dep_(std::move(dependencias)),
       vista_(vista),
       ini_(dep_.carpetaDatos + plataforma::kSeparador + u"Cambiolo.ini"),
-      memo_(dep_.carpetaDatos + plataforma::kSeparador + u"memo.txt") {}
+      memo_(dep_.carpetaDatos + plataforma::kSeparador + u"memo.txt"),
+      pendiente_(dep_.carpetaDatos + plataforma::kSeparador + u"memo.pendiente.txt") {}
 
 void RegistroPrecios::Cargar() {
   switch (plataforma::TipoDeEntrada(memo_)) {
@@ -57,7 +59,60 @@ void RegistroPrecios::Cargar() {
                               "\" no es un archivo común: no se lee ni se escribe, y las "
                               "líneas nuevas quedan solo en esta ventana.");
   }
+  TomarPendientesGuardados();
   CargarPrecios();
+  RecuperarCambios();
+  GrabarPendientes();
+}
+
+// The lines a closing could not write, kept beside the journal, join it now, after the
+// lines the file already has. A run ended after they reached the journal but before
+// their file went leaves them at the journal's end already: they are not added twice.
+void RegistroPrecios::TomarPendientesGuardados() {
+  if (plataforma::TipoDeEntrada(pendiente_) != plataforma::TipoEntrada::Archivo) return;
+  std::string bytes;
+  try {
+    bytes = plataforma::LeerBytes(pendiente_);
+  } catch (...) {
+    return;  // left as it is: a closing adds to it, a later start takes it
+  }
+  Diario guardadas;
+  guardadas.Cargar(std::string_view(bytes));
+  std::vector<std::string_view> lineas;
+  for (size_t i = 0; i < guardadas.Lineas(); ++i)
+    if (!guardadas.Linea(i).empty()) lineas.push_back(guardadas.Linea(i));
+  pendientesTomados_ = true;
+  size_t total = diario_.Lineas();
+  // A journal that ends with a break has an empty last line.
+  if (total > 0 && diario_.Linea(total - 1).empty()) --total;
+  bool yaEstan = !lineas.empty() && total >= lineas.size();
+  for (size_t k = 0; yaEstan && k < lineas.size(); ++k)
+    yaEstan = diario_.Linea(total - lineas.size() + k) == lineas[k];
+  if (yaEstan) return;  // GrabarPendientes removes the file, nothing being left
+  for (const auto& l : lineas) Anotar(plataforma::DesdeAnsi(l));
+}
+
+// A change is recorded in the settings file first and in the journal after it: a run
+// ended between the two leaves a price in the settings file that the journal never
+// reached, and the next refresh would see no change to record. The journal's last value
+// of each price is compared with the settings file's, and a line that differs is
+// recorded now, marked as recovered, since when the change came is not known. A price
+// the journal never names, or that the settings file does not hold, is left alone: a
+// journal or a settings file made anew is no lost change.
+void RegistroPrecios::RecuperarCambios() {
+  if (diarioIlegible_) return;
+  std::optional<int32_t> ultimo[2];
+  for (size_t i = diario_.Lineas(); i-- > 0 && !(ultimo[0] && ultimo[1]);)
+    if (const auto l = LeerLineaDiario(diario_.Linea(i)))
+      if (auto& u = ultimo[l->precio == Precio::Compra ? 0 : 1]; !u) u = l->ahora;
+  for (Precio p : {Precio::Compra, Precio::Venta}) {
+    const auto& u = ultimo[p == Precio::Compra ? 0 : 1];
+    const int32_t guardado = p == Precio::Compra ? compra_ : venta_;
+    if (!u || *u == guardado || !plataforma::LeerCadenaPerfil(ini_, kSeccion, Clave(p))) continue;
+    LineaDiario l = LineaDeCambio(dep_.reloj->Ahora(), p, *u, guardado);
+    l.recuperada = true;
+    Anotar(TextoLineaDiario(l));
+  }
 }
 
 void RegistroPrecios::CargarPrecios() {
@@ -96,13 +151,40 @@ LecturaPagina RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
 }
 
 void RegistroPrecios::AgregarMemo(const std::u16string& linea) {
-  const std::u16string agregado = diario_.Agregar(linea);
-  pendientes_.push_back(linea);
-  vista_.AgregarAlDiario(diario_, agregado);
+  Anotar(linea);
   GrabarPendientes();
 }
 
+// The line joins the journal in memory and waits for the file.
+void RegistroPrecios::Anotar(const std::u16string& linea) {
+  const std::u16string agregado = diario_.Agregar(linea);
+  pendientes_.push_back(linea);
+  vista_.AgregarAlDiario(diario_, agregado);
+}
+
 bool RegistroPrecios::GrabarPendientes() {
+  const bool grabadas = GrabarEnDiario();
+  // The kept file goes only once its lines are in the journal, flushed.
+  if (grabadas && pendientesTomados_) {
+    if (plataforma::BorrarArchivoSO(pendiente_) || !plataforma::ExisteArchivo(pendiente_))
+      pendientesTomados_ = false;
+  }
+  return grabadas;
+}
+
+bool RegistroPrecios::GuardarPendientes() {
+  if (pendientes_.empty()) return true;
+  std::string bytes;
+  for (const auto& l : pendientes_) bytes += plataforma::AAnsi(l + u"\r\n");
+  // Lines taken from the file are among these: they replace it. A file that was never
+  // read holds lines these are not: they go after them.
+  if (pendientesTomados_ ||
+      plataforma::TipoDeEntrada(pendiente_) == plataforma::TipoEntrada::Ninguna)
+    return plataforma::ReemplazarArchivo(pendiente_, bytes);
+  return plataforma::AgregarAArchivo(pendiente_, bytes);
+}
+
+bool RegistroPrecios::GrabarEnDiario() {
   if (pendientes_.empty()) return true;
   if (diarioIlegible_ && !VolverALeerDiario()) return pendientes_.empty();
   const std::string_view bytes = diario_.Bytes();

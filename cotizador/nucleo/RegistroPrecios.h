@@ -39,7 +39,11 @@ class RegistroPrecios {
  public:
   RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios& vista);
 
-  // Loads the journal and then the last known prices, recording nothing. A journal
+  // Loads the journal and then the last known prices. Lines kept at an earlier closing
+  // in memo.pendiente.txt are added to the journal first; then, where the journal's
+  // last value of a price is not the settings file's (a run ended between the two
+  // writes of a change), the missing line is recorded, marked as recovered. Nothing
+  // else is recorded. A journal
   // file that exists but cannot be read ends the loading with its failure: the prices
   // stay 0, and the file's lines are never replaced by what this run adds. Something
   // other than a file at the journal's place (a folder, a pipe) is skipped: the prices
@@ -67,6 +71,11 @@ class RegistroPrecios {
   bool GrabarPendientes();
   // The journal lines not in the journal file yet, oldest first.
   const std::vector<std::u16string>& LineasPendientes() const { return pendientes_; }
+  // Keeps the lines not in the journal file yet in memo.pendiente.txt, beside it, for
+  // the next start to add to the journal; false when that file cannot be written
+  // either. Nothing waiting: nothing to keep.
+  bool GuardarPendientes();
+  const std::u16string& ArchivoPendientes() const { return pendiente_; }
 
   const Diario& DiarioEnMemoria() const { return diario_; }
   // The journal as it is kept in memo.txt (CR LF line breaks).
@@ -76,10 +85,14 @@ class RegistroPrecios {
  private:
   void CargarPrecios();
   bool VolverALeerDiario();
+  bool GrabarEnDiario();
+  void TomarPendientesGuardados();
+  void RecuperarCambios();
+  void Anotar(const std::u16string& linea);
 
   DependenciasRegistro dep_;
   VistaPrecios& vista_;
-  std::u16string ini_, memo_;
+  std::u16string ini_, memo_, pendiente_;
   int32_t compra_ = 0;
   int32_t venta_ = 0;
 
@@ -91,6 +104,10 @@ class RegistroPrecios {
   size_t escritos_ = 0;
   // The lines added and not in the file yet, oldest first.
   std::vector<std::u16string> pendientes_;
+  // memo.pendiente.txt's lines are among pendientes_: the file goes once they are in
+  // the journal file. Otherwise a file there (not read, as the journal could not be)
+  // is only ever added to.
+  bool pendientesTomados_ = false;
   // memo.txt existed but could not be read at loading: the journal holds only the
   // lines added since, which are joined to the file's own lines once it reads again,
   // rather than replace them.

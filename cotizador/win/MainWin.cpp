@@ -232,11 +232,19 @@ void TMainWin::MostrarProgreso(int partes, int total) {
 }
 
 void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
-  lbConfirmado.FijarTexto(textos.confirmado);
+  confirmado_ = textos.confirmado;
+  MostrarPendientes(pendientes_);
   for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
     e->FijarColor(textos.vencidos ? kGrisVencido : kNegro);
     Tooltips.FijarTextoControl(e->Hwnd(), textos.motivo);
   }
+}
+
+void TMainWin::MostrarPendientes(const std::u16string& aviso) {
+  pendientes_ = aviso;
+  lbConfirmado.FijarTexto(aviso.empty()         ? confirmado_
+                          : confirmado_.empty() ? aviso
+                                                : confirmado_ + u" \u00B7 " + aviso);
 }
 
 void TMainWin::MostrarError(const std::u16string& mensaje) {

@@ -65,6 +65,8 @@ class TMainWin : public win32::Ventana, public VistaCiclo {
   void MostrarFrescura(const TextosFrescura& textos) override;
   // In an error box captioned with the application's title.
   void MostrarError(const std::u16string& mensaje) override;
+  // Journal lines waiting for the file: said after the confirmation under the prices.
+  void MostrarPendientes(const std::u16string& aviso) override;
 
   // Runs `tarea` on the window's thread, from any thread. Dropped when the window is
   // gone before it runs. A thread that calls this must not outlive the object.
@@ -109,6 +111,7 @@ class TMainWin : public win32::Ventana, public VistaCiclo {
   void AjustarTamano(const RECT* sugerido);
 
   Eventos eventos_;
+  std::u16string confirmado_, pendientes_;
   UINT dpi_ = 96;
   bool terminada_ = false;
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTextDocument>
 #include <QTimer>
 #include <cerrno>
 #include <condition_variable>
@@ -373,6 +374,79 @@ TEST_F(Actualizacion, CarpetaDeAplicacionDeSoloLectura) {
   EXPECT_TRUE(fs::is_empty(aplicacion));
   EXPECT_TRUE(errores.empty());
   if (::geteuid() != 0) fs::permissions(aplicacion, fs::perms::owner_all);
+}
+
+// Texts from outside (a page's number text, a server's or a proxy's answer quoted in a
+// failure) reach the status tooltip and standard error as plain text: no markup is
+// drawn, no control byte gets through, and a huge text is cut.
+TEST_F(Actualizacion, LosTextosDeFueraSeMuestranComoTextoLlanoYCortos) {
+  class Fija : public ObtencionPagina {
+   public:
+    Fija(std::u16string pagina, std::string fallo)
+        : pagina_(std::move(pagina)), fallo_(std::move(fallo)) {}
+    std::u16string Obtener() override {
+      if (!fallo_.empty()) throw plataforma::Error(fallo_);
+      return pagina_;
+    }
+    void Cancelar() override {}
+
+   private:
+    std::u16string pagina_;
+    std::string fallo_;
+  };
+  struct Caso {
+    const char* nombre;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"markup", "<font size=6 color=red><b>VENTA $9999</b></font>"},
+      {"control bytes", "\x1b]0;hola\x07\x1b[2J\x1b[31mrojo\r\notra\x7f\xc2\x9b"},
+      {"2 MB", std::string(2 * 1024 * 1024, 'x')},
+  };
+  std::u16string pagina;
+  std::string fallo;
+  obtener = [&](const PedidoPagina&) -> std::unique_ptr<ObtencionPagina> {
+    return std::make_unique<Fija>(pagina, fallo);
+  };
+  auto w = Crear();
+  for (const Caso& c : casos) {
+    // As a page's number text, and as a failure that quotes what a server said.
+    for (bool comoPagina : {true, false}) {
+      SCOPED_TRACE(std::string(c.nombre) + (comoPagina ? " in the page" : " in a failure"));
+      pagina = comoPagina ? Pagina(plataforma::DesdeUtf8(c.texto), u"1060") : u"";
+      fallo = comoPagina ? "" : "ErrorProxy: Proxy refused the tunnel: " + c.texto;
+      ::testing::internal::CaptureStderr();
+      w->ActualizarAhora();
+      EsperarActualizacion(*w);
+      const std::string salida = ::testing::internal::GetCapturedStderr();
+      ASSERT_EQ(w->lbStatus->text(), "Error");
+
+      // What the tooltip shows: the text itself, whether Qt takes it for markup or not.
+      const QString tooltip = w->lbStatus->toolTip();
+      QString mostrado = tooltip;
+      if (Qt::mightBeRichText(tooltip)) {
+        QTextDocument documento;
+        documento.setHtml(tooltip);
+        mostrado = documento.toPlainText();
+      }
+      EXPECT_LT(mostrado.size(), 400) << c.nombre;
+      if (std::string(c.nombre) == "markup") {
+        EXPECT_NE(mostrado.indexOf(QStringLiteral("<font size=6 color=red><b>VENTA $9999")), -1)
+            << mostrado.toStdString();
+      }
+      for (QChar ch : mostrado)
+        EXPECT_FALSE(ch.unicode() < 0x20 || (ch.unicode() >= 0x7f && ch.unicode() <= 0x9f))
+            << "control character " << int(ch.unicode()) << " in " << mostrado.toStdString();
+
+      // Standard error: one short line, no control byte but its line feed.
+      EXPECT_LT(salida.size(), 1200u);
+      ASSERT_FALSE(salida.empty());
+      EXPECT_EQ(salida.find('\n'), salida.size() - 1) << salida;
+      for (unsigned char b : salida.substr(0, salida.size() - 1))
+        EXPECT_FALSE(b < 0x20 || b == 0x7f) << "byte " << int(b) << " in " << salida;
+      EXPECT_EQ(salida.find("\xc2\x9b"), std::string::npos) << "a C1 control went out";
+    }
+  }
 }
 
 }  // namespace

@@ -183,4 +183,57 @@ TEST_F(DiarioEnDiscoLleno, AlCerrarSeAvisaDeLaLineaQueNoSeEscribio) {
   EXPECT_EQ(Archivo(), diario);
 }
 
+// Lines a full disk kept out of the journal until closing are not lost with the
+// program: they are kept beside the journal, listed in the closing box, and join the
+// journal at the next start that has room, after which the kept file goes.
+TEST_F(DiarioEnDiscoLleno, LasLineasDelCierreSeAgreganAlProximoInicio) {
+  EN_ESPACIO_PRIVADO(120s);
+  ASSERT_TRUE(Preparar());
+  EXPECT_EQ(w->lbConfirmado->text().indexOf(QStringLiteral("sin escribir")), -1);
+  w->Ciclo().Registro().Fijar(Precio::Venta, 1060);
+  w->Ciclo().Registro().Fijar(Precio::Compra, 1020);
+  Refrescar(*w);  // the window says so once the cycle has looked
+  EXPECT_NE(w->lbConfirmado->text().indexOf(QStringLiteral("2 líneas sin escribir")), -1)
+      << w->lbConfirmado->text().toStdString();
+  const std::string lineas =
+      "14/03 10:25 VENTA 1050 -> 1060\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n";
+  ::testing::internal::CaptureStderr();
+  w->close();
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(errores.size(), 1u);
+  EXPECT_NE(errores[0].find("memo.pendiente.txt"), std::string::npos) << errores[0];
+  EXPECT_NE(errores[0].find("\n14/03 10:25 VENTA 1050 -> 1060\n14/03 10:25 COMPRA 1010 -> 1020"),
+            std::string::npos)
+      << errores[0];
+  EXPECT_EQ(Archivo(), diario);
+  EXPECT_EQ(LeerTodo(datos / "memo.pendiente.txt"), lineas);
+  w.reset();
+
+  // A start while the disk is still full keeps them waiting, and the file with them.
+  w = Crear();
+  EXPECT_EQ(Archivo(), diario);
+  EXPECT_TRUE(fs::exists(datos / "memo.pendiente.txt"));
+  EXPECT_NE(w->lbConfirmado->text().indexOf(QStringLiteral("2 líneas sin escribir")), -1);
+  errores.clear();
+  ::testing::internal::CaptureStderr();
+  w->close();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LeerTodo(datos / "memo.pendiente.txt"), lineas) << "kept once, not twice";
+  w.reset();
+
+  // Room again: the next start writes them, and nothing is recovered twice.
+  ::close(relleno);
+  relleno = -1;
+  fs::remove(pequeno / "relleno");
+  errores.clear();
+  w = Crear();
+  EXPECT_EQ(Archivo(), diario + lineas);
+  EXPECT_FALSE(fs::exists(datos / "memo.pendiente.txt"));
+  EXPECT_EQ(w->lbConfirmado->text().indexOf(QStringLiteral("sin escribir")), -1);
+  EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1020);
+  w->close();
+  EXPECT_TRUE(errores.empty());
+}
+
 }  // namespace

@@ -118,13 +118,14 @@ TEST_F(VistaDelDiario, UnaLineaDeUnMillonDeCaracteres) {
 TEST_F(VistaDelDiario, DiarioDeCientosDeMilesDeLineas) {
   const std::string diario = Lineas(300'000);
   EscribirTodo(datos / "memo.txt", diario);
-  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
+  // The settings file agrees with the journal's last line: nothing to recover.
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=300000\r\nVENTA=1060\r\n");
   auto w = Mostrar();
-  ASSERT_EQ(w->Ciclo().Registro().Compra(), 1010);
+  ASSERT_EQ(w->Ciclo().Registro().Compra(), 300'000);
   EXPECT_EQ(w->Memo1->FilasTotales(), 300'001);
   EXPECT_TRUE(AlFinal(*w));
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
-  const std::string conLinea = diario + "14/03 10:25 COMPRA 1010 -> 1020\r\n";
+  const std::string conLinea = diario + "14/03 10:25 COMPRA 300000 -> 1020\r\n";
   EXPECT_EQ(Diario(), conLinea);
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), SinCr(conLinea));
   EXPECT_EQ(w->Memo1->FilasTotales(), 300'002);

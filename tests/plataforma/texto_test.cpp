@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
 using namespace plataforma;
@@ -29,6 +30,45 @@ TEST(Texto, CharsetDeclarado) {
   EXPECT_FALSE(DecodificarCharset("x", "no-such-charset", r));
   EXPECT_EQ(DesdeLatin1("\xA0\xFF"), u"\u00A0\u00FF");
   EXPECT_EQ(MayusculasAscii(u"abz-ñ"), u"ABZ-ñ");
+}
+
+TEST(Texto, UnTextoDeFueraSeMuestraSinControlesYCortado) {
+  struct Caso {
+    std::u16string texto, visible;
+  };
+  const std::u16string largo(2 * 1024 * 1024, u'x');
+  const Caso casos[] = {
+      {u"<font size=6 color=red><b>VENTA $9999</b></font>",
+       u"<font size=6 color=red><b>VENTA $9999</b></font>"},  // markup is the window's
+      {u"\x1b]0;t\x07\x1b[2J", u"\uFFFD]0;t\uFFFD\uFFFD[2J"},
+      {u"a\r\nb\tc\x7f\x85\u2028d", u"a\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFD\uFFFDd"},
+      {u"d\u00F3lar \U0001F4B5", u"d\u00F3lar \U0001F4B5"},
+      {largo, std::u16string(kMaximoVisible, u'x') + u"\u2026"},
+      // A cut never leaves half of a surrogate pair.
+      {std::u16string(kMaximoVisible - 1, u'x') + u"\U0001F4B5",
+       std::u16string(kMaximoVisible - 1, u'x') + u"\u2026"},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(TextoVisible(c.texto), c.visible) << Utf8(c.texto.substr(0, 60));
+}
+
+TEST(Texto, UnaDireccionEnUnMensajeNoLlevaSuUsuarioNiSuLargo) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"https://user:hunter2@host/", "https://host/"},
+      {"https://user:hunter2@host", "https://host"},
+      {"HTTPS://u:p@w@host:8443/a@b?c=@#@", "HTTPS://host:8443/a@b?c=@#@"},
+      {"user:hunter2@host/x", "host/x"},
+      {"https://host/a@b", "https://host/a@b"},
+      {"https://host/", "https://host/"},
+      {"", ""},
+  };
+  for (const auto& [direccion, mensaje] : casos)
+    EXPECT_EQ(DireccionParaMensaje(direccion), mensaje) << direccion;
+  const std::string enorme = "https://host/" + std::string(2 * 1024 * 1024, 'a');
+  EXPECT_EQ(DireccionParaMensaje(enorme), enorme.substr(0, 200) + "\xE2\x80\xA6");
+  // Cut at the start of a character, never inside one.
+  const std::string acentos = "https://host/" + std::string(186, 'a') + "\xC3\xB3\xC3\xB3";
+  EXPECT_EQ(DireccionParaMensaje(acentos), acentos.substr(0, 199) + "\xE2\x80\xA6");
 }
 
 }  // namespace

@@ -483,5 +483,56 @@ TEST_F(ObtenerPaginaTest, UnProxyQueNoSirveEsUnFalloSinSusCredenciales) {
   EXPECT_EQ(s.Conexiones().size(), 0u);
 }
 
+TEST_F(ObtenerPaginaTest, Un301DeHttpsAHttpNoSeSigue) {
+  ServidorPrueba tls({.tls = true});
+  ServidorPrueba plano;
+  ConfiarEn(tls);
+  plano.ServirSiempre(prueba::PaginaCotizacion(1, 2));
+  // Absolute to http, and the same with the scheme in capitals: refused before any
+  // request leaves for the plain server.
+  for (const std::string& destino :
+       {plano.Direccion("/falsa"),
+        "HTTP://127.0.0.1:" + std::to_string(plano.Puerto()) + "/falsa"}) {
+    tls.Encolar(RespuestaHttp(301, "Moved Permanently", {{"Location", destino}}));
+    try {
+      Obtener(tls.Direccion("/", "localhost"));
+      ADD_FAILURE() << "a redirect to " << destino << " must fail";
+    } catch (const ErrorRedireccion& e) {
+      EXPECT_TRUE(EmpiezaCon(e.what(), "Redirect from https to a plain http address refused"))
+          << e.what();
+    }
+  }
+  EXPECT_TRUE(plano.Conexiones().empty()) << "the plain page was asked for";
+
+  // https to https, and http to http, are followed as before.
+  tls.Encolar(RespuestaHttp(301, "Moved Permanently", {{"Location", "/b"}}));
+  tls.Encolar(RespuestaHttp(200, "OK", {}, "segura"));
+  EXPECT_EQ(Obtener(tls.Direccion("/", "localhost")), u"segura");
+  ServidorPrueba plano2;
+  plano2.Encolar(RespuestaHttp(301, "Moved Permanently", {{"Location", plano.Direccion("/c")}}));
+  EXPECT_FALSE(Obtener(plano2.Direccion("/")).empty());
+}
+
+TEST_F(ObtenerPaginaTest, LosMensajesNoLlevanLaClaveDeLaDireccionNiSuLargo) {
+  struct Caso {
+    std::string direccion;
+    std::string noDebe;
+  };
+  const std::string enorme = "ftp://host/" + std::string(2 * 1024 * 1024, 'a');
+  const Caso casos[] = {
+      {"ftp://usuario:hunter2@host/", "hunter2"},
+      {"https://usuario:hunter2@[::1/", "hunter2"},
+      {"https://usuario:hunter2@host:99999/", "hunter2"},
+      {"usuario:hunter2@host/", "hunter2"},
+      {enorme, std::string(1000, 'a')},
+  };
+  for (const Caso& c : casos) {
+    const std::string fallo = FalloReescrito(c.direccion);
+    EXPECT_TRUE(EmpiezaCon(fallo, "ErrorDireccionHTTP: Invalid address")) << fallo.substr(0, 200);
+    EXPECT_EQ(fallo.find(c.noDebe), std::string::npos) << fallo.substr(0, 200);
+    EXPECT_LT(fallo.size(), 400u);
+  }
+}
+
 }  // namespace
 }  // namespace prueba_red

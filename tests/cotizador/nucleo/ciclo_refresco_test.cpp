@@ -155,6 +155,7 @@ class VistaGrabadora : public VistaCiclo {
   TextosFrescura frescura;
   std::vector<std::string> errores;
   int terminadas = 0;
+  std::string pendientes;  // what the window says of the lines waiting
 
   void MostrarPrecio(Precio p, int32_t v) override {
     (p == Precio::Compra ? compra : venta) = "$" + std::to_string(v);
@@ -172,6 +173,7 @@ class VistaGrabadora : public VistaCiclo {
   }
   void MostrarFrescura(const TextosFrescura& t) override { frescura = t; }
   void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
+  void MostrarPendientes(const std::u16string& a) override { pendientes = plataforma::Utf8(a); }
   void ActualizacionMostrada() override { ++terminadas; }
 };
 
@@ -553,18 +555,23 @@ TEST_F(Ciclo, AlCerrarNombraLasLineasQueNoSeEscribieron) {
   fs::create_directories(datos / "memo.txt");  // no file can be written there
   auto c = Crear();
   ASSERT_EQ(vista.errores.size(), 1u) << "loading says the journal cannot be read";
+  EXPECT_EQ(vista.pendientes, "");
   Refrescar(*c);
   EXPECT_EQ(vista.venta, "$1060");
+  EXPECT_EQ(vista.pendientes, "2 líneas sin escribir en el diario");
   ::testing::internal::CaptureStderr();
   c->Cerrar({0, 0});
   const std::string salida = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(vista.errores.size(), 2u);
   const std::string archivo = plataforma::Utf8(c->Registro().ArchivoDiario());
+  const std::string lineas = "14/03 10:25 COMPRA 0 -> 1020\n14/03 10:25 VENTA 0 -> 1060";
+  // Named, kept beside the journal for the next start, and listed in the box.
   EXPECT_EQ(vista.errores[1], "No se pudieron escribir 2 líneas del diario en \"" + archivo +
-                                  "\"; quedan copiadas en la salida de errores.");
-  EXPECT_NE(salida.find("14/03 10:25 COMPRA 0 -> 1020\n14/03 10:25 VENTA 0 -> 1060\n"),
-            std::string::npos)
-      << salida;
+                                  "\"; se guardan en \"" + (datos / "memo.pendiente.txt").string() +
+                                  "\" y se agregan al diario en el próximo inicio:\n" + lineas);
+  EXPECT_NE(salida.find(lineas + "\n"), std::string::npos) << salida;
+  EXPECT_EQ(LeerTodo(datos / "memo.pendiente.txt"),
+            "14/03 10:25 COMPRA 0 -> 1020\r\n14/03 10:25 VENTA 0 -> 1060\r\n");
 }
 
 }  // namespace

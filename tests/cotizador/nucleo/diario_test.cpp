@@ -20,10 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "cotizador/nucleo/Historial.h"
 #include "cotizador/nucleo/RegistroPrecios.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "escritor_interrumpido.h"
+#include "plataforma/perfil.h"
 #include "plataforma/texto.h"
 #include "usuario_comun.h"
 
@@ -154,6 +156,16 @@ class ArchivoDelDiario : public ::testing::Test {
         DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), reloj, nullptr}, vista);
     r->Cargar();
     return r;
+  }
+  // A loaded store with its view, for a killed writer's child to keep alive.
+  std::pair<std::shared_ptr<VistaMuda>, std::shared_ptr<RegistroPrecios>> RegistroEnHijo() {
+    auto vista = std::make_shared<VistaMuda>();
+    auto registro = std::make_shared<RegistroPrecios>(
+        DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(),
+                             nullptr},
+        *vista);
+    registro->Cargar();
+    return {vista, registro};
   }
   ino_t Nodo() const {
     struct stat st {};
@@ -299,12 +311,7 @@ TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
   EscribirTodo(memo, "");
   // The child loads the journal and adds numbered lines to it from where it ends.
   const auto preparar = [&]() -> EscritorInterrumpido::Escritor {
-    auto vista = std::make_shared<VistaMuda>();
-    auto registro = std::make_shared<RegistroPrecios>(
-        DependenciasRegistro{plataforma::DesdeUtf8(datos.string()), std::make_shared<RelojFijo>(),
-                             nullptr},
-        *vista);
-    registro->Cargar();
+    auto [vista, registro] = RegistroEnHijo();
     return
         [vista, registro](int n) { registro->AgregarMemo(plataforma::DesdeUtf8(LineaNumero(n))); };
   };
@@ -328,6 +335,68 @@ TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
             << " appended in place), " << lineas << " lines\n";
   EXPECT_GE(vueltas, 100) << "the machine is too slow for this test to mean much";
   EXPECT_GE(enElMismoArchivo, vueltas / 20) << "too few kills came after an append to mean much";
+}
+
+// A run killed between the settings file and the journal (at the journal's open) left
+// the new price in Cambiolo.ini alone: the next start records the missing line, marked
+// as recovered, and the history reads it as a change like any other.
+TEST_F(ArchivoDelDiario, ElCambioQueNoLlegoAlDiarioSeRecuperaAlCargar) {
+  const std::string antes = "13/03 09:00 COMPRA 1119 -> 1120\r\n13/03 09:00 VENTA 1150 -> 1160\r\n";
+  EscribirTodo(memo, antes);
+  const std::u16string ini = plataforma::DesdeUtf8((datos / "Cambiolo.ini").string());
+  plataforma::EscribirCadenaPerfil(ini, "CONFIG", "VENTA", "1160");
+  // The first step of recording 1121, and nothing after it.
+  plataforma::EscribirCadenaPerfil(ini, "CONFIG", "COMPRA", "1121");
+  auto r = Crear();
+  const std::string recuperada = "14/03 10:25 COMPRA 1120 -> 1121 (recuperada)\r\n";
+  EXPECT_EQ(LeerTodo(memo), antes + recuperada);
+  EXPECT_TRUE(r->LineasPendientes().empty());
+  r->Fijar(Precio::Compra, 1122);
+  EXPECT_EQ(LeerTodo(memo), antes + recuperada + "14/03 10:25 COMPRA 1121 -> 1122\r\n");
+  const Historial h = LeerHistorial(LeerTodo(memo), {2025, 3, 14, 10, 30, 0});
+  EXPECT_EQ(h.omitidas, 0);
+  ASSERT_EQ(h.compra.size(), 3u);
+  EXPECT_EQ(h.compra[1].valor, 1121);
+  r.reset();
+
+  // A start where both agree records nothing; neither does one whose journal never
+  // named the price, or whose settings file lost the key.
+  Crear();
+  fs::remove(datos / "Cambiolo.ini");
+  plataforma::EscribirCadenaPerfil(ini, "CONFIG", "COMPRA", "1122");
+  Crear();
+  EXPECT_EQ(LeerTodo(memo), antes + recuperada + "14/03 10:25 COMPRA 1121 -> 1122\r\n");
+}
+
+// The wider net: a writer recording price after price, killed at random moments; every
+// start after it finds the journal's last price to be the settings file's.
+TEST_F(ArchivoDelDiario, TrasUnaMuerteCualquieraElDiarioTerminaEnElPrecioGuardado) {
+  // A journal and a settings file that already name the price.
+  EscribirTodo(memo, "13/03 09:00 COMPRA 0 -> 1\r\n");
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1\r\n");
+  const auto preparar = [&]() -> EscritorInterrumpido::Escritor {
+    auto [vista, registro] = RegistroEnHijo();
+    return [vista, registro](int n) { registro->Fijar(Precio::Compra, n); };
+  };
+  EscritorInterrumpido escritor;
+  int vueltas = 0, desde = 2;
+  const auto limite = std::chrono::steady_clock::now() + 20s;
+  while (vueltas < 150 && std::chrono::steady_clock::now() < limite) {
+    ASSERT_TRUE(escritor.Ronda(preparar, desde));
+    ++vueltas;
+    auto r = Crear();
+    const int32_t guardado = r->Compra();
+    const Historial h = LeerHistorial(LeerTodo(memo), {2025, 3, 14, 10, 30, 0});
+    if (guardado != 0) {
+      ASSERT_FALSE(h.compra.empty())
+          << "round " << vueltas << " (seed " << escritor.Semilla() << ")";
+      ASSERT_EQ(h.compra.back().valor, guardado)
+          << "round " << vueltas << ": the journal lost a change (seed " << escritor.Semilla()
+          << ")";
+    }
+    desde = guardado + 1;
+  }
+  EXPECT_GE(vueltas, 50) << "the machine is too slow for this test to mean much";
 }
 
 }  // namespace
