@@ -11,8 +11,8 @@
 #include "CicloRefresco.h"
 #include "Defines_u.h"
 #include "MainWin.h"
+#include "ObtencionHttp.h"
 #include "Ventana.h"
-#include "errores.h"
 #include "instancia.h"
 #include "sonido.h"
 #include "texto.h"
@@ -29,17 +29,6 @@ void FalloDeArranque(const std::u16string& mensaje) {
   std::fflush(stderr);
   MessageBoxW(nullptr, win32::W(mensaje), win32::W(kTitulo), MB_OK | MB_ICONERROR);
 }
-
-// This build has no page fetch yet (CAMBIOLO_HTTP=OFF for mingw-w64): every refresh
-// fails with this, shown as "Error" with the reason in its tooltip, until the fetch
-// library for Windows is handed to the cycle here.
-class SinObtencion : public ObtencionPagina {
- public:
-  std::u16string Obtener() override {
-    throw plataforma::Error("No page fetch in this build (CAMBIOLO_HTTP=OFF)");
-  }
-  void Cancelar() override {}
-};
 
 }  // namespace
 
@@ -87,7 +76,9 @@ int EjecutarProgramaWin(int comoMostrar) {
       d.carpetaAplicacion = CarpetaAplicacionFijada();
       d.sonido = plataforma::CrearReproductorSistema();
       d.almacen = &modulo->Registry;
-      d.obtener = [](const PedidoPagina&) { return std::make_unique<SinObtencion>(); };
+      // The address in force ($CAMBIOLO_URL first) is the cycle's; the authorities to
+      // trust are the system's, or $SSL_CERT_FILE's.
+      d.obtener = ObtenerPorHttp();
       // The fetch's thread hands its outcome back through the window's queue.
       TMainWin* v = ventana.get();
       d.encolar = [v](std::function<void()> tarea) { v->Publicar(std::move(tarea)); };
