@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "Arranque_u.h"
+#include "ArchivosModulo.h"
 #include "CicloRefresco.h"
 #include "Defines_u.h"
+#include "Funcion_u.h"
 #include "MainWin.h"
 #include "ObtencionHttp.h"
 #include "Ventana.h"
+#include "archivos.h"
 #include "instancia.h"
 #include "sonido.h"
 #include "texto.h"
@@ -34,6 +37,25 @@ void FalloDeArranque(const std::u16string& mensaje) {
 
 TAplicacionWin::TAplicacionWin() {
   Registry.FijarRaiz(std::u16string(u"Software\\korvex\\") + kTitulo);
+  const std::u16string programa = plataforma::RutaPrograma();
+  ActFilename = RutaConExtension(programa, u".act");
+  IniFileName = RutaConExtension(programa, u".ini");
+}
+
+TAplicacionWin::~TAplicacionWin() {
+  modulo::BorrarLatido(ActFilename);
+}
+
+void TAplicacionWin::EstoyActivo() {
+  modulo::EscribirLatido(ActFilename, *reloj_);
+}
+
+void TAplicacionWin::Log(const std::u16string& s, const std::u16string& sFileName) {
+  modulo::EscribirLog(s, sFileName, *reloj_);
+}
+
+void TAplicacionWin::FijarReloj(std::shared_ptr<plataforma::Reloj> reloj) {
+  reloj_ = reloj ? std::move(reloj) : plataforma::RelojSistema();
 }
 
 bool OtraInstanciaActiva() {
