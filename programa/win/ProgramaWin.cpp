@@ -7,8 +7,8 @@
 #include <exception>
 #include <memory>
 
-#include "Arranque_u.h"
 #include "ArchivosModulo.h"
+#include "Arranque_u.h"
 #include "CicloRefresco.h"
 #include "Defines_u.h"
 #include "Funcion_u.h"
