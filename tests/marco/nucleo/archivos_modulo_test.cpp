@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Defines_u.h"
 #include "archivos.h"
 #include "dobles.h"
 #include "entorno.h"
+#include "marca_modulo.h"
 #include "texto.h"
 
 namespace fs = std::filesystem;
@@ -33,16 +33,6 @@ class ArchivosModuloTest : public testing::Test {
   fs::path En(const std::string& relativa) const { return env.Raiz() / relativa; }
   static std::u16string U(const fs::path& p) { return plataforma::DesdeUtf8(p.string()); }
   static std::string G(int k) { return "a/Cambiolo_" + std::to_string(k) + ".log"; }
-
-  // A time stamp written as "dd/mm/yy hh:mm:ss" in the program's separators.
-  static std::string Marca(std::u16string texto) {
-    const ValoresFormato f = FormatoPrograma();
-    for (char16_t& c : texto) {
-      if (c == u'/') c = f.separadorFecha;
-      if (c == u':') c = f.separadorHora;
-    }
-    return plataforma::AAnsi(texto);
-  }
 
   // A file that begins with `inicio`, `tamano` bytes long.
   static void Lleno(const fs::path& ruta, const std::string& inicio, uintmax_t tamano) {
