@@ -127,6 +127,12 @@ for lado in 16 32; do
   grep -q "Icon ($lado x $lado)" <<<"$iconos" || falla "no ${lado}-pixel icon on the window: $iconos"
 done
 
+# No maximise: the window manager is not offered it (openbox still draws its button,
+# which then does nothing).
+acciones=$(xprop -id "$ventana" _NET_WM_ALLOWED_ACTIONS)
+grep -q '_NET_WM_ACTION_CLOSE' <<<"$acciones" || falla "allowed actions: $acciones"
+grep -q 'MAXIMIZE' <<<"$acciones" && falla "maximise allowed: $acciones"
+
 # The window's client area: white, the logo, the boxes' bevels, the journal's text.
 geometria "$ventana"
 [ "$WIDTH" = 352 ] && [ "$HEIGHT" = 357 ] || falla "client area ${WIDTH}x$HEIGHT, not 352x357"
