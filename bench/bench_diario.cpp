@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "Funcion_u.h"
-#include "Main_u.h"
-#include "texto.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/Main_u.h"
+#include "plataforma/texto.h"
 
 namespace {
 

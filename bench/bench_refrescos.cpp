@@ -22,9 +22,9 @@
 #include <fstream>
 #include <string>
 
-#include "Funcion_u.h"
-#include "Main_u.h"
-#include "texto.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/Main_u.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Extraccion.h"
+#include "cotizador/nucleo/Extraccion.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Historial.h"
-#include "VentanaHistorial.h"
-#include "archivos.h"
-#include "texto.h"
+#include "cotizador/VentanaHistorial.h"
+#include "cotizador/nucleo/Historial.h"
+#include "plataforma/archivos.h"
+#include "plataforma/texto.h"
 
 namespace {
 

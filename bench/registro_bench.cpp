@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "registro.h"
-#include "registro_formato.h"
+#include "plataforma/registro.h"
+#include "plataforma/registro_formato.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Arranque_u.h"
+#include "comun/Arranque_u.h"
 
-#include "Defines_u.h"
-#include "Funcion_u.h"
-#include "errores.h"
-#include "regional.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
+#include "plataforma/errores.h"
+#include "plataforma/regional.h"
 
 namespace {
 

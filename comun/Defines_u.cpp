@@ -1,10 +1,10 @@
-#include "Defines_u.h"
+#include "comun/Defines_u.h"
 
 #include <mutex>
 #include <optional>
 
-#include "regional.h"
-#include "texto.h"
+#include "plataforma/regional.h"
+#include "plataforma/texto.h"
 
 namespace {
 

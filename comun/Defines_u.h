@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "reloj.h"
+#include "plataforma/reloj.h"
 
 struct ValoresFormato {
   char16_t separadorDecimal = u'.';

@@ -1,10 +1,10 @@
 #include <iterator>
 #include <optional>
 
-#include "Diagnostico_u.h"
 #include "codigo_diagnostico.h"
-#include "registro.h"
-#include "texto.h"
+#include "comun/Diagnostico_u.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 std::u16string DesplazarAbajo(std::u16string_view texto, int32_t cantidad) {
   std::u16string r;

@@ -1,10 +1,10 @@
-#include "Funcion_u.h"
+#include "comun/Funcion_u.h"
 
 #include <exception>
 
-#include "archivos.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 std::string LeerArchivo(const std::u16string& ruta) {
   return plataforma::LeerBytes(ruta);

@@ -1,4 +1,4 @@
-#include "Avisos.h"
+#include "cotizador/Avisos.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "recursos.h"
+#include "recursos/recursos.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "ReglasAviso.h"
+#include "cotizador/nucleo/ReglasAviso.h"
 
 class TAvisosEscritorio : public Notificador {
  public:

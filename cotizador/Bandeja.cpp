@@ -1,4 +1,4 @@
-#include "Bandeja.h"
+#include "cotizador/Bandeja.h"
 
 #include <QAction>
 #include <QIcon>
@@ -6,7 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "recursos.h"
+#include "recursos/recursos.h"
 
 TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial)
     : QObject(&ventana), ventana_(ventana) {

@@ -1,4 +1,4 @@
-#include "Main_u.h"
+#include "cotizador/Main_u.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,14 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Bandeja.h"
-#include "PanelProgreso.h"
-#include "Preferencias.h"
-#include "VentanaHistorial.h"
-#include "VistaDiario.h"
-#include "almacen_registro.h"
-#include "errores.h"
-#include "recursos.h"
+#include "cotizador/Bandeja.h"
+#include "cotizador/PanelProgreso.h"
+#include "cotizador/Preferencias.h"
+#include "cotizador/VentanaHistorial.h"
+#include "cotizador/VistaDiario.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/errores.h"
+#include "recursos/recursos.h"
 #include "ui_Main_u.h"
 #include "version_cambiolo.h"
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "CicloRefresco.h"
-#include "ObtencionHttp.h"
-#include "reloj.h"
-#include "sonido.h"
+#include "cotizador/http/ObtencionHttp.h"
+#include "cotizador/nucleo/CicloRefresco.h"
+#include "plataforma/reloj.h"
+#include "plataforma/sonido.h"
 
 namespace plataforma {
 class AlmacenRegistro;

@@ -1,4 +1,4 @@
-#include "PanelProgreso.h"
+#include "cotizador/PanelProgreso.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Preferencias.h"
+#include "cotizador/Preferencias.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "almacen_registro.h"
+#include "plataforma/almacen_registro.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QDialog>
 #include <string>
 
-#include "ReglasAviso.h"
-#include "ValoresAlmacen.h"
+#include "cotizador/nucleo/ReglasAviso.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
 
 namespace plataforma {
 class AlmacenRegistro;

@@ -1,4 +1,4 @@
-#include "VentanaHistorial.h"
+#include "cotizador/VentanaHistorial.h"
 
 #include <QBuffer>
 #include <QButtonGroup>
@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "archivos.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/texto.h"
 
 namespace {
 

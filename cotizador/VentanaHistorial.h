@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "Historial.h"
-#include "reloj.h"
+#include "cotizador/nucleo/Historial.h"
+#include "plataforma/reloj.h"
 
 class QButtonGroup;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "VistaDiario.h"
+#include "cotizador/VistaDiario.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Diario.h"
-#include "texto.h"
+#include "cotizador/nucleo/Diario.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "comprobar.h"
-#include "errores.h"
-#include "registro_formato.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro_formato.h"
 
 namespace {
 

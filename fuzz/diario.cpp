@@ -5,9 +5,9 @@
 #include <clocale>
 #include <string>
 
-#include "Diario.h"
 #include "comprobar.h"
-#include "texto.h"
+#include "cotizador/nucleo/Diario.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Extraccion.h"
-#include "cadenas.h"
 #include "comprobar.h"
+#include "cotizador/nucleo/Extraccion.h"
+#include "plataforma/cadenas.h"
 
 namespace {
 

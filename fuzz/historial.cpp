@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Historial.h"
 #include "comprobar.h"
+#include "cotizador/nucleo/Historial.h"
 
 namespace {
 

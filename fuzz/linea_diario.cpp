@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "Diario.h"
-#include "Historial.h"
-#include "LineaDiario.h"
 #include "comprobar.h"
-#include "texto.h"
+#include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/LineaDiario.h"
+#include "plataforma/texto.h"
 
 namespace {
 

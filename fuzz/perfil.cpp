@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "comprobar.h"
-#include "perfil.h"
+#include "plataforma/perfil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Errores_u.h"
+#include "marco/Errores_u.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,15 +1,15 @@
-#include "KVAplicacion_u.h"
+#include "marco/KVAplicacion_u.h"
 
 #include <QDir>
 #include <QHash>
 #include <string>
 
-#include "ArchivosModulo.h"
-#include "Errores_u.h"
-#include "Funcion_u.h"
-#include "KVApp.h"
-#include "KVDialogo.h"
-#include "archivos.h"
+#include "comun/Funcion_u.h"
+#include "marco/Errores_u.h"
+#include "marco/KVApp.h"
+#include "marco/KVDialogo.h"
+#include "marco/nucleo/ArchivosModulo.h"
+#include "plataforma/archivos.h"
 
 namespace {
 

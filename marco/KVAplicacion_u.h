@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "almacen_registro.h"
-#include "registro.h"
-#include "reloj.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/registro.h"
+#include "plataforma/reloj.h"
 
 class TKVApp;
 class TKVDialogo;

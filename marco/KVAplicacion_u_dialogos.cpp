@@ -1,6 +1,6 @@
 // The module's message operations over its six dialog components.
-#include "KVAplicacion_u.h"
-#include "KVDialogo.h"
+#include "marco/KVAplicacion_u.h"
+#include "marco/KVDialogo.h"
 
 namespace {
 

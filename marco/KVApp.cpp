@@ -1,6 +1,6 @@
-#include "KVApp.h"
+#include "marco/KVApp.h"
 
-#include "archivos.h"
+#include "plataforma/archivos.h"
 
 TKVApp::TKVApp(QObject* AOwner)
     : QObject(AOwner), FAppName(QStringLiteral("<Nombre de la aplicación>")) {

@@ -1,11 +1,11 @@
-#include "KVDialogo.h"
+#include "marco/KVDialogo.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
-#include "KVVentanaDialogo.h"
-#include "recursos.h"
+#include "marco/KVVentanaDialogo.h"
+#include "recursos/recursos.h"
 
 namespace {
 

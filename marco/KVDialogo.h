@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "KVAspectoDialogo.h"
+#include "marco/KVAspectoDialogo.h"
 
 class QWidget;
 class TKVVentanaDialogo;

@@ -1,4 +1,4 @@
-#include "KVVentanaDialogo.h"
+#include "marco/KVVentanaDialogo.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "KVAspectoDialogo.h"
+#include "marco/KVAspectoDialogo.h"
 
 class TKVBotonVentana : public QPushButton {
  public:

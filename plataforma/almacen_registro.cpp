@@ -1,8 +1,8 @@
-#include "almacen_registro.h"
+#include "plataforma/almacen_registro.h"
 
 #include <initializer_list>
 
-#include "texto.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "registro.h"
+#include "plataforma/registro.h"
 
 namespace plataforma {
 

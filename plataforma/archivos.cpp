@@ -2,7 +2,7 @@
 // archivos_so.h.
 #include <algorithm>
 
-#include "archivos_so.h"
+#include "plataforma/archivos_so.h"
 
 namespace plataforma {
 namespace {

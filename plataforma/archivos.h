@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "memoria.h"
-#include "reloj.h"
+#include "plataforma/memoria.h"
+#include "plataforma/reloj.h"
 
 namespace plataforma {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "archivos.h"
+#include "plataforma/archivos.h"
 
 namespace plataforma {
 

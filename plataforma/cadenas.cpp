@@ -1,4 +1,4 @@
-#include "cadenas.h"
+#include "plataforma/cadenas.h"
 
 #include <limits>
 

@@ -1,11 +1,11 @@
-#include "perfil.h"
+#include "plataforma/perfil.h"
 
 #include <vector>
 
-#include "archivos.h"
-#include "cadenas.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 namespace {

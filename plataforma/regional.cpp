@@ -1,9 +1,9 @@
 // The part of the regional settings every system shares: the user's key as the
 // registry holds it.
-#include "regional.h"
+#include "plataforma/regional.h"
 
-#include "errores.h"
-#include "registro.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
 
 namespace plataforma {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "registro.h"
+#include "plataforma/registro.h"
 
 namespace plataforma {
 

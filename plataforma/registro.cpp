@@ -1,10 +1,10 @@
 // What the registry's keys do alike on every system, over each system's Leer and
 // Escribir.
-#include "registro.h"
+#include "plataforma/registro.h"
 
 #include <utility>
 
-#include "texto.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "errores.h"
+#include "plataforma/errores.h"
 
 namespace plataforma {
 

@@ -1,12 +1,12 @@
-#include "registro_formato.h"
+#include "plataforma/registro_formato.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "cadenas.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 

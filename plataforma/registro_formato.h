@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "registro.h"
+#include "plataforma/registro.h"
 
 namespace plataforma {
 

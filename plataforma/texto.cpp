@@ -1,7 +1,7 @@
 // The conversions that do not depend on the system's code page.
-#include "texto.h"
+#include "plataforma/texto.h"
 
-#include "texto_utf.h"
+#include "plataforma/texto_utf.h"
 
 namespace plataforma {
 namespace utf {

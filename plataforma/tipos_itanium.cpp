@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tipos.h"
+#include "plataforma/tipos.h"
 
 namespace plataforma {
 

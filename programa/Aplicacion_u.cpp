@@ -1,4 +1,4 @@
-#include "Aplicacion_u.h"
+#include "programa/Aplicacion_u.h"
 
 TAplicacion* Aplicacion = nullptr;
 

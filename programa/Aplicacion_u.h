@@ -1,7 +1,7 @@
 // The program's application module.
 #pragma once
 
-#include "KVAplicacion_u.h"
+#include "marco/KVAplicacion_u.h"
 
 class TAplicacion : public TKVAplicacion {
   Q_OBJECT

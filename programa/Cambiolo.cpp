@@ -1,4 +1,4 @@
-#include "Programa.h"
+#include "programa/Programa.h"
 
 int main(int argc, char** argv) {
   return EjecutarPrograma(argc, argv);

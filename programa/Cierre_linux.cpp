@@ -5,7 +5,7 @@
 
 #include <QSocketNotifier>
 
-#include "Cierre.h"
+#include "programa/Cierre.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Programa.h"
+#include "programa/Programa.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -8,19 +8,19 @@
 #include <exception>
 #include <memory>
 
-#include "Aplicacion_u.h"
-#include "Arranque_u.h"
-#include "Avisos.h"
-#include "Cierre.h"
-#include "Defines_u.h"
-#include "Errores_u.h"
-#include "Funcion_u.h"
-#include "Main_u.h"
-#include "VigilanteRegional.h"
-#include "instancia.h"
-#include "recursos.h"
-#include "regional.h"
-#include "sonido.h"
+#include "comun/Arranque_u.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/Avisos.h"
+#include "cotizador/Main_u.h"
+#include "marco/Errores_u.h"
+#include "plataforma/instancia.h"
+#include "plataforma/regional.h"
+#include "plataforma/sonido.h"
+#include "programa/Aplicacion_u.h"
+#include "programa/Cierre.h"
+#include "programa/VigilanteRegional.h"
+#include "recursos/recursos.h"
 #include "version_cambiolo.h"
 
 namespace {

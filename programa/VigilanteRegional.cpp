@@ -1,6 +1,6 @@
-#include "VigilanteRegional.h"
+#include "programa/VigilanteRegional.h"
 
-#include "Defines_u.h"
+#include "comun/Defines_u.h"
 
 TVigilanteRegional::TVigilanteRegional(QObject* owner)
     : QObject(owner), vistos_(plataforma::AjustesInternacionalesUsuario()) {

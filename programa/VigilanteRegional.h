@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "regional.h"
+#include "plataforma/regional.h"
 
 class TVigilanteRegional : public QObject {
   Q_OBJECT

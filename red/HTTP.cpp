@@ -359,7 +359,13 @@ class Intercambio {
   // raise the cut before they start.
   void Cortar(Corte c) {
     if (corte_ == Corte::ninguno) corte_ = c;
-    if (abierto_) abierto_->close();
+    if (abierto_) {
+      // Cancelled before closed: under Wine 8 a close alone does not always end an
+      // overlapped send still under way, and the fetch would wait on it for ever.
+      error_code ec;
+      abierto_->socket().cancel(ec);
+      abierto_->close();
+    }
     espera_.cancel();
   }
 

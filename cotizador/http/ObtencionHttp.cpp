@@ -1,4 +1,4 @@
-#include "ObtencionHttp.h"
+#include "cotizador/http/ObtencionHttp.h"
 
 #include "red/HTTP.h"
 

@@ -2,6 +2,6 @@
 // asks for, given up through the fetch's own cancellation.
 #pragma once
 
-#include "CicloRefresco.h"
+#include "cotizador/nucleo/CicloRefresco.h"
 
 FuncionObtener ObtenerPorHttp();

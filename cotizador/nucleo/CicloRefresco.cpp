@@ -1,14 +1,14 @@
-#include "CicloRefresco.h"
+#include "cotizador/nucleo/CicloRefresco.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "Diagnostico_u.h"
-#include "Funcion_u.h"
-#include "archivos.h"
-#include "cadenas.h"
-#include "errores.h"
-#include "texto.h"
+#include "comun/Diagnostico_u.h"
+#include "comun/Funcion_u.h"
+#include "plataforma/archivos.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <thread>
 
-#include "Frescura.h"
-#include "LecturaPagina.h"
-#include "RegistroPrecios.h"
-#include "ReglasAviso.h"
-#include "ValoresAlmacen.h"
-#include "reloj.h"
-#include "sonido.h"
+#include "cotizador/nucleo/Frescura.h"
+#include "cotizador/nucleo/LecturaPagina.h"
+#include "cotizador/nucleo/RegistroPrecios.h"
+#include "cotizador/nucleo/ReglasAviso.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
+#include "plataforma/reloj.h"
+#include "plataforma/sonido.h"
 
 namespace plataforma {
 class AlmacenRegistro;

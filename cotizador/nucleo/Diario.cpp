@@ -1,8 +1,8 @@
-#include "Diario.h"
+#include "cotizador/nucleo/Diario.h"
 
 #include <cstring>
 
-#include "texto.h"
+#include "plataforma/texto.h"
 
 std::u16string NormalizarSaltos(std::u16string_view t) {
   std::u16string r;

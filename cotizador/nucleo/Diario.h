@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "memoria.h"
+#include "plataforma/memoria.h"
 
 // Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
 std::u16string NormalizarSaltos(std::u16string_view texto);

@@ -1,4 +1,4 @@
-#include "Extraccion.h"
+#include "cotizador/nucleo/Extraccion.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
-#include "Frescura.h"
+#include "cotizador/nucleo/Frescura.h"
 
-#include "Defines_u.h"
-#include "cadenas.h"
-#include "texto.h"
+#include "comun/Defines_u.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "LecturaPagina.h"
-#include "reloj.h"
+#include "cotizador/nucleo/LecturaPagina.h"
+#include "plataforma/reloj.h"
 
 enum class EstadoFrescura {
   Vigente,        // a page gave both prices within the last two refresh periods

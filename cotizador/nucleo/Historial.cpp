@@ -1,12 +1,12 @@
-#include "Historial.h"
+#include "cotizador/nucleo/Historial.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <tuple>
 
-#include "LineaDiario.h"
-#include "archivos.h"
+#include "cotizador/nucleo/LineaDiario.h"
+#include "plataforma/archivos.h"
 
 namespace {
 

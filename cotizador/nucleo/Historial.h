@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reloj.h"
+#include "plataforma/reloj.h"
 
 // Minutes since 1 January 1970 in local time, the journal's own clock. Whole minutes are
 // all a journal line holds.

@@ -1,10 +1,10 @@
-#include "LineaDiario.h"
+#include "cotizador/nucleo/LineaDiario.h"
 
 #include <charconv>
 
-#include "Defines_u.h"
-#include "cadenas.h"
-#include "texto.h"
+#include "comun/Defines_u.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "LecturaPagina.h"
-#include "reloj.h"
+#include "cotizador/nucleo/LecturaPagina.h"
+#include "plataforma/reloj.h"
 
 struct LineaDiario {
   int dia = 1;

@@ -1,13 +1,13 @@
-#include "RegistroPrecios.h"
+#include "cotizador/nucleo/RegistroPrecios.h"
 
-#include "Diario.h"
-#include "Extraccion.h"
-#include "LineaDiario.h"
-#include "archivos.h"
-#include "cadenas.h"
-#include "errores.h"
-#include "perfil.h"
-#include "texto.h"
+#include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/Extraccion.h"
+#include "cotizador/nucleo/LineaDiario.h"
+#include "plataforma/archivos.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/errores.h"
+#include "plataforma/perfil.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Diario.h"
-#include "LecturaPagina.h"
-#include "archivos.h"
-#include "reloj.h"
-#include "sonido.h"
+#include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/LecturaPagina.h"
+#include "plataforma/archivos.h"
+#include "plataforma/reloj.h"
+#include "plataforma/sonido.h"
 
 // What the window shows of the recording.
 class VistaPrecios {

@@ -1,11 +1,11 @@
-#include "ReglasAviso.h"
+#include "cotizador/nucleo/ReglasAviso.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "almacen_registro.h"
-#include "cadenas.h"
-#include "texto.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LecturaPagina.h"
+#include "cotizador/nucleo/LecturaPagina.h"
 
 struct AjustesAviso {
   bool activo = true;

@@ -1,10 +1,10 @@
-#include "ValoresAlmacen.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
 
 #include <climits>
 #include <cstdlib>
 
-#include "almacen_registro.h"
-#include "texto.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/texto.h"
 
 #ifndef CAMBIOLO_URL_COTIZACION
 #error "CAMBIOLO_URL_COTIZACION must come from the build"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "ReglasAviso.h"
+#include "cotizador/nucleo/ReglasAviso.h"
 
 namespace plataforma {
 class AlmacenRegistro;

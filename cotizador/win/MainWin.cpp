@@ -1,4 +1,4 @@
-#include "MainWin.h"
+#include "cotizador/win/MainWin.h"
 
 #include <commctrl.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Diario.h"
-#include "texto.h"
+#include "cotizador/nucleo/Diario.h"
+#include "plataforma/texto.h"
 
 namespace {
 

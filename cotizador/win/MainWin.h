@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "CicloRefresco.h"
-#include "Ventana.h"
+#include "cotizador/nucleo/CicloRefresco.h"
+#include "marco/win/Ventana.h"
 
 class Diario;
 

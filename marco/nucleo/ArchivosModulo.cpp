@@ -1,11 +1,11 @@
-#include "ArchivosModulo.h"
+#include "marco/nucleo/ArchivosModulo.h"
 
 #include <algorithm>
 
-#include "Defines_u.h"
-#include "Funcion_u.h"
-#include "archivos.h"
-#include "texto.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
+#include "plataforma/archivos.h"
+#include "plataforma/texto.h"
 
 namespace modulo {
 

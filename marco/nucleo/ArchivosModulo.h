@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "reloj.h"
+#include "plataforma/reloj.h"
 
 namespace modulo {
 

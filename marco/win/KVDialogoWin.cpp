@@ -1,11 +1,11 @@
-#include "KVDialogoWin.h"
+#include "marco/win/KVDialogoWin.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "Ventana.h"
+#include "marco/win/Ventana.h"
 
 namespace win32 {
 

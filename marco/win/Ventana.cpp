@@ -1,4 +1,4 @@
-#include "Ventana.h"
+#include "marco/win/Ventana.h"
 
 #include <commctrl.h>
 #include <wincodec.h>
@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "texto.h"
+#include "plataforma/texto.h"
 
 namespace win32 {
 

@@ -1,4 +1,4 @@
-#include "archivos.h"
+#include "plataforma/archivos.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,10 +16,10 @@
 #include <optional>
 #include <random>
 
-#include "archivos_so.h"
-#include "descriptor.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/archivos_so.h"
+#include "plataforma/errores.h"
+#include "plataforma/linux/descriptor.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 namespace {

@@ -1,4 +1,4 @@
-#include "descriptor.h"
+#include "plataforma/linux/descriptor.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

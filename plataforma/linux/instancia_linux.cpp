@@ -3,14 +3,14 @@
 // flock on <carpeta>/<nombre>.lock, since two sessions of one user (a cron job, an ssh
 // login without a runtime folder) can share the data folder on Linux. In /tmp anyone
 // can create the name first: a file owned by another user marks nothing of ours.
-#include "instancia.h"
+#include "plataforma/instancia.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "descriptor.h"
-#include "texto.h"
+#include "plataforma/linux/descriptor.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 namespace {

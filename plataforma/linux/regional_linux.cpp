@@ -1,4 +1,4 @@
-#include "regional.h"
+#include "plataforma/regional.h"
 
 #include <langinfo.h>
 
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "errores.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 namespace {

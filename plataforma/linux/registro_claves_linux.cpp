@@ -10,12 +10,12 @@
 #include <mutex>
 #include <string>
 
-#include "archivos.h"
-#include "descriptor.h"
-#include "errores.h"
-#include "registro.h"
-#include "registro_formato.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/errores.h"
+#include "plataforma/linux/descriptor.h"
+#include "plataforma/registro.h"
+#include "plataforma/registro_formato.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 

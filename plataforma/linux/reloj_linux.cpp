@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "reloj.h"
+#include "plataforma/reloj.h"
 
 namespace plataforma {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <mutex>
 
-#include "sonido.h"
-#include "texto.h"
+#include "plataforma/sonido.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 namespace {

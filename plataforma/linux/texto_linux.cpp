@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "texto.h"
-#include "texto_utf.h"
+#include "plataforma/texto.h"
+#include "plataforma/texto_utf.h"
 
 namespace plataforma {
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "archivos.h"
-#include "archivos_so.h"
-#include "errores.h"
-#include "manejador.h"
-#include "texto.h"
-#include "texto_win.h"
+#include "plataforma/archivos.h"
+#include "plataforma/archivos_so.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
+#include "plataforma/win/manejador.h"
+#include "plataforma/win/texto_win.h"
 
 namespace plataforma {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <string_view>
 
-#include "instancia.h"
-#include "manejador.h"
-#include "texto_win.h"
+#include "plataforma/instancia.h"
+#include "plataforma/win/manejador.h"
+#include "plataforma/win/texto_win.h"
 
 namespace plataforma {
 namespace {

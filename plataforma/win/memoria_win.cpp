@@ -3,7 +3,7 @@
 // pages, committed as they are first touched.
 #include <windows.h>
 
-#include "memoria.h"
+#include "plataforma/memoria.h"
 
 namespace plataforma {
 

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "errores.h"
-#include "regional.h"
-#include "registro.h"
-#include "texto_win.h"
+#include "plataforma/errores.h"
+#include "plataforma/regional.h"
+#include "plataforma/registro.h"
+#include "plataforma/win/texto_win.h"
 
 namespace plataforma {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "errores.h"
-#include "registro.h"
-#include "registro_formato.h"
-#include "texto.h"
-#include "texto_win.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/registro_formato.h"
+#include "plataforma/texto.h"
+#include "plataforma/win/texto_win.h"
 
 namespace plataforma {
 namespace {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "reloj.h"
+#include "plataforma/reloj.h"
 
 namespace plataforma {
 namespace {

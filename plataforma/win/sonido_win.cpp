@@ -2,8 +2,8 @@
 // After <windows.h>, whose types it uses.
 #include <mmsystem.h>
 
-#include "sonido.h"
-#include "texto_win.h"
+#include "plataforma/sonido.h"
+#include "plataforma/win/texto_win.h"
 
 namespace plataforma {
 namespace {

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <string>
 
-#include "texto.h"
-#include "texto_utf.h"
-#include "texto_win.h"
+#include "plataforma/texto.h"
+#include "plataforma/texto_utf.h"
+#include "plataforma/win/texto_win.h"
 
 namespace plataforma {
 namespace {

@@ -1,4 +1,4 @@
-#include "ProgramaWin.h"
+#include "programa/win/ProgramaWin.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int comoMostrar) {
   return EjecutarProgramaWin(comoMostrar);

@@ -1,4 +1,4 @@
-#include "ProgramaWin.h"
+#include "programa/win/ProgramaWin.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -7,18 +7,18 @@
 #include <exception>
 #include <memory>
 
-#include "ArchivosModulo.h"
-#include "Arranque_u.h"
-#include "CicloRefresco.h"
-#include "Defines_u.h"
-#include "Funcion_u.h"
-#include "MainWin.h"
-#include "ObtencionHttp.h"
-#include "Ventana.h"
-#include "archivos.h"
-#include "instancia.h"
-#include "sonido.h"
-#include "texto.h"
+#include "comun/Arranque_u.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/http/ObtencionHttp.h"
+#include "cotizador/nucleo/CicloRefresco.h"
+#include "cotizador/win/MainWin.h"
+#include "marco/nucleo/ArchivosModulo.h"
+#include "marco/win/Ventana.h"
+#include "plataforma/archivos.h"
+#include "plataforma/instancia.h"
+#include "plataforma/sonido.h"
+#include "plataforma/texto.h"
 
 namespace {
 

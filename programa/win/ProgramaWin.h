@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "KVDialogoWin.h"
-#include "almacen_registro.h"
-#include "reloj.h"
+#include "marco/win/KVDialogoWin.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/reloj.h"
 
 // The application module of the Windows program: the settings store rooted at the
 // program's key, the heartbeat and the rolling log beside the program file (kept as the

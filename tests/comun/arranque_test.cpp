@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "Arranque_u.h"
-#include "Defines_u.h"
-#include "Funcion_u.h"
-#include "archivos.h"
+#include "comun/Arranque_u.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
 #include "entorno.h"
-#include "errores.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using plataforma::Colmena;

@@ -1,8 +1,8 @@
 // The diagnostic switch over the emulated registry's files.
 #include <gtest/gtest.h>
 
-#include "Diagnostico_u.h"
-#include "Funcion_u.h"
+#include "comun/Diagnostico_u.h"
+#include "comun/Funcion_u.h"
 #include "entorno.h"
 
 namespace {

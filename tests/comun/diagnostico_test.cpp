@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
-#include "Diagnostico_u.h"
-#include "Funcion_u.h"
+#include "comun/Diagnostico_u.h"
+#include "comun/Funcion_u.h"
 #include "entorno.h"
-#include "errores.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 using plataforma::ClaveRegistro;
 using plataforma::Colmena;

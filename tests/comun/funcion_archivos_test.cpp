@@ -4,12 +4,12 @@
 #include <clocale>
 #include <filesystem>
 
-#include "Defines_u.h"
-#include "Funcion_u.h"
-#include "archivos.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
 #include "entorno.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using plataforma::DesdeUtf8;

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "Defines_u.h"
-#include "Funcion_u.h"
-#include "archivos.h"
+#include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
 #include "entorno.h"
+#include "plataforma/archivos.h"
 
 namespace {
 

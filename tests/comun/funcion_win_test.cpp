@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "Funcion_u.h"
-#include "archivos.h"
+#include "comun/Funcion_u.h"
 #include "entorno.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 

@@ -14,11 +14,11 @@
 #include <random>
 #include <thread>
 
-#include "Funcion_u.h"
+#include "comun/Funcion_u.h"
 #include "entorno.h"
 #include "escritor_interrumpido.h"
-#include "perfil.h"
-#include "texto.h"
+#include "plataforma/perfil.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

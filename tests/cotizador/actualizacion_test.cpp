@@ -12,13 +12,13 @@
 #include <fstream>
 #include <mutex>
 
-#include "Diagnostico_u.h"
-#include "Funcion_u.h"
-#include "PanelProgreso.h"
+#include "comun/Diagnostico_u.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/PanelProgreso.h"
 #include "espacio_privado.h"
+#include "plataforma/registro.h"
 #include "proceso.h"
 #include "red/HTTP.h"
-#include "registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 

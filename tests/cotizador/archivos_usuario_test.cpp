@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "Diagnostico_u.h"
-#include "Funcion_u.h"
-#include "PanelProgreso.h"
-#include "VistaDiario.h"
+#include "comun/Diagnostico_u.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/PanelProgreso.h"
+#include "cotizador/VistaDiario.h"
 #include "espacio_privado.h"
-#include "registro.h"
+#include "plataforma/registro.h"
 #include "servidor_prueba.h"
 #include "usuario_comun.h"
 #include "ventana_prueba.h"

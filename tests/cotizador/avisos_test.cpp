@@ -5,11 +5,11 @@
 #include <chrono>
 #include <filesystem>
 
-#include "Avisos.h"
-#include "almacen_registro.h"
 #include "bus_sesion.h"
+#include "cotizador/Avisos.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/registro.h"
 #include "proceso.h"
-#include "registro.h"
 #include "ventana_prueba.h"
 
 namespace fs = std::filesystem;

@@ -11,8 +11,8 @@
 #include <QStyleFactory>
 #include <cstdlib>
 
-#include "PanelProgreso.h"
-#include "VistaDiario.h"
+#include "cotizador/PanelProgreso.h"
+#include "cotizador/VistaDiario.h"
 #include "ventana_prueba.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "PanelProgreso.h"
-#include "errores.h"
+#include "cotizador/PanelProgreso.h"
 #include "espacio_privado.h"
-#include "perfil.h"
+#include "plataforma/errores.h"
+#include "plataforma/perfil.h"
 #include "ventana_prueba.h"
 
 namespace fs = std::filesystem;

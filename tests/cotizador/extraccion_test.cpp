@@ -1,7 +1,7 @@
 // Reading the two prices out of a page and handing them to the window in order.
 #include <QLabel>
 
-#include "errores.h"
+#include "plataforma/errores.h"
 #include "ventana_prueba.h"
 
 namespace {

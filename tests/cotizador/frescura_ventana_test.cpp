@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QLabel>
 
-#include "PanelProgreso.h"
+#include "cotizador/PanelProgreso.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 

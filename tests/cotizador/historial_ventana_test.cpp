@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <ctime>
 
-#include "VentanaHistorial.h"
+#include "cotizador/VentanaHistorial.h"
 #include "ventana_prueba.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "almacen_registro.h"
-#include "registro.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/registro.h"
 #include "ventana_prueba.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "Bandeja.h"
-#include "PanelProgreso.h"
-#include "Preferencias.h"
-#include "almacen_registro.h"
-#include "registro.h"
+#include "cotizador/Bandeja.h"
+#include "cotizador/PanelProgreso.h"
+#include "cotizador/Preferencias.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 

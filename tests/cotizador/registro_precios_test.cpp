@@ -3,9 +3,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "VistaDiario.h"
-#include "errores.h"
-#include "perfil.h"
+#include "cotizador/VistaDiario.h"
+#include "plataforma/errores.h"
+#include "plataforma/perfil.h"
 #include "ventana_prueba.h"
 
 namespace fs = std::filesystem;
@@ -135,7 +135,8 @@ TEST_F(Registro, DiarioIlegibleAlCrearNoPierdeSusLineas) {
   auto w = Crear();
   ASSERT_EQ(errores.size(), 1u);
   EXPECT_NE(errores[0].find((datos / "memo.txt").string()), std::string::npos) << errores[0];
-  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010) << "no journal file to read: the prices still load";
+  EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010)
+      << "no journal file to read: the prices still load";
 
   // Still unreadable: the change is shown and kept, the file is left alone.
   w->Ciclo().Registro().Fijar(Precio::Compra, 1020);

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "Extraccion.h"
-#include "Main_u.h"
+#include "cotizador/Main_u.h"
+#include "cotizador/nucleo/Extraccion.h"
 #include "dobles.h"
 #include "entorno.h"
-#include "reloj.h"
-#include "sonido.h"
-#include "texto.h"
+#include "plataforma/reloj.h"
+#include "plataforma/sonido.h"
+#include "plataforma/texto.h"
 
 class VentanaPrueba : public ::testing::Test {
  protected:

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "VistaDiario.h"
+#include "cotizador/VistaDiario.h"
 #include "ventana_prueba.h"
 
 namespace fs = std::filesystem;

@@ -20,10 +20,10 @@
 #include <functional>
 #include <memory>
 
-#include "KVAplicacion_u.h"
-#include "KVDialogo.h"
-#include "KVVentanaDialogo.h"
 #include "entorno.h"
+#include "marco/KVAplicacion_u.h"
+#include "marco/KVDialogo.h"
+#include "marco/KVVentanaDialogo.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "KVAplicacion_u.h"
-#include "KVDialogo.h"
-#include "KVVentanaDialogo.h"
-#include "recursos.h"
+#include "marco/KVAplicacion_u.h"
+#include "marco/KVDialogo.h"
+#include "marco/KVVentanaDialogo.h"
+#include "recursos/recursos.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "archivos.h"
 #include "archivos_prueba.h"
 #include "entorno.h"
+#include "plataforma/archivos.h"
 
 namespace fs = std::filesystem;
 using prueba::CasoAgregado;

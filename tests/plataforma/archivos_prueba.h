@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archivos.h"
+#include "plataforma/archivos.h"
 
 namespace prueba {
 

@@ -14,12 +14,12 @@
 #include <functional>
 #include <map>
 
-#include "archivos.h"
 #include "archivos_prueba.h"
 #include "entorno.h"
-#include "errores.h"
 #include "espacio_privado.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 #include "usuario_comun.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "archivos.h"
 #include "entorno.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using namespace plataforma;

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "entorno.h"
-#include "instancia.h"
-#include "texto.h"
+#include "plataforma/instancia.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using plataforma::CrearMarcaInstancia;

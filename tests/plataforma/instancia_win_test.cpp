@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "archivos.h"
 #include "entorno.h"
-#include "instancia.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/instancia.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using plataforma::CrearMarcaInstancia;

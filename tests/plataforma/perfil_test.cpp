@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "cadenas.h"
 #include "entorno.h"
-#include "errores.h"
-#include "perfil.h"
-#include "texto.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/errores.h"
+#include "plataforma/perfil.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using namespace plataforma;

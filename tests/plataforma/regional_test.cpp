@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "entorno.h"
-#include "regional.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/regional.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using namespace plataforma;

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "entorno.h"
-#include "regional.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/regional.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 // <windows.h> declares the system's functions of the same names: the stand-ins are
 // named with their namespace.

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "almacen_registro.h"
 #include "entorno.h"
-#include "errores.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 #include "valores_registro.h"
 
 using plataforma::AlmacenRegistro;

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <random>
 
-#include "almacen_registro.h"
 #include "entorno.h"
-#include "errores.h"
-#include "registro.h"
-#include "registro_formato.h"
-#include "texto.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/registro_formato.h"
+#include "plataforma/texto.h"
 #include "valores_registro.h"
 
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "entorno.h"
-#include "errores.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 #include "valores_registro.h"
 
 using namespace plataforma;

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "entorno.h"
-#include "sonido.h"
-#include "texto.h"
+#include "plataforma/sonido.h"
+#include "plataforma/texto.h"
 #include "wav_prueba.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "entorno.h"
-#include "sonido.h"
+#include "plataforma/sonido.h"
 #include "wav_prueba.h"
 
 namespace fs = std::filesystem;

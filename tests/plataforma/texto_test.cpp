@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "texto.h"
+#include "plataforma/texto.h"
 
 using namespace plataforma;
 

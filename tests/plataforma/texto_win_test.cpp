@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "texto.h"
+#include "plataforma/texto.h"
 
 using namespace plataforma;
 

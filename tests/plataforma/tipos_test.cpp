@@ -5,8 +5,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "errores.h"
-#include "tipos.h"
+#include "plataforma/errores.h"
+#include "plataforma/tipos.h"
 
 namespace {
 

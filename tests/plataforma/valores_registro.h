@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "entorno.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 namespace plataforma {
 

@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "Defines_u.h"
-#include "Errores_u.h"
-#include "archivos.h"
+#include "comun/Defines_u.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "marca_modulo.h"
-#include "reloj.h"
-#include "texto.h"
+#include "marco/Errores_u.h"
+#include "plataforma/archivos.h"
+#include "plataforma/reloj.h"
+#include "plataforma/texto.h"
 
 class PruebaModulo : public testing::Test {
  protected:

@@ -15,12 +15,12 @@
 #include <sstream>
 #include <vector>
 
-#include "almacen_registro.h"
 #include "bus_sesion.h"
 #include "entorno.h"
 #include "escritorio_x.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/registro.h"
 #include "proceso.h"
-#include "registro.h"
 #include "servidor_prueba.h"
 
 namespace fs = std::filesystem;

@@ -11,12 +11,12 @@
 #include <map>
 #include <optional>
 
-#include "almacen_registro.h"
 #include "bus_sesion.h"
 #include "entorno.h"
 #include "escritorio_x.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/registro.h"
 #include "proceso.h"
-#include "registro.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,8 +1,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Aplicacion_u.h"
 #include "apoyo_modulo.h"
+#include "programa/Aplicacion_u.h"
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "Aplicacion_u.h"
-#include "KVApp.h"
 #include "apoyo_modulo.h"
-#include "errores.h"
+#include "marco/KVApp.h"
+#include "plataforma/errores.h"
+#include "programa/Aplicacion_u.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 #include "compositor_wayland.h"
 #include "entorno.h"
 #include "escritorio_x.h"
+#include "plataforma/registro.h"
 #include "proceso.h"
-#include "registro.h"
 #include "servidor_prueba.h"
 
 namespace fs = std::filesystem;

@@ -6,12 +6,12 @@
 #include <QElapsedTimer>
 #include <filesystem>
 
-#include "Defines_u.h"
-#include "VigilanteRegional.h"
+#include "comun/Defines_u.h"
 #include "entorno.h"
-#include "regional.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/regional.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
+#include "programa/VigilanteRegional.h"
 
 namespace {
 

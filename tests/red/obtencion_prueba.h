@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -89,18 +92,38 @@ class CancelarLuego {
   std::thread hilo_;  // last: runs once the rest is there
 };
 
-// The fetch must end with ErrorCancelada, as such, not rewritten.
+// The fetch must end with ErrorCancelada, as such, not rewritten. It runs on a thread of
+// its own: a cancellation that never ends the fetch fails the program at once rather
+// than leaving it hung until the runner kills it without a report.
 inline void EsperarCancelada(const std::string& direccion, CancelacionObtencion& cancelacion) {
-  try {
-    const std::u16string pagina =
-        ObtenerPagina(plataforma::DesdeUtf8(direccion), Holgadas(&cancelacion));
-    ADD_FAILURE() << "not cancelled; page: " << plataforma::Utf8(pagina);
-  } catch (const ErrorCancelada& e) {
-    EXPECT_EQ(typeid(e), typeid(ErrorCancelada));
-    EXPECT_STREQ(e.what(), "Fetch cancelled.");
-  } catch (const plataforma::Error& e) {
-    ADD_FAILURE() << "failed instead: " << e.what();
+  // CancelarLuego may wait up to 60 s for its condition before it cancels.
+  constexpr auto kPlazo = 75s;
+  std::string fallo;
+  std::promise<void> hecho;
+  std::future<void> fin = hecho.get_future();
+  std::thread obtencion([&] {
+    try {
+      const std::u16string pagina =
+          ObtenerPagina(plataforma::DesdeUtf8(direccion), Holgadas(&cancelacion));
+      fallo = "not cancelled; page: " + plataforma::Utf8(pagina);
+    } catch (const ErrorCancelada& e) {
+      if (typeid(e) != typeid(ErrorCancelada))
+        fallo = "cancelled as a subclass of ErrorCancelada";
+      else if (std::string(e.what()) != "Fetch cancelled.")
+        fallo = "message: " + std::string(e.what());
+    } catch (const plataforma::Error& e) {
+      fallo = std::string("failed instead: ") + e.what();
+    }
+    hecho.set_value();
+  });
+  if (fin.wait_for(kPlazo) != std::future_status::ready) {
+    std::fprintf(stderr, "FATAL: the fetch of %s did not end within %lld s of its start.\n",
+                 direccion.substr(0, 80).c_str(), static_cast<long long>(kPlazo.count()));
+    std::fflush(stderr);
+    std::_Exit(1);  // the fetch thread still uses this frame: no orderly way out
   }
+  obtencion.join();
+  if (!fallo.empty()) ADD_FAILURE() << fallo;
 }
 
 inline bool EmpiezaCon(const std::string& s, const std::string& inicio) {

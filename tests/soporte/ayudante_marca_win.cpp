@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "instancia.h"
+#include "plataforma/instancia.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2 && argc != 3) return 2;

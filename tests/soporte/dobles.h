@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "reloj.h"
-#include "sonido.h"
+#include "plataforma/reloj.h"
+#include "plataforma/sonido.h"
 
 // A clock that says what the test sets: the wall time `momento` and the steady count
 // `segundos` (moved by the tests of how current the prices are).

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Defines_u.h"
-#include "texto.h"
+#include "comun/Defines_u.h"
+#include "plataforma/texto.h"
 
 // A time stamp written as "dd/mm/yy hh:mm:ss", with "/" and ":" turned into the
 // program's date and time separators, in the system code page.

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "KVDialogoWin.h"
-#include "Ventana.h"
+#include "marco/win/KVDialogoWin.h"
+#include "marco/win/Ventana.h"
 
 namespace {
 

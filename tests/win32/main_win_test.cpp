@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "Diario.h"
-#include "MainWin.h"
+#include "cotizador/nucleo/Diario.h"
+#include "cotizador/win/MainWin.h"
 
 namespace {
 

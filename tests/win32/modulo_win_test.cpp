@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "ArchivosModulo.h"
-#include "ProgramaWin.h"
-#include "archivos.h"
 #include "dobles.h"
 #include "entorno.h"
-#include "texto.h"
+#include "marco/nucleo/ArchivosModulo.h"
+#include "plataforma/archivos.h"
+#include "plataforma/texto.h"
+#include "programa/win/ProgramaWin.h"
 
 namespace fs = std::filesystem;
 

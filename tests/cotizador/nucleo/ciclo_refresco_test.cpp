@@ -1,6 +1,6 @@
 // The refresh cycle without a window: a fixed clock, a page fetch the test scripts and
 // the owner's thread played by the test, so that no case waits for real seconds.
-#include "CicloRefresco.h"
+#include "cotizador/nucleo/CicloRefresco.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "Diagnostico_u.h"
-#include "Extraccion.h"
-#include "Funcion_u.h"
-#include "almacen_registro.h"
+#include "comun/Diagnostico_u.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/nucleo/Extraccion.h"
 #include "dobles.h"
 #include "entorno.h"
-#include "errores.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/errores.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,7 +1,7 @@
 // The journal kept as memo.txt's bytes, and its file written a line at a time: what
 // loading makes of a file, how a line is added, and that the file is only ever its old
 // content plus whole lines, whatever stops the writer.
-#include "Diario.h"
+#include "cotizador/nucleo/Diario.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "RegistroPrecios.h"
+#include "cotizador/nucleo/RegistroPrecios.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "escritor_interrumpido.h"
-#include "texto.h"
+#include "plataforma/texto.h"
 #include "usuario_comun.h"
 
 namespace fs = std::filesystem;

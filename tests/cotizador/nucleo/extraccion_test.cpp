@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "Extraccion.h"
-#include "texto.h"
+#include "cotizador/nucleo/Extraccion.h"
+#include "plataforma/texto.h"
 
 namespace {
 

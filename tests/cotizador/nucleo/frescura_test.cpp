@@ -1,12 +1,12 @@
 // How current the prices are, on a clock the test moves.
-#include "Frescura.h"
+#include "cotizador/nucleo/Frescura.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "texto.h"
+#include "plataforma/texto.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The price history read back from the journal's text: years, separators, line breaks,
 // lines that are not journal lines, and what the chart and the export take from it.
-#include "Historial.h"
+#include "cotizador/nucleo/Historial.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The recording rules without a window: what the view is told, and in which order.
-#include "RegistroPrecios.h"
+#include "cotizador/nucleo/RegistroPrecios.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Extraccion.h"
+#include "cotizador/nucleo/Extraccion.h"
 #include "dobles.h"
 #include "entorno.h"
-#include "errores.h"
-#include "texto.h"
+#include "plataforma/errores.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 

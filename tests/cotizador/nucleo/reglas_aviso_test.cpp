@@ -1,5 +1,5 @@
 // When a change of price is worth a notification, what it says, and its settings.
-#include "ReglasAviso.h"
+#include "cotizador/nucleo/ReglasAviso.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ValoresAlmacen.h"
-#include "almacen_registro.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
 #include "entorno.h"
-#include "registro.h"
-#include "texto.h"
+#include "plataforma/almacen_registro.h"
+#include "plataforma/registro.h"
+#include "plataforma/texto.h"
 
 namespace {
 

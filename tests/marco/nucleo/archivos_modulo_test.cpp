@@ -1,17 +1,17 @@
 // The module's heartbeat and rolling log as both systems keep them: the same names
 // beside the program file, the same lines, the same generations.
-#include "ArchivosModulo.h"
+#include "marco/nucleo/ArchivosModulo.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "archivos.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "marca_modulo.h"
-#include "texto.h"
+#include "plataforma/archivos.h"
+#include "plataforma/texto.h"
 
 namespace fs = std::filesystem;
 
