@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "cotizador/ObtencionHttp.h"
+#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "plataforma/reloj.h"
 #include "plataforma/sonido.h"

@@ -2,16 +2,14 @@
 
 #include <QDir>
 #include <QHash>
-#include <algorithm>
 #include <string>
 
-#include "comun/Defines_u.h"
 #include "comun/Funcion_u.h"
 #include "marco/Errores_u.h"
 #include "marco/KVApp.h"
 #include "marco/KVDialogo.h"
+#include "marco/nucleo/ArchivosModulo.h"
 #include "plataforma/archivos.h"
-#include "plataforma/texto.h"
 
 namespace {
 
@@ -22,25 +20,6 @@ const QString kAppNameModulo = QStringLiteral("KVAplicacion");
 constexpr int kAnchoBandera = 65;
 constexpr int kAltoBandera = 55;
 constexpr int kUltimaBandera = 40;
-
-constexpr int64_t kUmbralRotacion = 10'000'000;
-constexpr int kGeneraciones = 5;
-constexpr int kUltimoLimpiado = 100;
-constexpr size_t kCorteBase = 4;
-
-std::u16string Generacion(const std::u16string& base, int n) {
-  return base + u"_" + plataforma::DesdeUtf8(std::to_string(n)) + u".log";
-}
-
-// Moves the full log aside as generation 1. Renames never replace, so a generation
-// that cannot be moved up keeps the ones below it, and the log itself, in place.
-void Rotar(const std::u16string& ruta) {
-  const std::u16string base = ruta.substr(0, ruta.size() - std::min(ruta.size(), kCorteBase));
-  for (int i = kGeneraciones; i <= kUltimoLimpiado; ++i) BorrarArchivo(Generacion(base, i));
-  for (int n = kGeneraciones - 1; n >= 1; --n)
-    plataforma::RenombrarSinReemplazar(Generacion(base, n), Generacion(base, n + 1));
-  plataforma::RenombrarSinReemplazar(ruta, Generacion(base, 1));
-}
 
 }  // namespace
 
@@ -122,7 +101,7 @@ void TKVAplicacion::DataModuleCreate() {
 }
 
 void TKVAplicacion::DataModuleDestroy() {
-  BorrarArchivo(ActFilename);
+  modulo::BorrarLatido(ActFilename);
 }
 
 QString TKVAplicacion::Nombre() const {
@@ -133,28 +112,10 @@ void TKVAplicacion::FijarReloj(std::shared_ptr<plataforma::Reloj> reloj) {
   FReloj = reloj ? std::move(reloj) : plataforma::RelojSistema();
 }
 
-std::u16string TKVAplicacion::MarcaDeTiempo() const {
-  return FormatearFechaHora(u"dd/mm/yy hh:mm:ss ", FReloj->Ahora());
-}
-
 void TKVAplicacion::EstoyActivo() {
-  try {
-    // Replaced whole, so a reader never sees an emptied heartbeat.
-    plataforma::ReemplazarArchivo(ActFilename, plataforma::AAnsi(MarcaDeTiempo() + u"\r\n"));
-  } catch (...) {
-    // A lost heartbeat must not disturb the caller.
-  }
+  modulo::EscribirLatido(ActFilename, *FReloj);
 }
 
 void TKVAplicacion::Log(const QString& s, const QString& sFileName) {
-  try {
-    const std::u16string ruta = sFileName.isEmpty()
-                                    ? RutaConExtension(plataforma::RutaPrograma(), u".log")
-                                    : sFileName.toStdU16String();
-    if (TamanoArchivo(ruta) > kUmbralRotacion) Rotar(ruta);
-    plataforma::AgregarAArchivo(
-        ruta, plataforma::AAnsi(MarcaDeTiempo() + u" " + s.toStdU16String() + u"\r\n"));
-  } catch (...) {
-    // Logging must never disturb the work that calls it.
-  }
+  modulo::EscribirLog(s.toStdU16String(), sFileName.toStdU16String(), *FReloj);
 }

@@ -121,7 +121,6 @@ class TKVAplicacion : public QObject {
  private:
   void DataModuleCreate();
   void DataModuleDestroy();
-  std::u16string MarcaDeTiempo() const;
 
   std::u16string ActFilename;
   QString FIniFilename;

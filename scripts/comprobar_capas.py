@@ -15,14 +15,17 @@ PERMITIDAS = {
     'red': {'plataforma'},
     'recursos': set(),
     'cotizador/nucleo': {'comun', 'plataforma'},
-    'cotizador': {'cotizador/nucleo', 'red', 'comun', 'plataforma', 'recursos'},
+    'cotizador/http': {'cotizador/nucleo', 'red', 'comun', 'plataforma'},
+    'cotizador': {'cotizador/nucleo', 'cotizador/http', 'red', 'comun', 'plataforma',
+                  'recursos'},
     'cotizador/win': {'cotizador/nucleo', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
-    'marco': {'comun', 'plataforma', 'recursos'},
+    'marco/nucleo': {'comun', 'plataforma'},
+    'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
     'marco/win': {'comun', 'plataforma', 'recursos'},
-    'programa': {'cotizador', 'cotizador/nucleo', 'marco', 'red', 'comun', 'plataforma',
-                 'recursos'},
-    'programa/win': {'cotizador/win', 'cotizador/nucleo', 'marco/win', 'red', 'comun',
-                     'plataforma', 'recursos'},
+    'programa': {'cotizador', 'cotizador/nucleo', 'cotizador/http', 'marco', 'marco/nucleo',
+                 'red', 'comun', 'plataforma', 'recursos'},
+    'programa/win': {'cotizador/win', 'cotizador/nucleo', 'cotizador/http', 'marco/win',
+                     'marco/nucleo', 'red', 'comun', 'plataforma', 'recursos'},
 }
 # Longest first, so that a file of cotizador/nucleo is not taken for one of cotizador.
 LIBRERIAS = sorted(PERMITIDAS, key=len, reverse=True)

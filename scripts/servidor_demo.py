@@ -3,7 +3,8 @@
 
 Serves, on 127.0.0.1 only, a page with the buying and selling markers whose prices
 take a small random step every few minutes (or every few requests, for the
-benchmarks). Stops by itself after --duracion seconds or when its parent process (the
+benchmarks). With --precios it serves the prices a file holds instead, read at every request.
+Stops by itself after --duracion seconds or when its parent process (the
 demo or benchmark script) goes away.
 """
 import argparse
@@ -58,8 +59,17 @@ def main():
                     help="pad the page before the prices to about this many bytes")
     ap.add_argument("--solo-tls12", action="store_true", help="refuse every version but TLS 1.2")
     ap.add_argument("--duracion", type=float, default=4 * 3600.0)
+    ap.add_argument("--precios",
+                    help="a file holding 'COMPRA VENTA', read at every request instead of moving"
+                    " the prices (for the tests, which change them by rewriting it)")
     a = ap.parse_args()
     precios = Precios(a.cada, a.cada_peticiones)
+    if a.precios:
+        def de_archivo():
+            with open(a.precios, encoding="ascii") as f:
+                compra, venta = f.read().split()
+            return int(compra), int(venta)
+        precios.actuales = de_archivo
     # Plain rows ahead of the prices, as a real page has, so that a reader scans them.
     fila = '<div class="fila"><span>dato</span></div>\n'
     relleno = fila * max(0, (a.tamano - len(PAGINA.encode("utf-8"))) // len(fila))

@@ -9,10 +9,13 @@
 
 #include "comun/Arranque_u.h"
 #include "comun/Defines_u.h"
+#include "comun/Funcion_u.h"
+#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/win/MainWin.h"
+#include "marco/nucleo/ArchivosModulo.h"
 #include "marco/win/Ventana.h"
-#include "plataforma/errores.h"
+#include "plataforma/archivos.h"
 #include "plataforma/instancia.h"
 #include "plataforma/sonido.h"
 #include "plataforma/texto.h"
@@ -30,21 +33,29 @@ void FalloDeArranque(const std::u16string& mensaje) {
   MessageBoxW(nullptr, win32::W(mensaje), win32::W(kTitulo), MB_OK | MB_ICONERROR);
 }
 
-// This build has no page fetch yet (CAMBIOLO_HTTP=OFF for mingw-w64): every refresh
-// fails with this, shown as "Error" with the reason in its tooltip, until the fetch
-// library for Windows is handed to the cycle here.
-class SinObtencion : public ObtencionPagina {
- public:
-  std::u16string Obtener() override {
-    throw plataforma::Error("No page fetch in this build (CAMBIOLO_HTTP=OFF)");
-  }
-  void Cancelar() override {}
-};
-
 }  // namespace
 
 TAplicacionWin::TAplicacionWin() {
   Registry.FijarRaiz(std::u16string(u"Software\\korvex\\") + kTitulo);
+  const std::u16string programa = plataforma::RutaPrograma();
+  ActFilename = RutaConExtension(programa, u".act");
+  IniFileName = RutaConExtension(programa, u".ini");
+}
+
+TAplicacionWin::~TAplicacionWin() {
+  modulo::BorrarLatido(ActFilename);
+}
+
+void TAplicacionWin::EstoyActivo() {
+  modulo::EscribirLatido(ActFilename, *reloj_);
+}
+
+void TAplicacionWin::Log(const std::u16string& s, const std::u16string& sFileName) {
+  modulo::EscribirLog(s, sFileName, *reloj_);
+}
+
+void TAplicacionWin::FijarReloj(std::shared_ptr<plataforma::Reloj> reloj) {
+  reloj_ = reloj ? std::move(reloj) : plataforma::RelojSistema();
 }
 
 bool OtraInstanciaActiva() {
@@ -87,7 +98,9 @@ int EjecutarProgramaWin(int comoMostrar) {
       d.carpetaAplicacion = CarpetaAplicacionFijada();
       d.sonido = plataforma::CrearReproductorSistema();
       d.almacen = &modulo->Registry;
-      d.obtener = [](const PedidoPagina&) { return std::make_unique<SinObtencion>(); };
+      // The address in force ($CAMBIOLO_URL first) is the cycle's; the authorities to
+      // trust are the system's, or $SSL_CERT_FILE's.
+      d.obtener = ObtenerPorHttp();
       // The fetch's thread hands its outcome back through the window's queue.
       TMainWin* v = ventana.get();
       d.encolar = [v](std::function<void()> tarea) { v->Publicar(std::move(tarea)); };

@@ -14,6 +14,7 @@
 #include "comun/Defines_u.h"
 #include "dobles.h"
 #include "entorno.h"
+#include "marca_modulo.h"
 #include "marco/Errores_u.h"
 #include "plataforma/archivos.h"
 #include "plataforma/reloj.h"
@@ -49,14 +50,3 @@ class PruebaModulo : public testing::Test {
  private:
   ReportadorErrores anterior_;
 };
-
-// A time stamp written as "dd/mm/yy hh:mm:ss", with "/" and ":" turned into the
-// program's date and time separators, in the system code page.
-inline std::string Marca(std::u16string texto) {
-  const ValoresFormato f = FormatoPrograma();
-  for (char16_t& c : texto) {
-    if (c == u'/') c = f.separadorFecha;
-    if (c == u':') c = f.separadorHora;
-  }
-  return plataforma::AAnsi(texto);
-}

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # extremo_win.sh <cambiolo.exe> <wine> <work folder>: the Windows program end to end
-# under Wine, on the display con_xvfb.sh gives it (with openbox as window manager):
-# the window found by its caption shows the journal of the data folder, a second start
-# is refused while it runs, closing the window ends it with exit code 0 and its place
-# is kept for the next start. Uses the Wine prefix of $WINEPREFIX.
+# under Wine, on the display con_xvfb.sh gives it (with openbox as window manager),
+# against the local HTTPS quote server with a CA made for this run: the window found by
+# its caption shows the journal of the data folder and the server's prices, both
+# recorded in memo.txt; a change of price on the server is recorded at the next refresh;
+# a second start is refused while it runs, closing the window ends it with exit code 0
+# and its place is kept for the next start. Uses the Wine prefix of $WINEPREFIX.
 set -euo pipefail
 # xdotool reads the caption in the locale's character set: it must be UTF-8.
 xdo() { LC_ALL=C.UTF-8 xdotool "$@"; }
@@ -15,7 +17,9 @@ patron='^Cotizaci.n del d.lar$'
 rm -rf "$trabajo" && mkdir -p "$trabajo"
 
 pids=()
+SERVIDOR_PID=""
 terminar() {
+  [ -n "$SERVIDOR_PID" ] && kill "$SERVIDOR_PID" 2>/dev/null || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
   # The prefix is shared with the other tests: leave it as it was found.
@@ -49,6 +53,25 @@ mkdir -p "$datos"
 printf '14/03 10:25 COMPRA 1010 -> 1020\r\n14/03 10:25 VENTA 1050 -> 1060\r\n15/03 09:02 VENTA 1060 -> 1075\r\n' >"$datos/memo.txt"
 printf '[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1075\r\n' >"$datos/Cambiolo.ini"
 
+# The quote server on loopback, serving the prices of a file the test rewrites. The
+# program is a Windows one: it takes the CA's file by its Windows name (Wine's Z: drive).
+. "$(dirname "$0")/../../scripts/servidor_local.sh"
+echo "1030 1080" >"$trabajo/precios.txt"
+IniciarServidorLocal "$trabajo" --precios "$trabajo/precios.txt" --duracion 600
+export CAMBIOLO_URL=$SERVIDOR_URL
+SSL_CERT_FILE=$(winepath_w "$SERVIDOR_CA")
+export SSL_CERT_FILE
+[ -n "$SSL_CERT_FILE" ] || falla "no Windows name for $SERVIDOR_CA"
+
+# Waits up to $1 seconds for memo.txt to hold the line that ends with $2.
+esperar_linea() {
+  for _ in $(seq $(($1 * 10))); do
+    grep -qa -- "$2"$'\r'"\$" "$datos/memo.txt" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  falla "no line \"$2\" in memo.txt: $(cat "$datos/memo.txt" 2>/dev/null)"
+}
+
 # Starts the program; sets `pid` and `ventana`.
 arrancar() {
   "$wine" "$programa" >"$trabajo/salida$1.txt" 2>&1 &
@@ -79,6 +102,14 @@ esperar_fin() {
 arrancar 1
 primero=$pid
 
+# The first refresh comes at the first tick: both prices recorded, the buying one first.
+esperar_linea 30 ' VENTA 1075 -> 1080'
+grep -qa ' COMPRA 1020 -> 1030'$'\r''$' "$datos/memo.txt" || falla "no buying line: $(cat "$datos/memo.txt")"
+[ "$(grep -ac ' -> ' "$datos/memo.txt")" -eq 5 ] || falla "memo.txt: $(cat "$datos/memo.txt")"
+grep -qa '^COMPRA=1030' "$datos/Cambiolo.ini" && grep -qa '^VENTA=1080' "$datos/Cambiolo.ini" ||
+  falla "Cambiolo.ini: $(cat "$datos/Cambiolo.ini")"
+sleep 1  # the labels and the journal box painted
+
 # Where the window's client area is on the screen and its size (xdotool's own
 # geometry counts the frame's offset twice under some window managers).
 geometria() {
@@ -96,6 +127,12 @@ for lado in 16 32; do
   grep -q "Icon ($lado x $lado)" <<<"$iconos" || falla "no ${lado}-pixel icon on the window: $iconos"
 done
 
+# No maximise: the window manager is not offered it (openbox still draws its button,
+# which then does nothing).
+acciones=$(xprop -id "$ventana" _NET_WM_ALLOWED_ACTIONS)
+grep -q '_NET_WM_ACTION_CLOSE' <<<"$acciones" || falla "allowed actions: $acciones"
+grep -q 'MAXIMIZE' <<<"$acciones" && falla "maximise allowed: $acciones"
+
 # The window's client area: white, the logo, the boxes' bevels, the journal's text.
 geometria "$ventana"
 [ "$WIDTH" = 352 ] && [ "$HEIGHT" = 357 ] || falla "client area ${WIDTH}x$HEIGHT, not 352x357"
@@ -110,12 +147,17 @@ logo=$(media 8 8 211 40)
 bisel=$(media 44 168 113 1)
 diario=$(media 14 188 300 40)
 credito=$(media 2 340 140 15)
-echo "brillo: fondo $fondo, logo $logo, bisel $bisel, diario $diario, crédito $credito"
+compra=$(media 46 100 109 60)
+venta=$(media 198 100 109 60)
+echo "brillo: fondo $fondo, logo $logo, bisel $bisel, diario $diario, crédito $credito," \
+  "compra $compra, venta $venta"
 menor 0.99 "$fondo" || falla "the window is not white ($fondo)"
 menor "$logo" 0.95 || falla "no logo ($logo)"
 menor "$bisel" 0.9 || falla "no bevel under the buying box ($bisel)"
 menor "$diario" 0.98 || falla "the journal box shows nothing ($diario)"
 menor "$credito" 0.98 || falla "no credit text ($credito)"
+menor "$compra" 0.97 || falla "no buying price shown ($compra)"
+menor "$venta" 0.97 || falla "no selling price shown ($venta)"
 
 # A second start is refused at once, with exit code 0, and leaves the first alone.
 set +e
@@ -126,6 +168,12 @@ set -e
 kill -0 "$primero" 2>/dev/null || falla "the first instance ended"
 ventanas=$(xdo search --name "$patron" | wc -l)
 [ "$ventanas" -eq 1 ] || falla "$ventanas windows after a second start"
+
+# The prices move on the server: the next refresh, 60 ticks after the first, records it.
+echo "1040 1080" >"$trabajo/precios.txt"
+esperar_linea 90 ' COMPRA 1030 -> 1040'
+[ "$(grep -ac ' -> ' "$datos/memo.txt")" -eq 6 ] || falla "memo.txt: $(cat "$datos/memo.txt")"
+kill -0 "$primero" 2>/dev/null || falla "the program ended"
 
 # Moved, then closed as the close button does (the window manager's close request).
 xdo windowmove --sync "$ventana" 150 120 || true

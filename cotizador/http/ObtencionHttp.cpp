@@ -1,4 +1,4 @@
-#include "cotizador/ObtencionHttp.h"
+#include "cotizador/http/ObtencionHttp.h"
 
 #include "red/HTTP.h"
 
