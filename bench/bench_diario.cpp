@@ -25,6 +25,9 @@
 #include "cotizador/Main_u.h"
 #include "plataforma/texto.h"
 
+using comun::CarpetaDatos;
+using nucleo::Precio;
+
 namespace {
 
 long Kib(const char* campo) {

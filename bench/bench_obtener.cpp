@@ -7,6 +7,8 @@
 #include "plataforma/texto.h"
 #include "red/HTTP.h"
 
+using red::ObtenerPagina;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "uso: %s <dirección>\n", argv[0]);

@@ -26,6 +26,8 @@
 #include "cotizador/Main_u.h"
 #include "plataforma/texto.h"
 
+using comun::CarpetaDatos;
+
 namespace {
 
 long RssKiB() {

@@ -8,6 +8,10 @@
 
 #include "cotizador/nucleo/Extraccion.h"
 
+using nucleo::ExtraerPrecio;
+using nucleo::kMarcadorCompra;
+using nucleo::kMarcadorVenta;
+
 namespace {
 
 std::u16string PaginaGrande() {

@@ -22,6 +22,12 @@
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 
+using nucleo::CargarHistorial;
+using nucleo::FechaDeMinuto;
+using nucleo::Historial;
+using nucleo::LeerHistorial;
+using nucleo::MinutoDe;
+
 namespace {
 
 using Reloj = std::chrono::steady_clock;

@@ -5,6 +5,8 @@
 #include "plataforma/errores.h"
 #include "plataforma/regional.h"
 
+namespace comun {
+
 namespace {
 
 std::u16string g_carpetaAplicacion;
@@ -75,3 +77,5 @@ void ConfiguracionDeCarga() {
   InicializarFuncion();
   InicializarDefines();
 }
+
+}  // namespace comun

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace comun {
+
 // Runs once at process start. Fixes the application folder and the data folder (the
 // latter created when missing), then writes the forced regional settings: decimal
 // point ".", thousands separator ",", time format "HH:mm:ss" and list separator ";"
@@ -25,3 +27,5 @@ void InicializarDefines();
 // InicializarFuncion, then InicializarDefines. A failure of the first is raised and
 // the second is not run.
 void ConfiguracionDeCarga();
+
+}  // namespace comun

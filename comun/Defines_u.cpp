@@ -6,6 +6,8 @@
 #include "plataforma/regional.h"
 #include "plataforma/texto.h"
 
+namespace comun {
+
 namespace {
 
 std::mutex g_mutex;
@@ -98,3 +100,5 @@ std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::
   }
   return r;
 }
+
+}  // namespace comun

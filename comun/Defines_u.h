@@ -7,6 +7,8 @@
 
 #include "plataforma/reloj.h"
 
+namespace comun {
+
 struct ValoresFormato {
   char16_t separadorDecimal = u'.';
   char16_t separadorMiles = u',';
@@ -29,3 +31,5 @@ void FijarSeparadorDecimal(char16_t separador);
 // where "/" and ":" stand for the date and time separators in force and an "mm"
 // right after "hh" means minutes. Other characters are copied.
 std::u16string FormatearFechaHora(std::u16string_view patron, const plataforma::FechaHora& momento);
+
+}  // namespace comun

@@ -6,6 +6,8 @@
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
 
+namespace comun {
+
 std::u16string DesplazarAbajo(std::u16string_view texto, int32_t cantidad) {
   std::u16string r;
   r.reserve(texto.size());
@@ -31,3 +33,5 @@ bool DiagnosticoActivo() {
   // which the refresh reports as a failed refresh.
   return plataforma::MayusculasAscii(clave->LeerTexto(u"Status2")) == CodigoDiagnostico();
 }
+
+}  // namespace comun

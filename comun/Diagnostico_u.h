@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace comun {
+
 // Each character's code minus `cantidad`, modulo 65536.
 std::u16string DesplazarAbajo(std::u16string_view texto, int32_t cantidad);
 // The diagnostic code, restored from its shifted form.
@@ -13,3 +15,5 @@ std::u16string CodigoDiagnostico();
 // True when HKEY_CURRENT_USER\Software\korvex "Status2", upper-cased, equals the
 // diagnostic code. Read afresh at every call.
 bool DiagnosticoActivo();
+
+}  // namespace comun

@@ -6,6 +6,8 @@
 #include "plataforma/errores.h"
 #include "plataforma/texto.h"
 
+namespace comun {
+
 std::string LeerArchivo(const std::u16string& ruta) {
   return plataforma::LeerBytes(ruta);
 }
@@ -65,3 +67,5 @@ int64_t TamanoArchivo(const std::u16string& ruta) {
 void BorrarArchivo(const std::u16string& ruta) {
   if (plataforma::ExisteArchivo(ruta)) plataforma::BorrarArchivoSO(ruta);
 }
+
+}  // namespace comun

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace comun {
+
 // ---- Files and folders ----
 
 // The file's bytes, unconverted. Throws plataforma::ErrorAbrirArchivo when the file
@@ -40,3 +42,5 @@ std::u16string RutaConExtension(std::u16string_view rutaPrograma, std::u16string
 int64_t TamanoArchivo(const std::u16string& ruta);
 // Deletes the file when one exists; failures are ignored.
 void BorrarArchivo(const std::u16string& ruta);
+
+}  // namespace comun

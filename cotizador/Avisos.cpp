@@ -8,6 +8,8 @@
 
 #include "recursos/recursos.h"
 
+using nucleo::Aviso;
+
 namespace {
 
 const QString kServicio = QStringLiteral("org.freedesktop.Notifications");

@@ -9,7 +9,7 @@
 
 #include "cotizador/nucleo/ReglasAviso.h"
 
-class TAvisosEscritorio : public Notificador {
+class TAvisosEscritorio : public nucleo::Notificador {
  public:
   // `bus` names the connection to use; none: the session bus, reached at the first
   // alert, so that a run with no alert never touches the bus.
@@ -17,7 +17,7 @@ class TAvisosEscritorio : public Notificador {
 
   // Sends one Notify and returns at once. No bus, or no notification service on it,
   // shows nothing and reports nothing: an alert is a courtesy, the journal has it all.
-  void Avisar(const Aviso& aviso) override;
+  void Avisar(const nucleo::Aviso& aviso) override;
 
  private:
   std::optional<QDBusConnection> bus_;

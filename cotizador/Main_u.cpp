@@ -33,6 +33,10 @@
 #include "ui_Main_u.h"
 #include "version_cambiolo.h"
 
+using nucleo::DependenciasCiclo;
+using nucleo::Diario;
+using nucleo::Precio;
+
 namespace {
 
 constexpr QSize kTamano(352, 357);

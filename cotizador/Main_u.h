@@ -46,12 +46,12 @@ struct DependenciasMain {
   plataforma::AlmacenRegistro* registro = nullptr;
   // The toolkit's standard error box; tests record instead.
   std::function<void(const QString&)> mostrarError;
-  std::shared_ptr<Notificador> avisos;  // none: changes are not told
-  bool bandeja = false;                 // an icon in the desktop's tray
-  FuncionObtener obtener = ObtenerPorHttp();
+  std::shared_ptr<nucleo::Notificador> avisos;  // none: changes are not told
+  bool bandeja = false;                         // an icon in the desktop's tray
+  nucleo::FuncionObtener obtener = nucleo::ObtenerPorHttp();
 };
 
-class TMain : public QWidget, private VistaCiclo {
+class TMain : public QWidget, private nucleo::VistaCiclo {
   Q_OBJECT
 
  public:
@@ -59,8 +59,8 @@ class TMain : public QWidget, private VistaCiclo {
   ~TMain() override;
 
   // The rules behind the window: the prices, the journal, the refresh cycle.
-  CicloRefresco& Ciclo() { return ciclo_; }
-  const CicloRefresco& Ciclo() const { return ciclo_; }
+  nucleo::CicloRefresco& Ciclo() { return ciclo_; }
+  const nucleo::CicloRefresco& Ciclo() const { return ciclo_; }
 
   // Controls, by their designer names.
   QLabel* Image1 = nullptr;
@@ -117,9 +117,9 @@ class TMain : public QWidget, private VistaCiclo {
 
  private:
   // What the cycle shows.
-  void MostrarPrecio(Precio precio, int32_t valor) override;
-  void MostrarDiario(const Diario& diario) override;
-  void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) override;
+  void MostrarPrecio(nucleo::Precio precio, int32_t valor) override;
+  void MostrarDiario(const nucleo::Diario& diario) override;
+  void AgregarAlDiario(const nucleo::Diario& diario, std::u16string_view agregado) override;
   void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) override;
   void MostrarProgreso(int partes, int total) override;
   void MostrarFrescura(const TextosFrescura& textos) override;
@@ -140,7 +140,7 @@ class TMain : public QWidget, private VistaCiclo {
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;
-  CicloRefresco ciclo_;
+  nucleo::CicloRefresco ciclo_;
 
   bool posicionRestaurada_ = false;
   bool vigilaEstado_ = false;

@@ -11,6 +11,17 @@
 
 #include "plataforma/almacen_registro.h"
 
+using nucleo::AjustesAviso;
+using nucleo::DireccionDelEntorno;
+using nucleo::DireccionGuardada;
+using nucleo::GuardarAjustesAviso;
+using nucleo::GuardarDireccion;
+using nucleo::LeerAjustesAviso;
+using nucleo::NivelesDesdeTexto;
+using nucleo::TextoNiveles;
+using nucleo::TextoUmbral;
+using nucleo::UmbralDesdeTexto;
+
 namespace {
 
 // Only addresses the page fetch can follow: http or https with a host.

@@ -18,6 +18,14 @@
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 
+using nucleo::CargarHistorial;
+using nucleo::FechaDeMinuto;
+using nucleo::MinutoDe;
+using nucleo::PuntosVisibles;
+using nucleo::Serie;
+using nucleo::TextoCsv;
+using nucleo::ValorEn;
+
 namespace {
 
 const QColor kColorCompra(31, 95, 191);

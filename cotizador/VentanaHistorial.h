@@ -38,9 +38,9 @@ class TVentanaHistorial : public QWidget {
   // value in force at its start to the last one carried to its end.
   int64_t Desde() const { return desde_; }
   int64_t Hasta() const { return hasta_; }
-  const Serie& PuntosCompra() const { return puntosCompra_; }
-  const Serie& PuntosVenta() const { return puntosVenta_; }
-  const Historial& Datos() const { return historial_; }
+  const nucleo::Serie& PuntosCompra() const { return puntosCompra_; }
+  const nucleo::Serie& PuntosVenta() const { return puntosVenta_; }
+  const nucleo::Historial& Datos() const { return historial_; }
 
   // The time and both prices at a minute, as the pointer shows them.
   QString TextoEn(int64_t minuto) const;
@@ -69,11 +69,11 @@ class TVentanaHistorial : public QWidget {
 
   std::u16string rutaDiario_;
   std::shared_ptr<plataforma::Reloj> reloj_;
-  Historial historial_;
+  nucleo::Historial historial_;
   QString fallo_;  // why memo.txt could not be read
   Rango rango_ = Rango::Hoy;
   int64_t desde_ = 0, hasta_ = 0;
-  Serie puntosCompra_, puntosVenta_;
+  nucleo::Serie puntosCompra_, puntosVenta_;
   QButtonGroup* grupoRango_ = nullptr;
 };
 

@@ -16,6 +16,8 @@
 #include "cotizador/nucleo/Diario.h"
 #include "plataforma/texto.h"
 
+using nucleo::Diario;
+
 namespace {
 
 // The margin around the text, as a plain text box has it.

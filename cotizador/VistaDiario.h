@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+namespace nucleo {
 class Diario;
+}
 class QTextLayout;
 
 class TVistaDiario : public QAbstractScrollArea {
@@ -26,9 +28,9 @@ class TVistaDiario : public QAbstractScrollArea {
 
   // Shows the journal afresh (loaded or replaced), with its newest line in view. The
   // journal must outlive the box or be replaced first.
-  void Mostrar(const Diario& diario);
+  void Mostrar(const nucleo::Diario& diario);
   // Lines were added at the end of the journal; the newest comes into view.
-  void Agregado(const Diario& diario);
+  void Agregado(const nucleo::Diario& diario);
 
   // The whole text as a plain text box gives it: the lines joined by line feeds.
   QString toPlainText() const;
@@ -83,7 +85,7 @@ class TVistaDiario : public QAbstractScrollArea {
   void OlvidarDistribuciones();
   void SeguirAncho();
 
-  const Diario* diario_ = nullptr;
+  const nucleo::Diario* diario_ = nullptr;
   std::vector<Larga> largas_;
   size_t lineasMedidas_ = 0;
   // The decoded text of the last long line shown, so that its pieces decode it once.

@@ -9,6 +9,9 @@
 #include "cotizador/nucleo/Diario.h"
 #include "plataforma/texto.h"
 
+using nucleo::Diario;
+using nucleo::NormalizarSaltos;
+
 namespace {
 
 // Line breaks as the journal counts them: CR LF, a lone CR or a lone LF is one.

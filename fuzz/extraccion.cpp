@@ -8,6 +8,11 @@
 #include "cotizador/nucleo/Extraccion.h"
 #include "plataforma/cadenas.h"
 
+using nucleo::ExtraerPrecio;
+using nucleo::kMarcadorCompra;
+using nucleo::kMarcadorFin;
+using nucleo::kMarcadorVenta;
+
 namespace {
 
 // Reference conversion: blanks, an optional sign, one or more digits within 32 bits.

@@ -9,6 +9,16 @@
 #include "comprobar.h"
 #include "cotizador/nucleo/Historial.h"
 
+using nucleo::Escalon;
+using nucleo::FechaDeMinuto;
+using nucleo::Historial;
+using nucleo::LeerHistorial;
+using nucleo::MinutoDe;
+using nucleo::PuntosVisibles;
+using nucleo::Serie;
+using nucleo::TextoCsv;
+using nucleo::ValorEn;
+
 namespace {
 
 bool Ordenada(const Serie& s) {

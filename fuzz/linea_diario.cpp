@@ -13,6 +13,16 @@
 #include "cotizador/nucleo/LineaDiario.h"
 #include "plataforma/texto.h"
 
+using nucleo::Diario;
+using nucleo::FechaDeMinuto;
+using nucleo::Historial;
+using nucleo::LeerHistorial;
+using nucleo::LeerLineaDiario;
+using nucleo::LineaDiario;
+using nucleo::Precio;
+using nucleo::Serie;
+using nucleo::TextoLineaDiario;
+
 namespace {
 
 constexpr char16_t kSeparadoresFecha[] = {u'/', u'-', u'.'};

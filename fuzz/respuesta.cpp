@@ -7,6 +7,12 @@
 #include "red/HTTP_respuesta.h"
 #include "red/errores.h"
 
+using red::AnalizarRespuesta;
+using red::ErrorRespuestaHTTP;
+using red::kLimiteCuerpoHTTP;
+using red::LectorRespuesta;
+using red::RespuestaHTTP;
+
 namespace {
 
 struct Resultado {

@@ -11,6 +11,8 @@
 #include "marco/nucleo/ArchivosModulo.h"
 #include "plataforma/archivos.h"
 
+using comun::RutaConExtension;
+
 namespace {
 
 // What the module's own description holds; a derived module gives its own.

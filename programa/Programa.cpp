@@ -23,6 +23,11 @@
 #include "recursos/recursos.h"
 #include "version_cambiolo.h"
 
+using comun::CarpetaAplicacionFijada;
+using comun::CarpetaDatosFijada;
+using comun::ConfiguracionDeCarga;
+using comun::TomarFormatoRegional;
+
 namespace {
 
 const QString kTitulo = QStringLiteral("Cambiolo");

@@ -2,6 +2,8 @@
 
 #include "comun/Defines_u.h"
 
+using comun::TomarFormatoRegional;
+
 TVigilanteRegional::TVigilanteRegional(QObject* owner)
     : QObject(owner), vistos_(plataforma::AjustesInternacionalesUsuario()) {
   const auto archivos = plataforma::ArchivosRegionalesUsuario();

@@ -33,6 +33,8 @@
 #include "red/HTTP_respuesta.h"
 #include "red/resolucion.h"
 
+namespace red {
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace ssl = asio::ssl;
@@ -444,3 +446,5 @@ std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObte
 std::u16string ObtenerPagina(const std::u16string& direccion, int32_t segundos) {
   return ObtenerPagina(direccion, OpcionesObtencion{segundos, segundos, kSegundosTotalObtencion});
 }
+
+}  // namespace red

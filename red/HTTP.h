@@ -26,6 +26,8 @@
 
 #include "red/errores.h"
 
+namespace red {
+
 // Lets another thread end the fetches that observe it. Cancelar() ends a running
 // fetch at once, whatever it waits for (name resolution, connection, TLS handshake,
 // sending, reading, the second request of a 301), with ErrorCancelada; a fetch that
@@ -75,3 +77,5 @@ std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObte
 // The same with `segundos` as the read and the connect time-out (zero or less: no
 // limit), the overall limit of kSegundosTotalObtencion and no cancellation.
 std::u16string ObtenerPagina(const std::u16string& direccion, int32_t segundos);
+
+}  // namespace red

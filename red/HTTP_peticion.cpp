@@ -8,6 +8,8 @@
 #include "red/HTTP_respuesta.h"
 #include "red/errores.h"
 
+namespace red {
+
 namespace {
 
 // The parts of a URI reference (scheme, authority, path, query); the fragment is cut.
@@ -306,3 +308,5 @@ std::string AlmacenCookies::CabeceraPara(const DireccionHTTP& destino) const {
   }
   return r;
 }
+
+}  // namespace red

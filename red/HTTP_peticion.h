@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace red {
+
 struct RespuestaHTTP;
 
 struct DireccionHTTP {
@@ -57,3 +59,5 @@ class AlmacenCookies {
   };
   std::vector<Cookie> cookies_;
 };
+
+}  // namespace red

@@ -10,6 +10,8 @@
 #include "red/HTTP_peticion.h"
 #include "red/errores.h"
 
+namespace red {
+
 namespace {
 
 // The first of the variables that is set and not empty; "" when none is.
@@ -166,3 +168,5 @@ std::string PeticionCONNECT(const DireccionHTTP& destino, const ProxyHTTP& proxy
   r += "\r\n";
   return r;
 }
+
+}  // namespace red

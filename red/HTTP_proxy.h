@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace red {
+
 struct DireccionHTTP;
 
 struct ProxyHTTP {
@@ -38,3 +40,5 @@ bool ExcluidoDelProxy(std::string_view lista, std::string_view host);
 // The request that asks `proxy` for a tunnel to `destino`: CONNECT, Host and the
 // credentials when there are any, nothing else.
 std::string PeticionCONNECT(const DireccionHTTP& destino, const ProxyHTTP& proxy);
+
+}  // namespace red

@@ -10,6 +10,8 @@
 #include "plataforma/texto.h"
 #include "red/errores.h"
 
+namespace red {
+
 namespace http = boost::beast::http;
 
 std::string RespuestaHTTP::Cabecera(std::string_view nombre) const {
@@ -298,3 +300,5 @@ std::u16string TextoCuerpo(const RespuestaHTTP& respuesta) {
     return texto;
   return plataforma::DesdeLatin1(respuesta.cuerpo);
 }
+
+}  // namespace red

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace red {
+
 // Largest body accepted; a larger one is a failure rather than memory exhaustion.
 inline constexpr std::size_t kLimiteCuerpoHTTP = 16u * 1024 * 1024;
 // Largest status line plus header block accepted.
@@ -67,3 +69,5 @@ std::string CharsetDeContentType(std::string_view contentType);
 // The charset named by the first <meta charset> or <meta http-equiv="Content-Type">
 // declaration of an HTML page; "" when there is none.
 std::string CharsetDeMeta(std::string_view html);
+
+}  // namespace red

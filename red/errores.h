@@ -8,6 +8,8 @@
 
 #include "plataforma/errores.h"
 
+namespace red {
+
 // Name resolution, connection refused or reset: "Cannot connect to <host>:<port>:
 // Connection refused.".
 class ErrorSocket : public plataforma::Error {
@@ -79,3 +81,5 @@ class ErrorCancelada : public plataforma::Error {
   using Error::Error;
   const char* Clase() const noexcept override { return "ErrorCancelada"; }
 };
+
+}  // namespace red

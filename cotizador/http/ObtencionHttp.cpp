@@ -2,6 +2,12 @@
 
 #include "red/HTTP.h"
 
+using red::CancelacionObtencion;
+using red::ObtenerPagina;
+using red::OpcionesObtencion;
+
+namespace nucleo {
+
 namespace {
 
 class ObtencionHttp : public ObtencionPagina {
@@ -29,3 +35,5 @@ class ObtencionHttp : public ObtencionPagina {
 FuncionObtener ObtenerPorHttp() {
   return [](const PedidoPagina& pedido) { return std::make_unique<ObtencionHttp>(pedido); };
 }
+
+}  // namespace nucleo

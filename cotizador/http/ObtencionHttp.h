@@ -4,4 +4,8 @@
 
 #include "cotizador/nucleo/CicloRefresco.h"
 
+namespace nucleo {
+
 FuncionObtener ObtenerPorHttp();
+
+}  // namespace nucleo

@@ -10,6 +10,11 @@
 #include "plataforma/errores.h"
 #include "plataforma/texto.h"
 
+using comun::DiagnosticoActivo;
+using comun::GrabarArchivo;
+
+namespace nucleo {
+
 namespace {
 
 const std::u16string kActualizando = u"Actualizando...";
@@ -230,3 +235,5 @@ void CicloRefresco::CerrarDiario() {
   std::fflush(stderr);
   vista_.MostrarError(mensaje);
 }
+
+}  // namespace nucleo

@@ -27,6 +27,8 @@ namespace plataforma {
 class AlmacenRegistro;
 }
 
+namespace nucleo {
+
 // What one refresh asks of the page fetch.
 struct PedidoPagina {
   std::u16string direccion;
@@ -171,3 +173,5 @@ class CicloRefresco {
   bool cerrado_ = false;
   std::u16string avisoPendientes_;  // as shown
 };
+
+}  // namespace nucleo

@@ -4,6 +4,8 @@
 
 #include "plataforma/texto.h"
 
+namespace nucleo {
+
 std::u16string NormalizarSaltos(std::u16string_view t) {
   std::u16string r;
   r.reserve(t.size() + t.size() / 32);
@@ -82,3 +84,5 @@ std::string_view Diario::Linea(size_t i) const {
 std::u16string Diario::Texto() const {
   return plataforma::DesdeAnsi(Bytes());
 }
+
+}  // namespace nucleo

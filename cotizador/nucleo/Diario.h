@@ -9,6 +9,8 @@
 
 #include "plataforma/memoria.h"
 
+namespace nucleo {
+
 // Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
 std::u16string NormalizarSaltos(std::u16string_view texto);
 
@@ -47,3 +49,5 @@ class Diario {
   std::vector<uint64_t, plataforma::AsignadorGrande<uint64_t>> inicios_{0};
   bool igualAlCargado_ = true;
 };
+
+}  // namespace nucleo

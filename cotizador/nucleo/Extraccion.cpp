@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace nucleo {
+
 namespace {
 
 // The first place of `marcador` in `pagina`, as std::u16string_view::find gives it.
@@ -34,3 +36,5 @@ std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
   if (q == std::u16string_view::npos || q == 0) return std::nullopt;
   return std::u16string(resto.substr(0, q));
 }
+
+}  // namespace nucleo

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace nucleo {
+
 // Markers around the prices in the quote page. Each ends with the "$" the page
 // prints before the amount; the amount runs up to the next kMarcadorFin.
 inline constexpr std::u16string_view kMarcadorCompra =
@@ -17,3 +19,5 @@ inline constexpr std::u16string_view kMarcadorFin = u"</div>";
 // either is missing or the text is empty. Never fails.
 std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
                                             std::u16string_view marcador);
+
+}  // namespace nucleo

@@ -4,6 +4,10 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
+using comun::FormatearFechaHora;
+
+namespace nucleo {
+
 namespace {
 
 bool MismoDia(const plataforma::FechaHora& a, const plataforma::FechaHora& b) {
@@ -91,3 +95,5 @@ std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t
   if (f.estado != EstadoFrescura::Vigente) t += u"\n" + TextoVencido(f, hoy);
   return t;
 }
+
+}  // namespace nucleo

@@ -11,6 +11,8 @@
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "plataforma/reloj.h"
 
+namespace nucleo {
+
 enum class EstadoFrescura {
   Vigente,        // a page gave both prices within the last two refresh periods
   Vencido,        // no page has given both for longer than that
@@ -57,3 +59,5 @@ std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t
                             const Frescura& f, const plataforma::FechaHora& hoy);
 // "hace 3 min", "hace menos de un minuto", "hace 2 h 5 min".
 std::u16string TextoAntiguedad(int64_t segundos);
+
+}  // namespace nucleo

@@ -8,6 +8,8 @@
 #include "cotizador/nucleo/LineaDiario.h"
 #include "plataforma/archivos.h"
 
+namespace nucleo {
+
 namespace {
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back
@@ -173,3 +175,5 @@ std::string TextoCsv(const Historial& h, int64_t desde, int64_t hasta) {
   }
   return r;
 }
+
+}  // namespace nucleo

@@ -10,6 +10,8 @@
 
 #include "plataforma/reloj.h"
 
+namespace nucleo {
+
 // Minutes since 1 January 1970 in local time, the journal's own clock. Whole minutes are
 // all a journal line holds.
 int64_t MinutoDe(const plataforma::FechaHora& f);
@@ -55,3 +57,5 @@ Serie PuntosVisibles(const Serie& serie, int64_t desde, int64_t hasta, int colum
 // the values in force at `desde` and one for each minute in which a price changed, with
 // the year ("2025-03-14 10:25"); an empty cell where a price is not known yet.
 std::string TextoCsv(const Historial& h, int64_t desde, int64_t hasta);
+
+}  // namespace nucleo

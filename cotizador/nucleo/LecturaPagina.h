@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace nucleo {
+
 enum class Precio { Compra, Venta };
 
 // One price as a page gave it: the value held before and the one read.
@@ -21,3 +23,5 @@ struct LecturaPagina {
   std::optional<PrecioLeido> venta;
   bool Completa() const { return compra && venta; }
 };
+
+}  // namespace nucleo

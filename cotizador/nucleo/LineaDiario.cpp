@@ -6,6 +6,11 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
+using comun::FormatoPrograma;
+using comun::ValoresFormato;
+
+namespace nucleo {
+
 namespace {
 
 void DosDigitos(std::u16string& r, int v) {
@@ -97,3 +102,5 @@ std::optional<LineaDiario> LeerLineaDiario(std::string_view s) {
     if (s[i] != ' ' && s[i] != '\t') return std::nullopt;
   return l;
 }
+
+}  // namespace nucleo

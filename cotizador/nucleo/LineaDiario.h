@@ -10,6 +10,8 @@
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "plataforma/reloj.h"
 
+namespace nucleo {
+
 struct LineaDiario {
   int dia = 1;
   int mes = 1;
@@ -44,3 +46,5 @@ std::u16string TextoLineaDiario(const LineaDiario& l);
 // leave, are taken, and so is the recovered line's mark. Nothing for any other text or a date or
 // time that cannot be.
 std::optional<LineaDiario> LeerLineaDiario(std::string_view linea);
+
+}  // namespace nucleo

@@ -10,6 +10,8 @@
 #include "plataforma/reloj.h"
 #include "plataforma/texto.h"
 
+namespace nucleo {
+
 namespace {
 
 constexpr char kSeccion[] = "CONFIG";
@@ -241,3 +243,5 @@ bool RegistroPrecios::VolverALeerDiario() {
   diarioIlegible_ = false;
   return true;
 }
+
+}  // namespace nucleo

@@ -17,6 +17,8 @@
 #include "plataforma/reloj.h"
 #include "plataforma/sonido.h"
 
+namespace nucleo {
+
 // What the window shows of the recording.
 class VistaPrecios {
  public:
@@ -113,3 +115,5 @@ class RegistroPrecios {
   // rather than replace them.
   bool diarioIlegible_ = false;
 };
+
+}  // namespace nucleo

@@ -7,6 +7,8 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
+namespace nucleo {
+
 namespace {
 
 using plataforma::Numero;
@@ -142,3 +144,5 @@ std::u16string TextoNiveles(const std::vector<int32_t>& niveles) {
   for (int32_t n : niveles) t += (t.empty() ? u"" : u";") + Numero(n);
   return t;
 }
+
+}  // namespace nucleo

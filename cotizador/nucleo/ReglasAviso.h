@@ -10,6 +10,8 @@
 
 #include "cotizador/nucleo/LecturaPagina.h"
 
+namespace nucleo {
+
 struct AjustesAviso {
   bool activo = true;
   // The least move worth telling, in tenths of a percent of the old price; 0: none.
@@ -54,3 +56,5 @@ std::optional<int32_t> UmbralDesdeTexto(std::u16string_view texto);
 // a whole number.
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto);
 std::u16string TextoNiveles(const std::vector<int32_t>& niveles);
+
+}  // namespace nucleo

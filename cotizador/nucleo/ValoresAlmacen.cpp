@@ -6,6 +6,8 @@
 #include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
 
+namespace nucleo {
+
 #ifndef CAMBIOLO_URL_COTIZACION
 #error "CAMBIOLO_URL_COTIZACION must come from the build"
 #endif
@@ -76,3 +78,5 @@ void GuardarPosicion(plataforma::AlmacenRegistro& almacen, PosicionVentana posic
   almacen.EscribirEntero(kSubrutaVentana, kValorIzquierda, posicion.x);
   almacen.EscribirEntero(kSubrutaVentana, kValorArriba, posicion.y);
 }
+
+}  // namespace nucleo

@@ -14,6 +14,8 @@ namespace plataforma {
 class AlmacenRegistro;
 }
 
+namespace nucleo {
+
 // The quote page address in the store (text value "URL" at its root); empty when none.
 std::u16string DireccionGuardada(const plataforma::AlmacenRegistro& almacen);
 // Stores the address; the empty text goes back to the build's. Throws
@@ -42,3 +44,5 @@ struct PosicionVentana {
 std::optional<PosicionVentana> LeerPosicion(const plataforma::AlmacenRegistro& almacen);
 // Throws plataforma::ErrorRegistro when the store cannot be written.
 void GuardarPosicion(plataforma::AlmacenRegistro& almacen, PosicionVentana posicion);
+
+}  // namespace nucleo

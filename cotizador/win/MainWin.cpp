@@ -9,6 +9,9 @@
 #include "cotizador/nucleo/Diario.h"
 #include "plataforma/texto.h"
 
+using nucleo::Diario;
+using nucleo::Precio;
+
 namespace {
 
 using win32::Caja;

@@ -17,9 +17,11 @@
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "marco/win/Ventana.h"
 
+namespace nucleo {
 class Diario;
+}
 
-class TMainWin : public win32::Ventana, public VistaCiclo {
+class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
  public:
   // What the window hands on. Each runs on the window's thread.
   struct Eventos {
@@ -46,16 +48,16 @@ class TMainWin : public win32::Ventana, public VistaCiclo {
 
   // ---- What it shows ----
   // The price label's text ("$1020").
-  void MostrarPrecio(Precio precio, std::u16string_view texto);
-  void MostrarPrecio(Precio precio, int32_t valor) override;
+  void MostrarPrecio(nucleo::Precio precio, std::u16string_view texto);
+  void MostrarPrecio(nucleo::Precio precio, int32_t valor) override;
   // The journal box shows this text afresh (CR LF line breaks), its newest line in view.
   void MostrarTextoDiario(std::u16string_view texto);
   // `agregado` goes at the end of the box's text; the newest line comes into view.
   void AgregarTextoDiario(std::u16string_view agregado);
   // The same from the journal kept in memory: only its newest kCaracteresDiario are
   // decoded and shown.
-  void MostrarDiario(const Diario& diario) override;
-  void AgregarAlDiario(const Diario& diario, std::u16string_view agregado) override;
+  void MostrarDiario(const nucleo::Diario& diario) override;
+  void AgregarAlDiario(const nucleo::Diario& diario, std::u16string_view agregado) override;
   // The status pane's text ("Actualizando...", "Error", empty) and its tooltip.
   void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) override;
   // The progress pane: `partes` filled out of `total`.
@@ -91,9 +93,9 @@ class TMainWin : public win32::Ventana, public VistaCiclo {
   static constexpr int kPaneCredito = 0, kPaneProgreso = 1, kPaneEstado = 2;
   // Where the logo and the two price boxes are painted, in client pixels.
   RECT RectLogo() const;
-  RECT RectPanel(Precio precio) const;
+  RECT RectPanel(nucleo::Precio precio) const;
   std::u16string TooltipEstado() const;
-  std::u16string TooltipPrecio(Precio precio) const;
+  std::u16string TooltipPrecio(nucleo::Precio precio) const;
 
  protected:
   LRESULT Procesar(UINT mensaje, WPARAM w, LPARAM l) override;

@@ -7,6 +7,11 @@
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 
+using comun::BorrarArchivo;
+using comun::FormatearFechaHora;
+using comun::RutaConExtension;
+using comun::TamanoArchivo;
+
 namespace modulo {
 
 namespace {

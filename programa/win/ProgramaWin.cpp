@@ -20,6 +20,15 @@
 #include "plataforma/sonido.h"
 #include "plataforma/texto.h"
 
+using comun::CarpetaAplicacionFijada;
+using comun::CarpetaDatosFijada;
+using comun::ConfiguracionDeCarga;
+using comun::RutaConExtension;
+using comun::TomarFormatoRegional;
+using nucleo::CicloRefresco;
+using nucleo::DependenciasCiclo;
+using nucleo::ObtenerPorHttp;
+
 namespace {
 
 constexpr char16_t kTitulo[] = u"Cambiolo";

@@ -16,6 +16,15 @@
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
 
+using comun::CarpetaAplicacionFijada;
+using comun::CarpetaDatosFijada;
+using comun::ConfiguracionDeCarga;
+using comun::FormatearFechaHora;
+using comun::FormatoPrograma;
+using comun::InicializarFuncion;
+using comun::TomarFormatoRegional;
+using comun::ValoresFormato;
+
 namespace fs = std::filesystem;
 using plataforma::Colmena;
 

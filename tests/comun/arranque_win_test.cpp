@@ -13,6 +13,14 @@
 #include "plataforma/errores.h"
 #include "plataforma/texto.h"
 
+using comun::CarpetaAplicacionFijada;
+using comun::CarpetaDatosFijada;
+using comun::ConfiguracionDeCarga;
+using comun::FormatearFechaHora;
+using comun::FormatoPrograma;
+using comun::InicializarFuncion;
+using comun::TomarFormatoRegional;
+
 namespace fs = std::filesystem;
 
 namespace {

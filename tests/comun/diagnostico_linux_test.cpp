@@ -5,6 +5,8 @@
 #include "comun/Funcion_u.h"
 #include "entorno.h"
 
+using comun::DiagnosticoActivo;
+
 namespace {
 
 TEST(Diagnostico, SinRegistroPosibleEstaApagado) {

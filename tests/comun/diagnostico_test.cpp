@@ -9,6 +9,10 @@
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
 
+using comun::CodigoDiagnostico;
+using comun::DesplazarAbajo;
+using comun::DiagnosticoActivo;
+
 using plataforma::ClaveRegistro;
 using plataforma::Colmena;
 

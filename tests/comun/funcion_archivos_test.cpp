@@ -11,6 +11,12 @@
 #include "plataforma/errores.h"
 #include "plataforma/texto.h"
 
+using comun::CarpetaAplicacion;
+using comun::CarpetaDatos;
+using comun::CarpetaEspecial;
+using comun::GrabarArchivo;
+using comun::LeerArchivo;
+
 namespace fs = std::filesystem;
 using plataforma::DesdeUtf8;
 

@@ -9,6 +9,12 @@
 #include "entorno.h"
 #include "plataforma/archivos.h"
 
+using comun::FormatearFechaHora;
+using comun::FormatoPrograma;
+using comun::LeerArchivo;
+using comun::RutaConExtension;
+using comun::ValoresFormato;
+
 namespace {
 
 TEST(LeerArchivo, DevuelveLosBytesTalCual) {

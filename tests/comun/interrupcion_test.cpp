@@ -20,6 +20,8 @@
 #include "plataforma/perfil.h"
 #include "plataforma/texto.h"
 
+using comun::GrabarArchivo;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -23,6 +23,13 @@
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 
+using comun::CodigoDiagnostico;
+using nucleo::Diario;
+using nucleo::ObtencionPagina;
+using nucleo::ObtenerPorHttp;
+using nucleo::PedidoPagina;
+using red::ErrorTiempoAgotado;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -17,6 +17,10 @@
 #include "usuario_comun.h"
 #include "ventana_prueba.h"
 
+using comun::CodigoDiagnostico;
+using nucleo::Diario;
+using nucleo::Precio;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

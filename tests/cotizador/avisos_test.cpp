@@ -12,6 +12,9 @@
 #include "proceso.h"
 #include "ventana_prueba.h"
 
+using nucleo::Diario;
+using nucleo::GuardarAjustesAviso;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -13,6 +13,9 @@
 #include "plataforma/perfil.h"
 #include "ventana_prueba.h"
 
+using nucleo::Diario;
+using nucleo::Precio;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

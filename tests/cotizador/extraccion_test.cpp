@@ -4,6 +4,10 @@
 #include "plataforma/errores.h"
 #include "ventana_prueba.h"
 
+using nucleo::Diario;
+using nucleo::kMarcadorCompra;
+using nucleo::kMarcadorVenta;
+
 namespace {
 
 using std::nullopt;

@@ -14,6 +14,10 @@
 #include "cotizador/VentanaHistorial.h"
 #include "ventana_prueba.h"
 
+using nucleo::Escalon;
+using nucleo::MinutoDe;
+using nucleo::Serie;
+
 namespace {
 
 int64_t M(int a, int mes, int d, int h, int min) {

@@ -19,6 +19,10 @@
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 
+using nucleo::AjustesAviso;
+using nucleo::DireccionCotizacion;
+using nucleo::LeerAjustesAviso;
+
 namespace {
 
 std::vector<std::string> Textos(const QMenu* menu) {

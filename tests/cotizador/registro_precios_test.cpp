@@ -8,6 +8,9 @@
 #include "plataforma/perfil.h"
 #include "ventana_prueba.h"
 
+using nucleo::Diario;
+using nucleo::Precio;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -54,9 +54,9 @@ class VentanaPrueba : public ::testing::Test {
   std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
   std::shared_ptr<ReproductorGrabador> sonido = std::make_shared<ReproductorGrabador>();
   plataforma::AlmacenRegistro* registro = nullptr;
-  std::shared_ptr<Notificador> avisos;
+  std::shared_ptr<nucleo::Notificador> avisos;
   bool bandeja = false;
-  FuncionObtener obtener;  // none: the real fetch over HTTP(S)
+  nucleo::FuncionObtener obtener;  // none: the real fetch over HTTP(S)
   std::vector<std::string> errores;
 };
 
@@ -81,8 +81,8 @@ inline bool TicYEspera(TMain& w) {
 inline std::u16string Pagina(const std::optional<std::u16string>& compra,
                              const std::optional<std::u16string>& venta) {
   std::u16string p = u"<html><body>\n";
-  if (compra) p += std::u16string(kMarcadorCompra) + *compra + u"</div></div>\n";
-  if (venta) p += std::u16string(kMarcadorVenta) + *venta + u"</div></div>\n";
+  if (compra) p += std::u16string(nucleo::kMarcadorCompra) + *compra + u"</div></div>\n";
+  if (venta) p += std::u16string(nucleo::kMarcadorVenta) + *venta + u"</div></div>\n";
   return p + u"</body></html>\n";
 }
 

@@ -11,6 +11,9 @@
 #include "cotizador/VistaDiario.h"
 #include "ventana_prueba.h"
 
+using nucleo::Diario;
+using nucleo::Precio;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -13,6 +13,9 @@
 #include "plataforma/texto.h"
 #include "programa/VigilanteRegional.h"
 
+using comun::FormatoPrograma;
+using comun::TomarFormatoRegional;
+
 namespace {
 
 using namespace plataforma;

@@ -16,6 +16,11 @@
 #include "obtencion_prueba.h"
 #include "proceso.h"
 
+using red::CancelacionObtencion;
+using red::ErrorRespuestaHTTP;
+using red::ErrorTiempoAgotado;
+using red::OpcionesObtencion;
+
 namespace prueba_red {
 namespace {
 

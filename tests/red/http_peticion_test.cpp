@@ -5,6 +5,16 @@
 #include "red/HTTP_respuesta.h"
 #include "red/errores.h"
 
+using red::AlmacenCookies;
+using red::AnalizarDireccion;
+using red::CabeceraHost;
+using red::DireccionHTTP;
+using red::ErrorDireccionHTTP;
+using red::PeticionGET;
+using red::ResolverReferencia;
+using red::RespuestaHTTP;
+using red::UsaTLS;
+
 namespace {
 
 struct CasoDireccion {

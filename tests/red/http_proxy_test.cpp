@@ -10,6 +10,15 @@
 #include "red/HTTP_proxy.h"
 #include "red/errores.h"
 
+using red::AnalizarDireccion;
+using red::AnalizarProxy;
+using red::DireccionHTTP;
+using red::ErrorProxy;
+using red::ExcluidoDelProxy;
+using red::PeticionCONNECT;
+using red::ProxyHTTP;
+using red::ProxyPara;
+
 namespace {
 
 const char* const kVariablesProxy[] = {"https_proxy", "HTTPS_PROXY", "http_proxy",

@@ -4,6 +4,16 @@
 #include "red/HTTP_respuesta.h"
 #include "red/errores.h"
 
+using red::AnalizarRespuesta;
+using red::CharsetDeMeta;
+using red::ErrorRespuestaHTTP;
+using red::kLimiteCabeceraHTTP;
+using red::kLimiteCuerpoHTTP;
+using red::LectorRespuesta;
+using red::Pedido;
+using red::RespuestaHTTP;
+using red::TextoCuerpo;
+
 namespace {
 
 // The answer fed one byte at a time; complete with its last byte, not before.

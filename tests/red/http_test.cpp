@@ -7,6 +7,16 @@
 
 #include "obtencion_prueba.h"
 
+using red::CancelacionObtencion;
+using red::ErrorProtocoloHTTP;
+using red::ErrorProxy;
+using red::ErrorRedireccion;
+using red::ErrorRespuestaHTTP;
+using red::ErrorSocket;
+using red::ErrorTiempoAgotado;
+using red::ObtenerPagina;
+using red::OpcionesObtencion;
+
 namespace prueba_red {
 namespace {
 

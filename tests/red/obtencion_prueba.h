@@ -29,7 +29,7 @@ using prueba::ServidorPrueba;
 using Reloj = std::chrono::steady_clock;
 
 inline std::u16string Obtener(const std::string& direccion, int32_t segundos = 5) {
-  return ObtenerPagina(plataforma::DesdeUtf8(direccion), segundos);
+  return red::ObtenerPagina(plataforma::DesdeUtf8(direccion), segundos);
 }
 
 // The request the fetch must send, byte for byte.
@@ -44,9 +44,10 @@ inline std::string PeticionEsperada(const std::string& ruta, const std::string& 
 
 // The message of a failure of the first request, which must come rewritten as a plain
 // plataforma::Error "<kind>: <message>" on one line.
-inline std::string FalloReescrito(const std::string& direccion, const OpcionesObtencion& opciones) {
+inline std::string FalloReescrito(const std::string& direccion,
+                                  const red::OpcionesObtencion& opciones) {
   try {
-    const std::u16string pagina = ObtenerPagina(plataforma::DesdeUtf8(direccion), opciones);
+    const std::u16string pagina = red::ObtenerPagina(plataforma::DesdeUtf8(direccion), opciones);
     ADD_FAILURE() << "no failure; page: " << plataforma::Utf8(pagina);
   } catch (const plataforma::Error& e) {
     EXPECT_EQ(typeid(e), typeid(plataforma::Error)) << "not rewritten: " << e.what();
@@ -57,11 +58,11 @@ inline std::string FalloReescrito(const std::string& direccion, const OpcionesOb
 }
 
 inline std::string FalloReescrito(const std::string& direccion, int32_t segundos = 5) {
-  return FalloReescrito(direccion, OpcionesObtencion{segundos, segundos});
+  return FalloReescrito(direccion, red::OpcionesObtencion{segundos, segundos});
 }
 
 // Limits far beyond the test's bounds: only the cancellation can end the fetch soon.
-inline OpcionesObtencion Holgadas(CancelacionObtencion* cancelacion) {
+inline red::OpcionesObtencion Holgadas(red::CancelacionObtencion* cancelacion) {
   return {30, 30, 120, cancelacion};
 }
 
@@ -69,7 +70,7 @@ inline OpcionesObtencion Holgadas(CancelacionObtencion* cancelacion) {
 class CancelarLuego {
  public:
   explicit CancelarLuego(
-      CancelacionObtencion& cancelacion, std::function<bool()> listo = [] { return true; })
+      red::CancelacionObtencion& cancelacion, std::function<bool()> listo = [] { return true; })
       : hilo_([this, &cancelacion, listo = std::move(listo)] {
           const auto hasta = Reloj::now() + 60s;
           while (!listo() && Reloj::now() < hasta) std::this_thread::sleep_for(50ms);
@@ -95,7 +96,7 @@ class CancelarLuego {
 // The fetch must end with ErrorCancelada, as such, not rewritten. It runs on a thread of
 // its own: a cancellation that never ends the fetch fails the program at once rather
 // than leaving it hung until the runner kills it without a report.
-inline void EsperarCancelada(const std::string& direccion, CancelacionObtencion& cancelacion) {
+inline void EsperarCancelada(const std::string& direccion, red::CancelacionObtencion& cancelacion) {
   // CancelarLuego may wait up to 60 s for its condition before it cancels.
   constexpr auto kPlazo = 75s;
   std::string fallo;
@@ -104,10 +105,10 @@ inline void EsperarCancelada(const std::string& direccion, CancelacionObtencion&
   std::thread obtencion([&] {
     try {
       const std::u16string pagina =
-          ObtenerPagina(plataforma::DesdeUtf8(direccion), Holgadas(&cancelacion));
+          red::ObtenerPagina(plataforma::DesdeUtf8(direccion), Holgadas(&cancelacion));
       fallo = "not cancelled; page: " + plataforma::Utf8(pagina);
-    } catch (const ErrorCancelada& e) {
-      if (typeid(e) != typeid(ErrorCancelada))
+    } catch (const red::ErrorCancelada& e) {
+      if (typeid(e) != typeid(red::ErrorCancelada))
         fallo = "cancelled as a subclass of ErrorCancelada";
       else if (std::string(e.what()) != "Fetch cancelled.")
         fallo = "message: " + std::string(e.what());

@@ -9,7 +9,7 @@
 // A time stamp written as "dd/mm/yy hh:mm:ss", with "/" and ":" turned into the
 // program's date and time separators, in the system code page.
 inline std::string Marca(std::u16string texto) {
-  const ValoresFormato f = FormatoPrograma();
+  const comun::ValoresFormato f = comun::FormatoPrograma();
   for (char16_t& c : texto) {
     if (c == u'/') c = f.separadorFecha;
     if (c == u':') c = f.separadorHora;

@@ -9,6 +9,8 @@
 #include "plataforma/texto.h"
 #include "red/HTTP.h"
 
+using red::ObtenerPagina;
+
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   std::string resultado;

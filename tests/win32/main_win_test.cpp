@@ -16,6 +16,9 @@
 #include "cotizador/nucleo/Diario.h"
 #include "cotizador/win/MainWin.h"
 
+using nucleo::Diario;
+using nucleo::Precio;
+
 namespace {
 
 const std::u16string kTitulo = u"Cotización del dólar";

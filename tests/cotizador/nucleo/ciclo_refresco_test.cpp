@@ -25,6 +25,25 @@
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
 
+using comun::CodigoDiagnostico;
+using nucleo::Aviso;
+using nucleo::CicloRefresco;
+using nucleo::DependenciasCiclo;
+using nucleo::Diario;
+using nucleo::DireccionCotizacion;
+using nucleo::EncolarEnDueno;
+using nucleo::FuncionObtener;
+using nucleo::GuardarAjustesAviso;
+using nucleo::GuardarDireccion;
+using nucleo::kMarcadorCompra;
+using nucleo::kMarcadorVenta;
+using nucleo::Notificador;
+using nucleo::ObtencionPagina;
+using nucleo::PedidoPagina;
+using nucleo::PosicionVentana;
+using nucleo::Precio;
+using nucleo::VistaCiclo;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -29,6 +29,15 @@
 #include "plataforma/texto.h"
 #include "usuario_comun.h"
 
+using nucleo::DependenciasRegistro;
+using nucleo::Diario;
+using nucleo::Historial;
+using nucleo::LeerHistorial;
+using nucleo::NormalizarSaltos;
+using nucleo::Precio;
+using nucleo::RegistroPrecios;
+using nucleo::VistaPrecios;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -8,6 +8,11 @@
 #include "cotizador/nucleo/Extraccion.h"
 #include "plataforma/texto.h"
 
+using nucleo::ExtraerPrecio;
+using nucleo::kMarcadorCompra;
+using nucleo::kMarcadorFin;
+using nucleo::kMarcadorVenta;
+
 namespace {
 
 using std::nullopt;

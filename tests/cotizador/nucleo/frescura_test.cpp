@@ -8,6 +8,16 @@
 
 #include "plataforma/texto.h"
 
+using nucleo::ControlFrescura;
+using nucleo::EstadoFrescura;
+using nucleo::Frescura;
+using nucleo::LecturaPagina;
+using nucleo::PrecioLeido;
+using nucleo::TextoAntiguedad;
+using nucleo::TextoConfirmado;
+using nucleo::TextoResumen;
+using nucleo::TextoVencido;
+
 namespace {
 
 class RelojMovil : public plataforma::Reloj {

@@ -7,6 +7,16 @@
 #include <random>
 #include <string>
 
+using nucleo::Escalon;
+using nucleo::FechaDeMinuto;
+using nucleo::Historial;
+using nucleo::LeerHistorial;
+using nucleo::MinutoDe;
+using nucleo::PuntosVisibles;
+using nucleo::Serie;
+using nucleo::TextoCsv;
+using nucleo::ValorEn;
+
 // Found by the test framework next to Escalon, to print a step as a date.
 void PrintTo(const Escalon& e, std::ostream* os) {
   const auto f = FechaDeMinuto(e.minuto);

@@ -14,6 +14,15 @@
 #include "plataforma/errores.h"
 #include "plataforma/texto.h"
 
+using nucleo::Diario;
+using nucleo::kMarcadorCompra;
+using nucleo::kMarcadorVenta;
+using nucleo::LecturaPagina;
+using nucleo::Precio;
+using nucleo::PrecioLeido;
+using nucleo::RegistroPrecios;
+using nucleo::VistaPrecios;
+
 namespace fs = std::filesystem;
 
 namespace {

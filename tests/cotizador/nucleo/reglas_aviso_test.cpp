@@ -14,6 +14,20 @@
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
 
+using nucleo::AjustesAviso;
+using nucleo::DecidirAviso;
+using nucleo::DecimasDesdeTexto;
+using nucleo::GuardarAjustesAviso;
+using nucleo::LecturaPagina;
+using nucleo::LeerAjustesAviso;
+using nucleo::NivelesDesdeTexto;
+using nucleo::PrecioLeido;
+using nucleo::TextoDecimas;
+using nucleo::TextoNiveles;
+using nucleo::TextoUmbral;
+using nucleo::TextoVariacion;
+using nucleo::UmbralDesdeTexto;
+
 namespace {
 
 using std::nullopt;
