@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "marco/KVAspectoDialogo.h"
+#include "marco/KVEstiloDialogo.h"
 
 class QWidget;
 class TKVVentanaDialogo;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <vector>
 
-#include "marco/KVAspectoDialogo.h"
+#include "marco/KVEstiloDialogo.h"
 
 class TKVBotonVentana : public QPushButton {
  public:
