@@ -3,6 +3,7 @@
 // into several fields.
 #pragma once
 
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,3 +36,13 @@ class Campos {
  private:
   std::string_view resto_;
 };
+
+// Runs `comprobar` under each kind of code page the C library may give: a plain ASCII
+// one and UTF-8 behave apart.
+template <typename F>
+void EnCadaPaginaDeCodigos(F&& comprobar) {
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    std::setlocale(LC_CTYPE, locale);
+    comprobar();
+  }
+}

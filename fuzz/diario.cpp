@@ -65,10 +65,6 @@ void Comprobar(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   const std::string_view bytes(reinterpret_cast<const char*>(datos), largo);
-  // The code page is the C library's: a plain ASCII one and UTF-8 behave apart.
-  for (const char* locale : {"C", "C.UTF-8"}) {
-    std::setlocale(LC_CTYPE, locale);
-    Comprobar(bytes);
-  }
+  EnCadaPaginaDeCodigos([&] { Comprobar(bytes); });
   return 0;
 }

@@ -25,14 +25,16 @@ RespuestaHTTP ByteAByte(const std::string& bytes) {
   return lector.Tomar();
 }
 
+// An answer's bytes, and the status and body they must read as.
+struct CasoRespuesta {
+  const char* nombre;
+  std::string bytes;
+  int estado;
+  std::string cuerpo;
+};
+
 TEST(LectorRespuesta, CuerpoPorLongitudTrozosOCierre) {
-  struct Caso {
-    const char* nombre;
-    std::string bytes;
-    int estado;
-    std::string cuerpo;
-  };
-  const Caso casos[] = {
+  const CasoRespuesta casos[] = {
       {"Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcdIGNORED", 200, "abcd"},
       {"chunked",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;ext=1\r\nabc\r\n"
@@ -172,13 +174,7 @@ TEST(LectorRespuesta, ElLimiteDelCuerpoValeComoQuieraQueLleguenLosBytes) {
 
 TEST(LectorRespuesta, SaltaLasRespuestasInterinas) {
   const std::string final = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfinal";
-  struct Caso {
-    const char* nombre;
-    std::string bytes;
-    int estado;
-    std::string cuerpo;
-  };
-  const Caso casos[] = {
+  const CasoRespuesta casos[] = {
       {"100 Continue", "HTTP/1.1 100 Continue\r\n\r\n" + final, 200, "final"},
       {"several, with headers",
        "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
