@@ -376,7 +376,9 @@ void TMain::AbrirPreferencias() {
 }
 
 void TMain::AplicarPreferencias() {
-  ciclo_.AplicarPreferencias();
+  // A new address is fetched at once; the next tick a whole second after, as for
+  // "Actualizar ahora".
+  if (ciclo_.AplicarPreferencias() && Timer1->isActive()) Timer1->start();
 }
 
 void TMain::AbrirHistorial() {

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -98,6 +100,15 @@ void MostrarFalloDeArranque(const QString& mensaje) {
 
 }  // namespace
 
+QTranslator* CargarTraducciones(QCoreApplication& app) {
+  auto traductor = std::make_unique<QTranslator>(&app);
+  if (!traductor->load(QStringLiteral("qtbase_es"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return nullptr;
+  QCoreApplication::installTranslator(traductor.get());
+  return traductor.release();
+}
+
 bool OtraInstanciaActiva() {
   using plataforma::ResultadoMarca;
   const std::u16string titulo = QCoreApplication::applicationName().toStdU16String();
@@ -125,11 +136,13 @@ int EjecutarPrograma(int argc, char** argv) {
     EscribirFalloDeArranque(mensaje);
     // The set-up runs before the toolkit exists; a toolkit is made just to show it.
     QApplication app(argc, argv);
+    CargarTraducciones(app);
     MostrarFalloDeArranque(mensaje);
     return 2;
   }
 
   TAplicacionQt app(argc, argv);
+  CargarTraducciones(app);
   QApplication::setApplicationName(kTitulo);
   QApplication::setApplicationVersion(QStringLiteral(CAMBIOLO_VERSION));
   QIcon icono;

@@ -224,7 +224,8 @@ class Intercambio {
       std::string detalle;
       if (verificacion != X509_V_OK)
         detalle = std::string(" (") + X509_verify_cert_error_string(verificacion) + ")";
-      throw ErrorTLS("TLS handshake failed: " + ec.message() + detalle + ".");
+      throw ErrorTLS("TLS handshake failed: " + ec.message() + detalle + ".",
+                     verificacion != X509_V_OK);
     }
     co_await Conversar(tls, peticion);
   }
@@ -261,14 +262,14 @@ class Intercambio {
     const uint16_t puerto = proxy ? proxy->puerto : destino_.puerto;
     const std::string quien = std::string(proxy ? "proxy " : "") +
                               (proxy ? proxy->host : destino_.host) + ":" + std::to_string(puerto);
-    const auto destinos = co_await Resolver(host, puerto, proxy ? "proxy host" : "host");
-    co_await Conectar(s.Flujo(), destinos, quien);
+    const auto destinos = co_await Resolver(host, puerto, proxy.has_value());
+    co_await Conectar(s.Flujo(), destinos, quien, proxy.has_value());
     s.FijarPlazo(limites_.lectura);
     if (proxy) co_await AbrirTunel(s, *proxy);
   }
 
   asio::awaitable<std::vector<tcp::endpoint>> Resolver(const std::string& host, uint16_t puerto,
-                                                       const char* que) {
+                                                       bool esProxy) {
     error_code ec;
     const auto ip = asio::ip::make_address(host, ec);
     if (!ec) co_return std::vector<tcp::endpoint>{tcp::endpoint(ip, puerto)};
@@ -282,15 +283,16 @@ class Intercambio {
       co_await espera_.async_wait(ConError(ec));
     }
     if (resolucion.Error())
-      throw ErrorSocket(std::string("Cannot resolve ") + que + " \"" + host +
-                        "\": " + resolucion.Error().message() + ".");
+      throw ErrorSocket(std::string("Cannot resolve ") + (esProxy ? "proxy host" : "host") + " \"" +
+                            host + "\": " + resolucion.Error().message() + ".",
+                        esProxy);
     co_return resolucion.Destinos();
   }
 
   // Every address of the host in turn, all of them within the connect limit.
   asio::awaitable<void> Conectar(beast::tcp_stream& flujo,
                                  const std::vector<tcp::endpoint>& destinos,
-                                 const std::string& quien) {
+                                 const std::string& quien, bool esProxy) {
     Comprobar();
     if (limites_.conexion)
       flujo.expires_after(*limites_.conexion);
@@ -299,9 +301,9 @@ class Intercambio {
     error_code ec;
     co_await flujo.async_connect(destinos, ConError(ec));
     if (ec == beast::error::timeout)
-      throw ErrorTiempoAgotado("Connect timed out after " +
-                               std::to_string(limites_.conexion->count()) + " s.");
-    if (ec) throw ErrorSocket("Cannot connect to " + quien + ": " + ec.message() + ".");
+      throw ErrorTiempoAgotado(
+          "Connect timed out after " + std::to_string(limites_.conexion->count()) + " s.", esProxy);
+    if (ec) throw ErrorSocket("Cannot connect to " + quien + ": " + ec.message() + ".", esProxy);
   }
 
   // Asks the proxy for a tunnel to the server. Its answer is read one byte at a time:
@@ -423,10 +425,12 @@ std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObte
   } catch (const ErrorCancelada&) {
     throw;  // not a failure: the caller tells it by its kind
   } catch (const plataforma::Error& e) {
-    throw plataforma::Error(std::string(e.Clase()) + ": " + e.what());
+    throw ErrorPrimeraPeticion(std::string(e.Clase()) + ": " + e.what(), std::current_exception());
   } catch (const std::exception& e) {
-    throw plataforma::Error(plataforma::NombreDeTipo(typeid(e)) + ": " + e.what());
+    throw ErrorPrimeraPeticion(plataforma::NombreDeTipo(typeid(e)) + ": " + e.what(),
+                               std::current_exception());
   }
+  if (opciones.estado) *opciones.estado = respuesta.estado;
   if (Exito(respuesta)) return std::move(respuesta.texto);
   if (respuesta.estado != 301) return u"";
 
@@ -439,6 +443,7 @@ std::u16string ObtenerPagina(const std::u16string& direccion, const OpcionesObte
                            plataforma::DireccionParaMensaje(segunda) + "\".");
   respuesta = {};  // not held while the second answer arrives
   respuesta = Pedir(segunda, limites, cookies);
+  if (opciones.estado) *opciones.estado = respuesta.estado;
   if (!Exito(respuesta)) throw ErrorProtocoloHTTP(respuesta.lineaEstado, respuesta.estado);
   return std::move(respuesta.texto);
 }

@@ -64,6 +64,10 @@ struct OpcionesObtencion {
   int32_t segundosTotal = kSegundosTotalObtencion;
   // Observed throughout when set; it must outlive the call.
   CancelacionObtencion* cancelacion = nullptr;
+  // When set, receives the status of the answer the text came from (after a 301, the
+  // second one's), so that a caller can tell an error page's empty text from an empty
+  // page. Left alone when the call fails.
+  int* estado = nullptr;
 };
 
 // Fetches `direccion`. Gives the decoded body for a 2xx answer and the empty text for

@@ -4,6 +4,7 @@
 // another unit for it.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "plataforma/errores.h"
@@ -11,26 +12,43 @@
 namespace red {
 
 // Name resolution, connection refused or reset: "Cannot connect to <host>:<port>:
-// Connection refused.".
+// Connection refused.". `delProxy`: it was the proxy that could not be reached.
 class ErrorSocket : public plataforma::Error {
  public:
-  using Error::Error;
+  explicit ErrorSocket(const std::string& mensaje, bool delProxy = false)
+      : Error(mensaje), delProxy_(delProxy) {}
+  bool DelProxy() const noexcept { return delProxy_; }
   const char* Clase() const noexcept override { return "ErrorSocket"; }
+
+ private:
+  bool delProxy_;
 };
 
 // A time limit ran out: "Read timed out.", "Write timed out.", "Connect timed out
-// after 5 s." or "Fetch timed out after 30 s.".
+// after 5 s." or "Fetch timed out after 30 s.". `delProxy`: the connection to the
+// proxy timed out.
 class ErrorTiempoAgotado : public plataforma::Error {
  public:
-  using Error::Error;
+  explicit ErrorTiempoAgotado(const std::string& mensaje, bool delProxy = false)
+      : Error(mensaje), delProxy_(delProxy) {}
+  bool DelProxy() const noexcept { return delProxy_; }
   const char* Clase() const noexcept override { return "ErrorTiempoAgotado"; }
+
+ private:
+  bool delProxy_;
 };
 
-// TLS handshake or certificate failure.
+// TLS handshake or certificate failure. `certificado`: the server's certificate did
+// not verify (an unknown authority, expired, not for this host).
 class ErrorTLS : public plataforma::Error {
  public:
-  using Error::Error;
+  explicit ErrorTLS(const std::string& mensaje, bool certificado = false)
+      : Error(mensaje), certificado_(certificado) {}
+  bool Certificado() const noexcept { return certificado_; }
   const char* Clase() const noexcept override { return "ErrorTLS"; }
+
+ private:
+  bool certificado_;
 };
 
 // A status outside 2xx, with the status line as message ("HTTP/1.1 404 Not Found").
@@ -80,6 +98,19 @@ class ErrorCancelada : public plataforma::Error {
  public:
   using Error::Error;
   const char* Clase() const noexcept override { return "ErrorCancelada"; }
+};
+
+// A failure of the first request raised again as "<kind>: <message>": the message
+// reads as before, and the failure it came from stays at hand for a caller that tells
+// the user why in its own words.
+class ErrorPrimeraPeticion : public plataforma::Error {
+ public:
+  ErrorPrimeraPeticion(const std::string& mensaje, std::exception_ptr causa)
+      : Error(mensaje), causa_(std::move(causa)) {}
+  const std::exception_ptr& Causa() const noexcept { return causa_; }
+
+ private:
+  std::exception_ptr causa_;
 };
 
 }  // namespace red

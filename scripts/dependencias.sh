@@ -18,6 +18,10 @@ else
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libboost-dev libssl-dev openssl
     libcanberra-dev libasound2-plugins
+    # ALSA's own library, whose error handler the sound path silences
+    libasound2-dev
+    # the toolkit's own texts in Spanish (file dialog, context menus, dialog buttons)
+    qt6-translations-l10n
     # the desktop's event sound that stands in for a missing Cambiolo.wav
     sound-theme-freedesktop
     fonts-dejavu-core

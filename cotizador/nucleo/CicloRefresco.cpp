@@ -5,6 +5,7 @@
 
 #include "comun/Diagnostico_u.h"
 #include "comun/Funcion_u.h"
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/errores.h"
@@ -31,7 +32,7 @@ std::u16string Visible(const std::exception& e) {
 // What the fetch on the worker thread hands back to the owner's thread.
 struct CicloRefresco::Obtenido {
   std::u16string pagina;
-  std::string fallo;  // empty: the page came
+  std::exception_ptr fallo;  // none: the page came
 };
 
 CicloRefresco::CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista)
@@ -97,7 +98,7 @@ void CicloRefresco::Actualizar() {
   // Journal lines a full disk held back get another try at every refresh.
   registro_.GrabarPendientes();
   AvisarPendientes();
-  vista_.MostrarEstado(kActualizando, ultimoFallo_);
+  vista_.MostrarEstado(kActualizando, causa_);
   obtencion_ = dep_.obtener(PedidoPagina{direccion_, kSegundosLectura, kSegundosConexion});
   // Only the fetch leaves the owner's thread: the settings file, the journal, the
   // labels and the sound are recorded back on it, in their usual order.
@@ -106,11 +107,10 @@ void CicloRefresco::Actualizar() {
     Obtenido o;
     try {
       o.pagina = obtencion->Obtener();
-    } catch (const std::exception& e) {
-      o.fallo = e.what();
-      if (o.fallo.empty()) o.fallo = "unknown failure";
+    } catch (const std::exception&) {
+      o.fallo = std::current_exception();
     } catch (...) {
-      o.fallo = "unknown failure";
+      o.fallo = std::make_exception_ptr(plataforma::Error("unknown failure"));
     }
     // Runs on the owner's thread, which is the one that ends the cycle: once there, a
     // cycle that still lives stays alive until the work is done.
@@ -125,20 +125,23 @@ void CicloRefresco::Terminar(Obtenido o) {
   obtencion_.reset();
   if (!cancelada_) {
     try {
-      if (!o.fallo.empty()) throw plataforma::Error(o.fallo);
+      if (o.fallo) std::rethrow_exception(o.fallo);
       if (DiagnosticoActivo())
         GrabarArchivo(dep_.carpetaAplicacion + plataforma::kSeparador + u"rta.raw", o.pagina,
                       /*soloPropio=*/true);
       LeerPrecios(o.pagina);
-      ultimoFallo_.clear();
-      vista_.MostrarEstado(u"", ultimoFallo_);
+      vista_.MostrarEstado(u"", causa_);
     } catch (const std::exception& e) {
-      // The status shows only "Error"; why stays in its tooltip and on standard error.
-      // The reason may quote a page, a server's answer or an address: it goes on cut
-      // and without control characters, which could drive the user's terminal.
-      ultimoFallo_ = plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()));
-      vista_.MostrarEstado(kError, ultimoFallo_);
-      std::fprintf(stderr, "Cambiolo: %s\n", plataforma::Utf8(ultimoFallo_).c_str());
+      // The status shows only "Error"; why, in the user's words, goes to its tooltip and
+      // to the prices' and the tray's, and the technical detail to standard error. The
+      // detail may quote a page, a server's answer or an address: it goes on cut and
+      // without control characters, which could drive the user's terminal.
+      causa_ = TextoFallo(ClasificarFallo(e), direccion_);
+      vista_.MostrarEstado(kError, causa_);
+      RevisarFrescura();
+      std::fprintf(
+          stderr, "Cambiolo: %s\n",
+          plataforma::Utf8(plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()))).c_str());
     }
   }
   AvisarPendientes();
@@ -147,6 +150,11 @@ void CicloRefresco::Terminar(Obtenido o) {
   total_ = kTicsEntreActualizaciones;
   vista_.MostrarProgreso(partes_, total_);
   vista_.ActualizacionMostrada();
+  // The address changed while this refresh fetched the old one: the new one at once.
+  if (repetir_ && !cerrado_) {
+    repetir_ = false;
+    ActualizarAhora();
+  }
 }
 
 void CicloRefresco::CancelarActualizacion() {
@@ -157,7 +165,19 @@ void CicloRefresco::CancelarActualizacion() {
 }
 
 void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
-  const LecturaPagina lectura = registro_.LeerPrecios(pagina);
+  LecturaPagina lectura;
+  try {
+    lectura = registro_.LeerPrecios(pagina);
+  } catch (...) {
+    // What was read before the failure still counts; the failure itself is the caller's.
+    causa_.clear();
+    throw;
+  }
+  causa_ = lectura.Completa() ? std::u16string()
+           : !lectura.compra && !lectura.venta
+               ? TextoFallo({MotivoFallo::SinPrecios}, direccion_)
+               : TextoFallo({lectura.compra ? MotivoFallo::SinVenta : MotivoFallo::SinCompra},
+                            direccion_);
   if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;
   if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
   frescura_.Anotar(lectura);
@@ -172,16 +192,28 @@ void CicloRefresco::RevisarFrescura() {
   const plataforma::FechaHora hoy = dep_.reloj->Ahora();
   VistaCiclo::TextosFrescura t;
   t.confirmado = TextoConfirmado(f, hoy);
-  t.motivo = TextoVencido(f, hoy);
+  t.motivo = TextoVencido(f, hoy, causa_);
   t.vencidos = f.estado != EstadoFrescura::Vigente;
-  t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy);
+  t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy, causa_);
   vista_.MostrarFrescura(t);
 }
 
-void CicloRefresco::AplicarPreferencias() {
-  if (!dep_.almacen) return;
+bool CicloRefresco::AplicarPreferencias() {
+  if (!dep_.almacen) return false;
+  const std::u16string anterior = direccion_;
   direccion_ = DireccionCotizacion(dep_.almacen);
   ajustes_ = LeerAjustesAviso(*dep_.almacen);
+  if (direccion_ == anterior) return false;
+  // A new address is tried at once, not at the end of the count: the user who just
+  // typed it wants to see whether it works. A fetch of the old one is given up, and its
+  // end starts the new one.
+  if (actualizando_) {
+    cancelada_ = true;
+    obtencion_->Cancelar();
+    repetir_ = true;
+    return false;
+  }
+  return ActualizarAhora();
 }
 
 std::optional<PosicionVentana> CicloRefresco::PosicionGuardada() {

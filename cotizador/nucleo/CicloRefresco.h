@@ -58,8 +58,9 @@ using EncolarEnDueno = std::function<void(std::function<void()>)>;
 // none of it may call back into the cycle.
 class VistaCiclo : public VistaPrecios {
  public:
-  // The refresh's state in the status bar ("Actualizando...", "" or "Error"), and why
-  // the last refresh failed, for its tooltip (empty after a good one).
+  // The refresh's state in the status bar ("Actualizando...", "" or "Error"), and for
+  // its tooltip why the last refresh went wrong, in one sentence a user can act on
+  // (empty after a good one). The same sentence is in TextosFrescura.
   virtual void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) = 0;
   // The bar towards the next refresh: `partes` of `total` filled.
   virtual void MostrarProgreso(int partes, int total) = 0;
@@ -119,8 +120,10 @@ class CicloRefresco {
   // "Actualizar ahora": a refresh at once, and the count starts again after it. False,
   // and nothing done, while a refresh runs.
   bool ActualizarAhora();
-  // Takes the address and the alert settings from the store again.
-  void AplicarPreferencias();
+  // Takes the address and the alert settings from the store again. A new address is
+  // fetched at once (after the fetch under way, which is given up); true when a
+  // refresh started now.
+  bool AplicarPreferencias();
   // Greys the prices when they are no longer current and says since when.
   void RevisarFrescura();
 
@@ -161,7 +164,8 @@ class CicloRefresco {
   int partes_ = 0;
   int total_ = 1;
   bool actualizando_ = false;
-  std::u16string ultimoFallo_;
+  std::u16string causa_;  // why the last refresh went wrong, as shown; empty: it did not
+  bool repetir_ = false;  // refresh again as soon as the one under way ends
   std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
 
   // The fetch of the refresh under way runs on trabajador_; cancelada_ once it was

@@ -65,34 +65,61 @@ std::u16string TextoAntiguedad(int64_t segundos) {
   return minutos % 60 ? horas + u" " + Numero(minutos % 60) + u" min" : horas;
 }
 
-std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy) {
-  if (f.estado == EstadoFrescura::Vigente) return {};
-  const std::u16string desde =
-      f.confirmado ? u"Sin confirmar desde " + Momento(*f.confirmado, hoy, true) + u": "
-                   : std::u16string(u"Sin confirmar desde el inicio: ");
-  if (f.estado == EstadoFrescura::SinMarcadores) {
-    if (f.faltaCompra && f.faltaVenta) return desde + u"la última página llegó sin los precios.";
-    return desde + u"la última página llegó sin el precio de " +
-           (f.faltaCompra ? u"compra." : u"venta.");
+namespace {
+
+// The first line of the state: when the prices were confirmed while they are current,
+// else since when they are not. `relativo`: their age rather than the hour.
+std::u16string Situacion(const Frescura& f, const plataforma::FechaHora& hoy, bool relativo) {
+  if (f.estado == EstadoFrescura::Vigente && f.confirmado)
+    return relativo ? u"Confirmados " + TextoAntiguedad(f.antiguedad) : TextoConfirmado(f, hoy);
+  return f.confirmado ? u"Sin confirmar desde " + Momento(*f.confirmado, hoy, true)
+                      : std::u16string(u"Sin confirmar desde el inicio");
+}
+
+// Why, when the refresh gave no sentence of its own.
+std::u16string CausaPorDefecto(const Frescura& f) {
+  switch (f.estado) {
+    case EstadoFrescura::Vigente:
+      return {};
+    case EstadoFrescura::SinMarcadores:
+      if (f.faltaCompra && f.faltaVenta) return u"La última página llegó sin los precios.";
+      return std::u16string(u"La última página llegó sin el precio de ") +
+             (f.faltaCompra ? u"compra." : u"venta.");
+    case EstadoFrescura::Vencido:
+      break;
   }
-  return desde + (f.confirmado ? u"la última actualización correcta fue " +
-                                     TextoAntiguedad(f.antiguedad) + u"."
-                               : u"ninguna actualización dio los precios todavía.");
+  return f.confirmado
+             ? u"La última actualización correcta fue " + TextoAntiguedad(f.antiguedad) + u"."
+             : std::u16string(u"Ninguna actualización dio los precios todavía.");
+}
+
+}  // namespace
+
+std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy,
+                            std::u16string_view causa) {
+  if (f.estado == EstadoFrescura::Vigente && causa.empty()) return {};
+  const std::u16string porque = causa.empty() ? CausaPorDefecto(f) : std::u16string(causa);
+  return Situacion(f, hoy, false) + u". " + porque;
 }
 
 std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t> venta,
-                            const Frescura& f, const plataforma::FechaHora& hoy) {
+                            const Frescura& f, const plataforma::FechaHora& hoy,
+                            std::u16string_view causa) {
+  const bool vigente = f.estado == EstadoFrescura::Vigente;
+  std::u16string t;
   if (!compra && !venta) {
-    std::u16string t = u"Cambiolo: todavía sin precios";
-    if (f.estado != EstadoFrescura::Vigente) t += u"\n" + TextoVencido(f, hoy);
-    return t;
+    t = u"Cambiolo: todavía sin precios";
+  } else {
+    auto precio = [](const char16_t* nombre, std::optional<int32_t> v) {
+      return std::u16string(nombre) + (v ? u" $" + Numero(*v) : std::u16string(u" —"));
+    };
+    t = precio(u"COMPRA", compra) + u" · " + precio(u"VENTA", venta);
   }
-  auto precio = [](const char16_t* nombre, std::optional<int32_t> v) {
-    return std::u16string(nombre) + (v ? u" $" + Numero(*v) : std::u16string(u" —"));
-  };
-  std::u16string t = precio(u"COMPRA", compra) + u" · " + precio(u"VENTA", venta);
-  if (f.confirmado) t += u"\nConfirmados " + TextoAntiguedad(f.antiguedad);
-  if (f.estado != EstadoFrescura::Vigente) t += u"\n" + TextoVencido(f, hoy);
+  // One state, said once: their age while current, since when otherwise; then why.
+  const std::u16string porque = causa.empty() ? CausaPorDefecto(f) : std::u16string(causa);
+  if ((compra || venta) && (!vigente || f.confirmado || !porque.empty()))
+    t += u"\n" + Situacion(f, hoy, true);
+  if (!porque.empty()) t += u"\n" + porque;
   return t;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "plataforma/reloj.h"
@@ -51,12 +52,16 @@ class ControlFrescura {
 // "Confirmados a las 14:32", with the day when it was not `hoy`; empty before the first
 // confirmation.
 std::u16string TextoConfirmado(const Frescura& f, const plataforma::FechaHora& hoy);
-// The price labels' tooltip: empty while the prices are current, else since when and why.
-std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy);
-// The tray's tooltip: both prices as the last pages gave them, their age, and why they
-// are no longer current when they are not.
+// The price labels' tooltip: empty while the prices are current and nothing went wrong;
+// else since when they are unconfirmed (or when they were confirmed) and why: `causa`,
+// the sentence of the refresh that went wrong, or what the clock alone tells.
+std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy,
+                            std::u16string_view causa = {});
+// The tray's tooltip: both prices as the last pages gave them, then the same state and
+// cause as the labels' tooltip (their age while they are current).
 std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t> venta,
-                            const Frescura& f, const plataforma::FechaHora& hoy);
+                            const Frescura& f, const plataforma::FechaHora& hoy,
+                            std::u16string_view causa = {});
 // "hace 3 min", "hace menos de un minuto", "hace 2 h 5 min".
 std::u16string TextoAntiguedad(int64_t segundos);
 

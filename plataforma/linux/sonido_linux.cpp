@@ -1,4 +1,8 @@
 // Sounds through libcanberra, the freedesktop "play this file, don't wait" call.
+// alsa/error.h uses va_list without including its header.
+#include <cstdarg>
+
+#include <alsa/error.h>
 #include <canberra.h>
 
 #include <mutex>
@@ -11,11 +15,19 @@ namespace {
 
 constexpr size_t kLargoMaximo = 250;
 
+// ALSA's library writes every failure of its own to standard error, some sixteen lines
+// per sound on a machine without a sound card, where libcanberra's ALSA driver tries
+// each device in turn. Those lines are not the program's and say nothing the user can
+// act on: a sound that cannot be played is silence, as on Windows. The handler is the
+// library's, one for the whole process; only this file plays sounds.
+void SinMensajesAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 // One context for the whole process, never destroyed: destroying it unloads the
 // sound driver module while the driver's playback thread may still be running in it,
 // which crashes the process (seen with the ALSA driver). The process's end releases it.
 ca_context* ContextoProceso() {
   static ca_context* contexto = [] {
+    snd_lib_error_set_handler(SinMensajesAlsa);
     ca_context* c = nullptr;
     return ca_context_create(&c) == CA_SUCCESS ? c : nullptr;
   }();

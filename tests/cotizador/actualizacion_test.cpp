@@ -16,6 +16,7 @@
 #include "comun/Diagnostico_u.h"
 #include "comun/Funcion_u.h"
 #include "cotizador/PanelProgreso.h"
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "espacio_privado.h"
 #include "plataforma/registro.h"
 #include "proceso.h"
@@ -28,7 +29,6 @@ using nucleo::Diario;
 using nucleo::ObtencionPagina;
 using nucleo::ObtenerPorHttp;
 using nucleo::PedidoPagina;
-using red::ErrorTiempoAgotado;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -243,7 +243,8 @@ TEST_F(Actualizacion, LaVentanaSigueVivaMientrasLaObtencionEspera) {
     std::u16string Obtener() override {
       std::unique_lock<std::mutex> l(p_->m);
       p_->cv.wait_for(l, 20s, [&] { return p_->soltar; });
-      throw ErrorTiempoAgotado("ErrorTiempoAgotado: Read timed out.");
+      throw nucleo::FalloObtencion({nucleo::MotivoFallo::SinRespuesta},
+                                   "ErrorTiempoAgotado: Read timed out.");
     }
     void Cancelar() override {}
 
@@ -278,7 +279,7 @@ TEST_F(Actualizacion, LaVentanaSigueVivaMientrasLaObtencionEspera) {
   pulso.stop();
   EXPECT_GE(pulsos, 20);
   EXPECT_EQ(w->lbStatus->text(), "Error");
-  EXPECT_NE(w->lbStatus->toolTip().indexOf(QStringLiteral("Read timed out")), -1)
+  EXPECT_TRUE(w->lbStatus->toolTip().endsWith(QStringLiteral(" no respondió a tiempo.")))
       << w->lbStatus->toolTip().toStdString();
 
   retener = false;
@@ -437,10 +438,12 @@ TEST_F(Actualizacion, LosTextosDeFueraSeMuestranComoTextoLlanoYCortos) {
         mostrado = documento.toPlainText();
       }
       EXPECT_LT(mostrado.size(), 400) << c.nombre;
-      if (std::string(c.nombre) == "markup") {
-        EXPECT_NE(mostrado.indexOf(QStringLiteral("<font size=6 color=red><b>VENTA $9999")), -1)
-            << mostrado.toStdString();
-      }
+      // The tooltip says why in the program's own words; what came from outside stays
+      // on standard error.
+      EXPECT_TRUE(mostrado.startsWith(comoPagina ? QStringLiteral("La página de ")
+                                                 : QStringLiteral("La actualización falló")))
+          << mostrado.toStdString();
+      EXPECT_EQ(mostrado.indexOf(QStringLiteral("9999")), -1) << mostrado.toStdString();
       for (QChar ch : mostrado)
         EXPECT_FALSE(ch.unicode() < 0x20 || (ch.unicode() >= 0x7f && ch.unicode() <= 0x9f))
             << "control character " << int(ch.unicode()) << " in " << mostrado.toStdString();

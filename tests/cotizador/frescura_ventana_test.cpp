@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "cotizador/PanelProgreso.h"
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 
@@ -48,7 +49,7 @@ TEST_F(FrescuraVentana, GrisYMotivoCuandoVencenOLaPaginaLlegaSinPrecios) {
   EXPECT_EQ(PixelesOscuros(w->lbCompra), 0);
   EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
   EXPECT_EQ(w->lbVenta->toolTip(),
-            "Sin confirmar desde las 10:25: la última actualización correcta fue hace 2 min.");
+            "Sin confirmar desde las 10:25. La última actualización correcta fue hace 2 min.");
   EXPECT_EQ(w->lbCompra->text(), "$1020") << "the price stays, greyed";
 
   reloj->momento.minuto = 31;
@@ -61,8 +62,10 @@ TEST_F(FrescuraVentana, GrisYMotivoCuandoVencenOLaPaginaLlegaSinPrecios) {
   w->Ciclo().LeerPrecios(u"<html>En mantenimiento</html>");
   EXPECT_EQ(w->lbStatus->text(), "");
   EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
-  EXPECT_EQ(w->lbCompra->toolTip(),
-            "Sin confirmar desde las 10:31: la última página llegó sin los precios.");
+  const QString sinPrecios = QStringLiteral("La página de ") +
+                             QString::fromStdU16String(nucleo::HostDe(w->Ciclo().Direccion())) +
+                             QStringLiteral(" llegó sin los precios.");
+  EXPECT_EQ(w->lbCompra->toolTip(), QStringLiteral("Sin confirmar desde las 10:31. ") + sinPrecios);
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_GT(PixelesOscuros(w->lbCompra), 20);
 }

@@ -233,8 +233,9 @@ TEST_F(Preferencias, MenusDeLaVentanaYDeLaBandeja) {
             "COMPRA $1020 · VENTA $1060\nConfirmados hace menos de un minuto");
   reloj->segundos += 180;
   w->Ciclo().RevisarFrescura();
-  EXPECT_TRUE(w->Bandeja->Icono()->toolTip().startsWith(
-      "COMPRA $1020 · VENTA $1060\nConfirmados hace 3 min\nSin confirmar desde las 10:25"));
+  EXPECT_EQ(w->Bandeja->Icono()->toolTip(),
+            "COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n"
+            "La última actualización correcta fue hace 3 min.");
 
   w->showMinimized();
   w->Bandeja->Menu()->actions().at(0)->trigger();  // Mostrar

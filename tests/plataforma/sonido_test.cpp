@@ -10,6 +10,7 @@
 #include "entorno.h"
 #include "plataforma/sonido.h"
 #include "plataforma/texto.h"
+#include "proceso.h"
 #include "wav_prueba.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +109,24 @@ TEST_F(SonidoDelTema, RutaLargaOSinTemaNoFallanNiSuenan) {
   reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "no-existe.wav").string()));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(fs::exists(salida) && fs::file_size(salida) > 0);
+}
+
+// On a machine without a sound card the sound is silence, and standard error carries
+// none of ALSA's own complaints: the real sound path in a process of its own, with
+// ALSA's stock configuration pointed at a card that is not there.
+TEST_F(Sonido, SinTarjetaNadaDeAlsaEnLaSalidaDeErrores) {
+  const fs::path configuracion = e.Raiz() / "sin-tarjeta.conf";
+  EscribirTodo(configuracion,
+               "</usr/share/alsa/alsa.conf>\ndefaults.pcm.card 31\ndefaults.ctl.card 31\n");
+  EscribirTodo(e.Raiz() / "Cambiolo.wav", Wav(MuestrasSierra(4000, 37, 10000)));
+  const fs::path errores = e.Raiz() / "errores.txt";
+  ProcesoPrueba p(CarpetaBinarios() / "reproducir_sonido",
+                  {{"CANBERRA_DRIVER", "alsa"},
+                   {"ALSA_CONFIG_PATH", configuracion.string()},
+                   {"HOME", e.Raiz().string()}},
+                  {(e.Raiz() / "Cambiolo.wav").string(), errores.string()});
+  ASSERT_EQ(p.Esperar(std::chrono::seconds(30)), 0);
+  EXPECT_EQ(LeerTodo(errores), "");
 }
 
 }  // namespace

@@ -42,15 +42,15 @@ inline std::string PeticionEsperada(const std::string& ruta, const std::string& 
          (cookie.empty() ? "" : "Cookie: " + cookie + "\r\n") + "\r\n";
 }
 
-// The message of a failure of the first request, which must come rewritten as a plain
-// plataforma::Error "<kind>: <message>" on one line.
+// The message of a failure of the first request, which must come rewritten as
+// "<kind>: <message>" on one line.
 inline std::string FalloReescrito(const std::string& direccion,
                                   const red::OpcionesObtencion& opciones) {
   try {
     const std::u16string pagina = red::ObtenerPagina(plataforma::DesdeUtf8(direccion), opciones);
     ADD_FAILURE() << "no failure; page: " << plataforma::Utf8(pagina);
   } catch (const plataforma::Error& e) {
-    EXPECT_EQ(typeid(e), typeid(plataforma::Error)) << "not rewritten: " << e.what();
+    EXPECT_EQ(typeid(e), typeid(red::ErrorPrimeraPeticion)) << "not rewritten: " << e.what();
     EXPECT_EQ(std::string(e.what()).find_first_of("\r\n"), std::string::npos) << e.what();
     return e.what();
   }

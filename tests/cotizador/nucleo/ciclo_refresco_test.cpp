@@ -18,6 +18,7 @@
 #include "comun/Diagnostico_u.h"
 #include "comun/Funcion_u.h"
 #include "cotizador/nucleo/Extraccion.h"
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "plataforma/almacen_registro.h"
@@ -32,11 +33,13 @@ using nucleo::DependenciasCiclo;
 using nucleo::Diario;
 using nucleo::DireccionCotizacion;
 using nucleo::EncolarEnDueno;
+using nucleo::Fallo;
 using nucleo::FuncionObtener;
 using nucleo::GuardarAjustesAviso;
 using nucleo::GuardarDireccion;
 using nucleo::kMarcadorCompra;
 using nucleo::kMarcadorVenta;
+using nucleo::MotivoFallo;
 using nucleo::Notificador;
 using nucleo::ObtencionPagina;
 using nucleo::PedidoPagina;
@@ -63,6 +66,7 @@ class FuenteFalsa {
     std::u16string pagina;
     std::string fallo;  // not empty: the fetch fails with it
     bool retenida = false;
+    std::optional<Fallo> motivo = std::nullopt;  // the kind the fetch tells, if any
   };
 
   void Encolar(Respuesta r) { cola_.push_back(std::move(r)); }
@@ -110,6 +114,7 @@ class FuenteFalsa {
         e_->cv.wait_for(l, 20s, [&] { return e_->soltada || cancelada_; });
         if (cancelada_) throw plataforma::Error("ErrorCancelada: Fetch cancelled.");
       }
+      if (!r_.fallo.empty() && r_.motivo) throw nucleo::FalloObtencion(*r_.motivo, r_.fallo);
       if (!r_.fallo.empty()) throw plataforma::Error(r_.fallo);
       return r_.pagina;
     }
@@ -355,30 +360,40 @@ TEST_F(Ciclo, CadaFalloDaErrorConSuMotivoYElSiguienteBuenoLoBorra) {
     const char* caso;
     FuenteFalsa::Respuesta respuesta;
     const char* estado;
-    const char* motivo;
-    const char* venta;  // the label after it
+    const char16_t* motivo;
+    bool gris = false;  // a page without the prices greys them at once
   } casos[] = {
       {"tiempo agotado",
-       {u"", "ErrorTiempoAgotado: Read timed out.", false},
+       {u"", "ErrorTiempoAgotado: Read timed out.", false, Fallo{MotivoFallo::SinRespuesta}},
        "Error",
-       "ErrorTiempoAgotado: Read timed out.",
-       "$1060"},
+       u"cotizacion.prueba no respondió a tiempo."},
       {"conexión rechazada",
-       {u"", "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.", false},
+       {u"", "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.", false,
+        Fallo{MotivoFallo::SinConexion}},
        "Error",
-       "ErrorSocket: Cannot connect to 127.0.0.1:9: Connection refused.",
-       "$1060"},
+       u"No se pudo conectar con cotizacion.prueba: ¿hay conexión a Internet?"},
+      {"un estado HTTP de error",
+       {u"", "ErrorProtocoloHTTP: status 404.", false, Fallo{MotivoFallo::ErrorDelSitio, 404}},
+       "Error",
+       u"cotizacion.prueba respondió con el error 404."},
+      {"un fallo sin clase conocida",
+       {u"", "std::bad_alloc: memoria", false},
+       "Error",
+       u"La actualización falló; el detalle está en la salida de errores."},
       {"compra ilegible: la venta queda sin leer",
        {Pagina(u"1.020", u"1075"), "", false},
        "Error",
-       "'1.020' is not a valid integer value",
-       "$1060"},
-      {"página sin marcadores: no es un fallo",
+       u"La página de cotizacion.prueba trae un precio que no se puede leer."},
+      {"página sin marcadores: no es un fallo, pero se dice por qué",
        {u"<html>mantenimiento</html>", "", false},
        "",
+       u"La página de cotizacion.prueba llegó sin los precios.",
+       true},
+      {"página con un solo precio",
+       {u"<html>" + std::u16string(kMarcadorVenta) + u"1060</div></div></html>", "", false},
        "",
-       "$1060"},
-      {"página vacía de un estado HTTP de error", {u"", "", false}, "", "", "$1060"},
+       u"La página de cotizacion.prueba llegó sin el precio de compra.",
+       true},
   };
   auto c = Crear();
   Refrescar(*c);
@@ -387,19 +402,74 @@ TEST_F(Ciclo, CadaFalloDaErrorConSuMotivoYElSiguienteBuenoLoBorra) {
     fuente.Encolar(caso.respuesta);
     Refrescar(*c);
     EXPECT_EQ(vista.estado, caso.estado);
-    EXPECT_EQ(vista.motivo, caso.motivo);
-    EXPECT_EQ(vista.venta, caso.venta);
+    EXPECT_EQ(vista.motivo, plataforma::Utf8(caso.motivo));
+    // One state, one text: the prices' tooltip and the tray's say the same sentence.
+    const std::u16string situacion =
+        caso.gris ? u"Sin confirmar desde las 10:25" : u"Confirmados a las 10:25";
+    EXPECT_EQ(vista.frescura.vencidos, caso.gris);
+    EXPECT_EQ(vista.frescura.motivo, situacion + u". " + caso.motivo);
+    EXPECT_EQ(vista.frescura.resumen,
+              u"COMPRA $1020 · VENTA $1060\n" +
+                  (caso.gris ? situacion : u"Confirmados hace menos de un minuto") + u"\n" +
+                  caso.motivo)
+        << plataforma::Utf8(vista.frescura.resumen);
+    EXPECT_EQ(vista.venta, "$1060");
     EXPECT_EQ(c->Registro().Compra(), 1020);
     // A refresh that starts keeps the last reason until it ends.
     c->ActualizarAhora();
     EXPECT_EQ(vista.estado, "Actualizando...");
-    EXPECT_EQ(vista.motivo, caso.motivo);
+    EXPECT_EQ(vista.motivo, plataforma::Utf8(caso.motivo));
     ASSERT_TRUE(cola.CorrerUna());
     EXPECT_EQ(vista.estado, "");
     EXPECT_EQ(vista.motivo, "");
+    EXPECT_EQ(vista.frescura.motivo, u"");
+    EXPECT_EQ(vista.frescura.resumen,
+              u"COMPRA $1020 · VENTA $1060\nConfirmados hace menos de un minuto");
   }
   EXPECT_TRUE(vista.errores.empty()) << "a refresh's failure is no error box";
   EXPECT_EQ(sonido->reproducidos.size(), 1u) << "only the first refresh changed the price";
+}
+
+// The reason shown is always the last refresh's: a server gone down after a page
+// without prices is not "without prices" any more, and a state greyed by the page is not
+// told as confirmed at the same time.
+TEST_F(Ciclo, ElMotivoEsSiempreElDeLaUltimaActualizacion) {
+  auto c = Crear();
+  Refrescar(*c);
+  reloj->segundos += 61;
+  fuente.Encolar({u"<html>mantenimiento</html>", "", false});
+  Refrescar(*c);
+  EXPECT_TRUE(vista.frescura.vencidos);
+  EXPECT_EQ(vista.frescura.resumen,
+            u"COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n"
+            u"La página de cotizacion.prueba llegó sin los precios.");
+
+  reloj->segundos += 61;
+  fuente.Encolar({u"", "ErrorSocket: Cannot connect", false, Fallo{MotivoFallo::SinConexion}});
+  Refrescar(*c);
+  const std::u16string sinConexion =
+      u"No se pudo conectar con cotizacion.prueba: ¿hay conexión a Internet?";
+  EXPECT_EQ(vista.motivo, plataforma::Utf8(sinConexion));
+  EXPECT_EQ(vista.frescura.motivo, u"Sin confirmar desde las 10:25. " + sinConexion);
+  EXPECT_EQ(vista.frescura.resumen,
+            u"COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n" + sinConexion);
+}
+
+// A first start without a network: the empty price boxes and the tray say why at once,
+// without waiting for the prices to count as old.
+TEST_F(Ciclo, UnPrimerInicioSinRedDiceElMotivoEnSeguida) {
+  fuente.ServirSiempre(u"");
+  fuente.Encolar({u"", "ErrorSocket: Cannot resolve", false, Fallo{MotivoFallo::SinConexion}});
+  auto c = Crear();
+  Refrescar(*c);
+  EXPECT_EQ(vista.compra, "");
+  EXPECT_FALSE(vista.frescura.vencidos);
+  EXPECT_EQ(vista.frescura.motivo,
+            u"Sin confirmar desde el inicio. No se pudo conectar con "
+            u"cotizacion.prueba: ¿hay conexión a Internet?");
+  EXPECT_EQ(vista.frescura.resumen,
+            u"Cambiolo: todavía sin precios\nNo se pudo conectar con "
+            u"cotizacion.prueba: ¿hay conexión a Internet?");
 }
 
 TEST_F(Ciclo, CopiaCrudaSoloConLaCapturaActiva) {
@@ -512,10 +582,46 @@ TEST_F(Ciclo, LaDireccionVieneDelEntornoDelAlmacenODeLaConstruccion) {
   EXPECT_EQ(DireccionCotizacion(&almacen), DireccionCotizacion(nullptr));
 }
 
+// A new address from "Preferencias…" is tried at once, not at the end of the count;
+// a fetch of the old one under way is given up and the new one follows it.
+TEST_F(Ciclo, OtraDireccionGuardadaSeActualizaEnSeguida) {
+  GuardarDireccion(almacen, *direccion);
+  auto c = Crear();
+  Refrescar(*c);
+  for (int i = 0; i < 14; ++i) ASSERT_FALSE(Tic(*c));
+  EXPECT_EQ(Barra(), (Progreso{14, 60}));
+
+  GuardarAjustesAviso(almacen, {false, 0, {}});
+  EXPECT_FALSE(c->AplicarPreferencias()) << "the same address: the count goes on";
+  EXPECT_FALSE(c->Actualizando());
+
+  GuardarDireccion(almacen, u"https://nueva.prueba/dolar");
+  EXPECT_TRUE(c->AplicarPreferencias());
+  ASSERT_TRUE(c->Actualizando());
+  EXPECT_EQ(fuente.pedidos.back().direccion, u"https://nueva.prueba/dolar");
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.estado, "");
+  EXPECT_EQ(Barra(), (Progreso{0, 60})) << "the count starts again after it";
+
+  // While the old address is being fetched: that fetch is dropped, the new one follows.
+  fuente.Encolar({Pagina(u"9999", u"9999"), "", true});
+  ASSERT_TRUE(c->ActualizarAhora());
+  GuardarDireccion(almacen, u"https://otra.prueba/dolar");
+  EXPECT_FALSE(c->AplicarPreferencias()) << "one refresh at a time";
+  EXPECT_EQ(fuente.Cancelaciones(), 1);
+  ASSERT_TRUE(cola.CorrerUna());  // the given-up fetch ends, and the new one starts
+  ASSERT_TRUE(c->Actualizando());
+  EXPECT_EQ(fuente.pedidos.back().direccion, u"https://otra.prueba/dolar");
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_FALSE(c->Actualizando());
+  EXPECT_EQ(c->Registro().Compra(), 1020) << "the given-up page is not recorded";
+}
+
 // One notification per page worth it, by the settings stored when last applied.
 TEST_F(Ciclo, AvisaSegunLosAjustesAplicados) {
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1000\r\nVENTA=1060\r\n");
   GuardarAjustesAviso(almacen, {true, 20, {}});
+  GuardarDireccion(almacen, *direccion);  // applying the alerts fetches nothing
   auto c = Crear();
   fuente.ServirSiempre(Pagina(u"1010", u"1075"));  // +1.0 % and +1.4 %
   Refrescar(*c);
@@ -545,8 +651,9 @@ TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
   EXPECT_EQ(vista.frescura.motivo, u"");
 
   fuente.ServirSiempre(u"");
-  fuente.Encolar({u"", "ErrorTiempoAgotado: Read timed out.", false});
-  fuente.Encolar({u"", "ErrorTiempoAgotado: Read timed out.", false});
+  for (int i = 0; i < 2; ++i)
+    fuente.Encolar(
+        {u"", "ErrorTiempoAgotado: Read timed out.", false, Fallo{MotivoFallo::SinRespuesta}});
   for (int vuelta = 0; vuelta < 2; ++vuelta) {
     reloj->segundos += 61;
     Refrescar(*c);
@@ -554,12 +661,10 @@ TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
   }
   EXPECT_TRUE(vista.frescura.vencidos) << "reviewed at every tick";
   EXPECT_EQ(vista.frescura.motivo,
-            u"Sin confirmar desde las 10:25: la última actualización correcta fue hace 2 min.");
-  EXPECT_EQ(vista.frescura.resumen.rfind(u"COMPRA $1020 · VENTA $1060\nConfirmados hace 2 min\n"
-                                         u"Sin confirmar desde las 10:25",
-                                         0),
-            0u)
-      << plataforma::Utf8(vista.frescura.resumen);
+            u"Sin confirmar desde las 10:25. cotizacion.prueba no respondió a tiempo.");
+  EXPECT_EQ(vista.frescura.resumen,
+            u"COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n"
+            u"cotizacion.prueba no respondió a tiempo.");
 
   fuente.ServirSiempre(Pagina(u"1020", u"1060"));
   reloj->momento.minuto = 28;

@@ -96,29 +96,38 @@ TEST_F(FrescuraPrecios, ElTooltipDiceDesdeCuandoYPorQue) {
   reloj->segundos += 7 * 60 + 5;
   Frescura f = control.Estado();
   EXPECT_EQ(Texto(TextoVencido(f, hoy)),
-            "Sin confirmar desde las 10:25: la última actualización correcta fue hace 7 min.");
+            "Sin confirmar desde las 10:25. La última actualización correcta fue hace 7 min.");
+  // The refresh's own sentence, when it gave one, says why instead.
+  EXPECT_EQ(Texto(TextoVencido(f, hoy, u"x.prueba no respondió a tiempo.")),
+            "Sin confirmar desde las 10:25. x.prueba no respondió a tiempo.");
 
   control.Anotar(kSoloVenta);
   f = control.Estado();
   EXPECT_EQ(Texto(TextoVencido(f, hoy)),
-            "Sin confirmar desde las 10:25: la última página llegó sin el precio de compra.");
+            "Sin confirmar desde las 10:25. La última página llegó sin el precio de compra.");
   control.Anotar(LecturaPagina{Igual(1), std::nullopt});
   EXPECT_EQ(Texto(TextoVencido(control.Estado(), hoy)),
-            "Sin confirmar desde las 10:25: la última página llegó sin el precio de venta.");
+            "Sin confirmar desde las 10:25. La última página llegó sin el precio de venta.");
   control.Anotar(kNinguno);
   EXPECT_EQ(Texto(TextoVencido(control.Estado(), hoy)),
-            "Sin confirmar desde las 10:25: la última página llegó sin los precios.");
+            "Sin confirmar desde las 10:25. La última página llegó sin los precios.");
 
   // Confirmed on another day: the day is named.
   const plataforma::FechaHora manana{2025, 3, 15, 9, 0, 0};
   EXPECT_EQ(Texto(TextoConfirmado(f, manana)), "Confirmados el 14/03 a las 10:25");
-  EXPECT_EQ(Texto(TextoVencido(f, manana)).rfind("Sin confirmar desde el 14/03 a las 10:25: ", 0),
+  EXPECT_EQ(Texto(TextoVencido(f, manana)).rfind("Sin confirmar desde el 14/03 a las 10:25. ", 0),
             0u);
 
   ControlFrescura nuevo(reloj, 60);
   reloj->segundos += 121;
   EXPECT_EQ(Texto(TextoVencido(nuevo.Estado(), hoy)),
-            "Sin confirmar desde el inicio: ninguna actualización dio los precios todavía.");
+            "Sin confirmar desde el inicio. Ninguna actualización dio los precios todavía.");
+  // Current prices with a refresh that went wrong: when they were confirmed, and why.
+  ControlFrescura otro(reloj, 60);
+  otro.Anotar(kAmbos);
+  EXPECT_EQ(Texto(TextoVencido(otro.Estado(), reloj->Ahora())), "");
+  EXPECT_EQ(Texto(TextoVencido(otro.Estado(), reloj->Ahora(), u"Motivo.")),
+            "Confirmados a las 10:25. Motivo.");
 }
 
 TEST(TextoAntiguedad, MinutosYHoras) {
@@ -143,8 +152,10 @@ TEST_F(FrescuraPrecios, ElResumenDeLaBandejaLlevaPreciosEdadYMotivo) {
   control.Anotar(kAmbos);
   reloj->segundos += 150;
   EXPECT_EQ(Texto(TextoResumen(1020, 1060, control.Estado(), hoy)),
-            "COMPRA $1020 · VENTA $1060\nConfirmados hace 2 min\n"
-            "Sin confirmar desde las 10:25: la última actualización correcta fue hace 2 min.");
+            "COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n"
+            "La última actualización correcta fue hace 2 min.");
+  EXPECT_EQ(Texto(TextoResumen(std::nullopt, std::nullopt, control.Estado(), hoy, u"Motivo.")),
+            "Cambiolo: todavía sin precios\nMotivo.");
   control.Anotar(kAmbos);
   EXPECT_EQ(Texto(TextoResumen(1020, 1060, control.Estado(), hoy)),
             "COMPRA $1020 · VENTA $1060\nConfirmados hace menos de un minuto");

@@ -1,0 +1,131 @@
+// The refresh cycle's page fetch against real loopback servers: each way a fetch goes
+// wrong reaches the cycle as its kind, with the technical detail kept for standard error.
+#include "cotizador/http/ObtencionHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "cotizador/nucleo/MotivoFallo.h"
+#include "entorno.h"
+#include "plataforma/texto.h"
+#include "servidor_prueba.h"
+#include "zocalos.h"
+
+using nucleo::Fallo;
+using nucleo::FalloObtencion;
+using nucleo::MotivoFallo;
+using nucleo::PedidoPagina;
+using prueba::ProxyPrueba;
+using prueba::RespuestaHttp;
+using prueba::ServidorPrueba;
+
+namespace {
+
+struct Resultado {
+  std::optional<std::u16string> pagina;  // when it came
+  Fallo fallo;
+  std::string detalle;
+};
+
+Resultado Obtener(const std::string& direccion) {
+  Resultado r;
+  auto obtencion = nucleo::ObtenerPorHttp()(PedidoPagina{plataforma::DesdeUtf8(direccion), 1, 2});
+  try {
+    r.pagina = obtencion->Obtener();
+  } catch (const FalloObtencion& e) {
+    r.fallo = e.Motivo();
+    r.detalle = e.what();
+  }
+  return r;
+}
+
+class ObtencionHttp : public ::testing::Test {
+ protected:
+  ObtencionHttp() {
+    for (const char* v :
+         {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
+      entorno_.Fijar(v, std::nullopt);
+  }
+  EntornoTemporal entorno_;
+};
+
+TEST_F(ObtencionHttp, CadaFalloLlegaConSuClaseYSuDetalle) {
+  const std::string cerrado = "127.0.0.1:" + std::to_string(prueba::PuertoCerrado());
+  ServidorPrueba plano;
+  ServidorPrueba tls({.tls = true, .nombresCertificado = {"otro.prueba"}});
+  entorno_.Fijar("SSL_CERT_FILE", tls.ArchivoCA().string());
+  ServidorPrueba bueno({.tls = true});
+
+  const struct {
+    const char* caso;
+    std::function<void()> preparar;
+    std::string direccion;
+    MotivoFallo motivo;
+    int estado;
+    const char* detalle;  // how the technical detail begins
+  } casos[] = {
+      {"puerto cerrado", [] {}, "http://" + cerrado + "/", MotivoFallo::SinConexion, 0,
+       "ErrorSocket: Cannot connect to "},
+      {"servidor mudo", [&] { plano.Encolar(prueba::Silencio()); }, plano.Direccion(),
+       MotivoFallo::SinRespuesta, 0, "ErrorTiempoAgotado: Read timed out."},
+      {"certificado de otro nombre", [] {}, tls.Direccion("/", "localhost"),
+       MotivoFallo::Certificado, 0, "ErrorTLS: TLS handshake failed"},
+      {"404", [&] { plano.Encolar(RespuestaHttp(404, "Not Found", {}, "no está")); },
+       plano.Direccion(), MotivoFallo::ErrorDelSitio, 404, "ErrorProtocoloHTTP: status 404."},
+      {"404 tras un 301",
+       [&] {
+         plano.Encolar(RespuestaHttp(301, "Moved", {{"Location", plano.Direccion("/otra")}}));
+         plano.Encolar(RespuestaHttp(404, "Not Found"));
+       },
+       plano.Direccion(), MotivoFallo::ErrorDelSitio, 404, "HTTP/1.1 404 Not Found"},
+      {"respuesta que no es HTTP", [&] { plano.Encolar(std::string("hola\r\n\r\n")); },
+       plano.Direccion(), MotivoFallo::RespuestaDanada, 0, "ErrorRespuestaHTTP: "},
+      {"301 de https a http",
+       [&] {
+         entorno_.Fijar("SSL_CERT_FILE", bueno.ArchivoCA().string());
+         bueno.Encolar(RespuestaHttp(301, "Moved", {{"Location", plano.Direccion()}}));
+       },
+       bueno.Direccion(), MotivoFallo::RedireccionInsegura, 0, "Redirect from https"},
+      {"dirección no válida", [] {}, "ftp://sitio.prueba/", MotivoFallo::DireccionInvalida, 0,
+       "ErrorDireccionHTTP: "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    c.preparar();
+    const Resultado r = Obtener(c.direccion);
+    EXPECT_FALSE(r.pagina) << plataforma::Utf8(r.pagina.value_or(u""));
+    EXPECT_EQ(r.fallo.motivo, c.motivo) << r.detalle;
+    EXPECT_EQ(r.fallo.estado, c.estado);
+    EXPECT_EQ(r.detalle.rfind(c.detalle, 0), 0u) << r.detalle;
+  }
+
+  bueno.Encolar(RespuestaHttp(200, "OK", {}, "cotizacion"));
+  EXPECT_EQ(Obtener(bueno.Direccion()).pagina, u"cotizacion");
+}
+
+// A proxy that refuses the tunnel, or is not there: the sentence names the proxy, never
+// the credentials of its setting.
+TEST_F(ObtencionHttp, UnProxyQueNoDaPasoSeNombra) {
+  ProxyPrueba rechaza("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+  ServidorPrueba s;
+  s.ServirSiempre("no debe llegar");
+  const std::string cerrado = "127.0.0.1:" + std::to_string(prueba::PuertoCerrado());
+  for (const std::string& proxy :
+       {rechaza.Direccion("usuario:secreto"), "http://usuario:secreto@" + cerrado}) {
+    SCOPED_TRACE(proxy);
+    entorno_.Fijar("http_proxy", proxy);
+    const Resultado r = Obtener(s.Direccion());
+    EXPECT_EQ(r.fallo.motivo, MotivoFallo::Proxy) << r.detalle;
+    const std::string frase =
+        plataforma::Utf8(nucleo::TextoFallo(r.fallo, plataforma::DesdeUtf8(s.Direccion())));
+    EXPECT_EQ(frase,
+              "El proxy 127.0.0.1 no dio paso a 127.0.0.1: revise la configuración del "
+              "proxy.");
+    EXPECT_EQ(r.detalle.find("secreto"), std::string::npos);
+  }
+  EXPECT_EQ(s.Conexiones().size(), 0u);
+}
+
+}  // namespace
