@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -89,12 +90,34 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   todo->addLayout(formulario);
   todo->addWidget(lbError);
   todo->addWidget(botones);
+
+  // The fields' own names, as their labels in the form say them.
+  edDireccion->setAccessibleName(QStringLiteral("Página de la cotización"));
+  edDireccion->setAccessibleDescription(QStringLiteral("Vacía: la dirección de fábrica"));
+  edUmbral->setAccessibleName(QStringLiteral("Movimiento mínimo en porcentaje"));
+  edUmbral->setAccessibleDescription(QStringLiteral("Vacío o 0: cualquier cambio avisa"));
+  edNiveles->setAccessibleName(QStringLiteral("Precios cuyo cruce avisa"));
+  edNiveles->setAccessibleDescription(QStringLiteral("Números enteros separados por punto y coma"));
+}
+
+void TPreferencias::Crecer() {
+  // The wrapped notes need more height the narrower the dialog is, which a window's
+  // least size does not follow: without this, a note that appears squeezes every row.
+  layout()->activate();
+  const int alto = layout()->totalHeightForWidth(width());
+  if (alto > height()) resize(width(), alto);
+}
+
+void TPreferencias::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Crecer();
 }
 
 void TPreferencias::accept() {
   auto fallo = [this](const QString& texto) {
     lbError->setText(texto);
     lbError->show();
+    Crecer();
   };
   const QString direccion = edDireccion->text().trimmed();
   if (!direccion.isEmpty() && !DireccionValida(direccion)) {
