@@ -92,6 +92,7 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   todo->addWidget(botones);
 
   // The fields' own names, as their labels in the form say them.
+  botones->setAccessibleName(QStringLiteral("Aceptar o cancelar"));
   edDireccion->setAccessibleName(QStringLiteral("Página de la cotización"));
   edDireccion->setAccessibleDescription(QStringLiteral("Vacía: la dirección de fábrica"));
   edUmbral->setAccessibleName(QStringLiteral("Movimiento mínimo en porcentaje"));

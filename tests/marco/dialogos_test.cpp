@@ -248,7 +248,7 @@ TEST_P(CadaOperacion, CloseRequestsLeaveItOpenEscapeAnswersOnlyANotice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Seis, CadaOperacion,
+    Operaciones, CadaOperacion,
     ::testing::Values(
         CasoOperacion{"msg",
                       [](TKVAplicacion& a) {
