@@ -20,7 +20,8 @@ class TextoSoloLectura : public QAccessibleTextInterface {
   QString text(int desde, int hasta) const override {
     const QString t = Texto();
     desde = std::clamp(desde, 0, static_cast<int>(t.size()));
-    hasta = hasta < 0 ? static_cast<int>(t.size()) : std::clamp(hasta, desde, static_cast<int>(t.size()));
+    hasta = hasta < 0 ? static_cast<int>(t.size())
+                      : std::clamp(hasta, desde, static_cast<int>(t.size()));
     return t.mid(desde, hasta - desde);
   }
   int characterCount() const override { return static_cast<int>(Texto().size()); }
@@ -57,7 +58,8 @@ class TextoSoloLectura : public QAccessibleTextInterface {
 // A label with a value: named by what it shows, its text readable.
 class AccesibleValor : public QAccessibleWidget, public TextoSoloLectura {
  public:
-  explicit AccesibleValor(QLabel* etiqueta) : QAccessibleWidget(etiqueta, QAccessible::StaticText) {}
+  explicit AccesibleValor(QLabel* etiqueta)
+      : QAccessibleWidget(etiqueta, QAccessible::StaticText) {}
 
   QLabel* Etiqueta() const { return static_cast<QLabel*>(widget()); }
   QString Texto() const override { return Etiqueta()->text(); }

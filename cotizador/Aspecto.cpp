@@ -31,8 +31,7 @@ void AjustarAlAncho(QLabel* etiqueta, int alto, int margen) {
   QFont fuente = etiqueta->font();
   const int libre = etiqueta->width() - 2 * margen;
   fuente.setPixelSize(alto);
-  while (fuente.pixelSize() > 6 &&
-         QFontMetrics(fuente).horizontalAdvance(etiqueta->text()) > libre)
+  while (fuente.pixelSize() > 6 && QFontMetrics(fuente).horizontalAdvance(etiqueta->text()) > libre)
     fuente.setPixelSize(fuente.pixelSize() - 1);
   if (fuente != etiqueta->font()) etiqueta->setFont(fuente);
 }

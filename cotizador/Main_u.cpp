@@ -349,8 +349,8 @@ void TMain::MostrarConfirmado() {
   lbConfirmado->setText(texto);
   // Lines waiting in memory are lost if the program is killed: the warning stands out.
   lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, pendientes_.isEmpty()
-                                                            ? QStringLiteral("color: #5a5a5a;")
-                                                            : QStringLiteral("color: #b00000;")));
+                                                             ? QStringLiteral("color: #5a5a5a;")
+                                                             : QStringLiteral("color: #b00000;")));
   lbConfirmado->setToolTip(pendientes_.isEmpty()
                                ? QString()
                                : pendientes_ + QStringLiteral(": ") +
@@ -396,7 +396,8 @@ void TMain::AcercaDe() {
 void TMain::PrepararAcceso() {
   InstalarAccesibilidad();
   setAccessibleName(QStringLiteral("Cambiolo"));
-  setAccessibleDescription(QStringLiteral("Cotización del dólar: compra, venta y diario de cambios"));
+  setAccessibleDescription(
+      QStringLiteral("Cotización del dólar: compra, venta y diario de cambios"));
   Image1->setAccessibleName(QStringLiteral("Logotipo de Cambiolo"));
   ui_->Panel1->setAccessibleName(QStringLiteral("Compra"));
   ui_->Panel2->setAccessibleName(QStringLiteral("Venta"));

@@ -3,17 +3,17 @@
 #include <QBuffer>
 #include <QButtonGroup>
 #include <QEvent>
-#include <QKeyEvent>
-#include <QShortcut>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -242,8 +242,7 @@ std::optional<int64_t> TVentanaHistorial::CambioAnterior(int64_t minuto) const {
   for (const Serie* s : {&historial_.compra, &historial_.venta}) {
     auto it = std::lower_bound(s->begin(), s->end(), minuto,
                                [](const nucleo::Escalon& e, int64_t m) { return e.minuto < m; });
-    if (it != s->begin() && std::prev(it)->minuto >= desde_ &&
-        (!r || std::prev(it)->minuto > *r))
+    if (it != s->begin() && std::prev(it)->minuto >= desde_ && (!r || std::prev(it)->minuto > *r))
       r = std::prev(it)->minuto;
   }
   return r;

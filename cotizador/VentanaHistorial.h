@@ -87,7 +87,6 @@ class TVentanaHistorial : public QWidget {
   void changeEvent(QEvent* e) override;
 
  private:
-
   std::u16string rutaDiario_;
   std::shared_ptr<plataforma::Reloj> reloj_;
   nucleo::Historial historial_;

@@ -98,8 +98,8 @@ class Acceso : public VentanaPrueba {
 
 const std::vector<std::string> kMenuVentana = {"Actualizar ahora", "Preferencias…", "Historial…",
                                                "-", "Acerca de"};
-const std::vector<std::string> kMenuDiario = {"Copiar",        "Seleccionar todo", "-",
-                                              "Actualizar ahora", "Preferencias…", "Historial…",
+const std::vector<std::string> kMenuDiario = {"Copiar",           "Seleccionar todo", "-",
+                                              "Actualizar ahora", "Preferencias…",    "Historial…",
                                               "Acerca de"};
 
 TEST_F(Acceso, CadaControlTieneNombreYLosPreciosYElDiarioSonTexto) {
@@ -130,8 +130,8 @@ TEST_F(Acceso, CadaControlTieneNombreYLosPreciosYElDiarioSonTexto) {
     const QString todo = t->text(0, t->characterCount());
     // The journal ends with a break: its last line is the one before the empty one.
     int inicio = 0, fin = 0;
-    const QString linea =
-        t->textAtOffset(static_cast<int>(todo.size()) - 2, QAccessible::LineBoundary, &inicio, &fin);
+    const QString linea = t->textAtOffset(static_cast<int>(todo.size()) - 2,
+                                          QAccessible::LineBoundary, &inicio, &fin);
     EXPECT_EQ(todo.mid(inicio, fin - inicio), linea);
     return linea;
   };

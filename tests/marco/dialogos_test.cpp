@@ -255,10 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return a.msg("T", "M", {"Uno", "Dos"});
                       },
                       1, false},
-        CasoOperacion{"msgUnBoton",
-                      [](TKVAplicacion& a) {
-                        return a.msg("T", "M", {"Entendido"});
-                      },
+        CasoOperacion{"msgUnBoton", [](TKVAplicacion& a) { return a.msg("T", "M", {"Entendido"}); },
                       1, true},
         CasoOperacion{"msgError",
                       [](TKVAplicacion& a) {
