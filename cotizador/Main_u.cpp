@@ -96,9 +96,14 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   fuente.setPixelSize(11);
   setFont(fuente);
 
-  const QPixmap logo(RutaRecurso(QStringLiteral("logo")));
+  // A screen of twice the density or more gets the logo drawn at twice the pixels,
+  // sharp there, in the same place and size.
+  const bool doble = devicePixelRatioF() > 1.0;
+  QPixmap logo(doble ? RutaRecurso(QStringLiteral("logo@2x"))
+                     : RutaRecurso(QStringLiteral("logo")));
+  if (doble) logo.setDevicePixelRatio(2.0);
   Image1->setPixmap(logo);
-  if (!logo.isNull()) Image1->resize(logo.size());
+  if (!logo.isNull()) Image1->resize(logo.deviceIndependentSize().toSize());
 
   for (QLabel* etiqueta : {lbCompra, lbVenta}) {
     QFont grande = etiqueta->font();
