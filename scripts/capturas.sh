@@ -83,8 +83,16 @@ Arrancar() {
   done
   [ -n "$VENTANA" ] || { echo "no window" >&2; cat "$dir/programa.log" >&2; return 1; }
   sleep 3  # the first refresh comes on the first one-second tick
-  # Found again: the first one found may be a window of the toolkit's own.
-  VENTANA=$(xdotool search --onlyvisible --pid "$PROCESO_PID" --name . | head -1)
+  # Found again, the largest of the program's windows: the toolkit may show small
+  # windows of its own first.
+  local id mayor=0
+  for id in $(xdotool search --onlyvisible --pid "$PROCESO_PID"); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ $((WIDTH * HEIGHT)) -gt "$mayor" ]; then
+      mayor=$((WIDTH * HEIGHT))
+      VENTANA=$id
+    fi
+  done
   xdotool windowactivate --sync "$VENTANA" >/dev/null 2>&1 || true
   sleep 0.5
 }
@@ -152,8 +160,20 @@ Arrancar QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
 Foto "$VENTANA" ventana-tema-oscuro.png
 AbrirHistorial
 Foto "$HISTORIAL" historial-tema-oscuro.png
+xdotool key Escape
+# "Preferencias…" takes the desktop's theme, as the toolkit's dialogs do.
+xdotool windowactivate --sync "$VENTANA" >/dev/null 2>&1 || true
+xdotool key --window "$VENTANA" shift+F10
+sleep 0.5
+xdotool key Down Down Return
+sleep 1.5
+Foto "$(xdotool getactivewindow)" preferencias-tema-oscuro.png
+xdotool key Escape
 Terminar
 
+# Where the runs before left the window is a place on a screen half as large: the
+# window goes where the desktop puts a new one instead.
+rm -rf "$XDG_CONFIG_HOME/korvex"
 Arrancar QT_SCALE_FACTOR=2
 # Taken from the screen: the window's own picture may still be of its 1x size.
 eval "$(xdotool getwindowgeometry --shell "$VENTANA")"
