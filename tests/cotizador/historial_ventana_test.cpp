@@ -356,9 +356,7 @@ TEST(EjeDelHistorial, LasEtiquetasFinalesNoSeTapan) {
 // white, the note about skipped lines too.
 TEST_F(VentanaHistorialPrueba, BajoUnTemaOscuroConservaElAspectoFijo) {
   const QPalette previa = QApplication::palette();
-  QPalette oscura(QColor(230, 230, 230), QColor(60, 60, 60), QColor(90, 90, 90), QColor(20, 20, 20),
-                  QColor(45, 45, 45), QColor(235, 235, 235), Qt::white, QColor(30, 30, 30),
-                  QColor(43, 43, 43));
+  const QPalette oscura = PaletaOscura();
   QApplication::setPalette(oscura);
   QApplication::setPalette(oscura, "QLabel");
   auto w = Crear();
