@@ -39,6 +39,8 @@ if [ "${1:-}" = "pruebas" ]; then
     weston qt6-wayland
     # the toolkit's GTK theme, which scripts/capturas.sh uses for a dark desktop theme
     qt6-gtk-platformtheme
+    # the accessibility bus and its Python client, for the screen-reader test
+    at-spi2-core python3-pyatspi
   )
 fi
 faltan=()
