@@ -70,7 +70,10 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   }
 
   lbError = new QLabel(this);
-  lbError->setStyleSheet(QStringLiteral("color: #b00000;"));
+  // Dark red on a light theme, light red on a dark one: readable on either.
+  const bool temaOscuro = palette().color(QPalette::Window).lightness() < 128;
+  lbError->setStyleSheet(temaOscuro ? QStringLiteral("color: #ff8a80;")
+                                    : QStringLiteral("color: #b00000;"));
   lbError->setWordWrap(true);
   lbError->setTextFormat(Qt::PlainText);
   lbError->hide();

@@ -167,7 +167,13 @@ xdotool key --window "$VENTANA" shift+F10
 sleep 0.5
 xdotool key Down Down Return
 sleep 1.5
-Foto "$(xdotool getactivewindow)" preferencias-tema-oscuro.png
+PREFERENCIAS=$(xdotool getactivewindow)
+Foto "$PREFERENCIAS" preferencias-tema-oscuro.png
+# An address it cannot use: the dialog grows for the error instead of cutting its notes.
+xdotool type --delay 20 'ftp://x'
+xdotool key Return
+sleep 1
+Foto "$PREFERENCIAS" preferencias-error-tema-oscuro.png
 xdotool key Escape
 Terminar
 

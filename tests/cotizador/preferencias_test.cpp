@@ -283,4 +283,32 @@ TEST_F(Preferencias, UnErrorAgrandaElDialogoSinAplastarSusTextos) {
   });
 }
 
+// The error stands out from the dialog's fill under a light theme and a dark one alike.
+TEST_F(Preferencias, ElErrorSeLeeConTemaClaroUOscuro) {
+  const QPalette previa = QApplication::palette();
+  for (const QPalette& tema : {previa, PaletaOscura()}) {
+    QApplication::setPalette(tema);
+    TPreferencias d(almacen);
+    d.edDireccion->setText("ftp://127.0.0.1/x");
+    d.accept();
+    d.lbError->ensurePolished();
+    const int texto = d.lbError->palette().color(QPalette::WindowText).lightness();
+    const int fondo = d.palette().color(QPalette::Window).lightness();
+    EXPECT_GE(std::abs(texto - fondo), 90) << "text " << texto << " on " << fondo;
+  }
+  QApplication::setPalette(previa);
+}
+
+TEST_F(Preferencias, EscapeCierraSinGuardar) {
+  auto w = Crear();
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    d.edDireccion->setText(QString::fromStdString(b.Direccion()));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.edDireccion, &escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  });
+  EXPECT_EQ(plataforma::Utf8(Guardada()), "(none)");
+}
+
 }  // namespace
