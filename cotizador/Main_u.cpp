@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cotizador/Accesible.h"
+#include "cotizador/Aspecto.h"
 #include "cotizador/Bandeja.h"
 #include "cotizador/PanelProgreso.h"
 #include "cotizador/Preferencias.h"
@@ -40,27 +43,9 @@ using nucleo::Precio;
 namespace {
 
 constexpr QSize kTamano(352, 357);
-
-// Black on white with the light greys of the classic look for bevels, scroll bars and
-// the progress bar's trough, in every state of the window.
-QPalette PaletaFija() {
-  QPalette p(/*windowText*/ Qt::black, /*button*/ QColor(239, 239, 239), /*light*/ Qt::white,
-             /*dark*/ QColor(159, 159, 159), /*mid*/ QColor(184, 184, 184), /*text*/ Qt::black,
-             /*brightText*/ Qt::white, /*base*/ Qt::white, /*window*/ Qt::white);
-  p.setColor(QPalette::Midlight, QColor(202, 202, 202));
-  p.setColor(QPalette::Shadow, QColor(118, 118, 118));
-  p.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
-  p.setColor(QPalette::Highlight, QColor(48, 140, 198));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  p.setColor(QPalette::Link, QColor(0, 0, 255));
-  p.setColor(QPalette::LinkVisited, QColor(255, 0, 255));
-  p.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
-  p.setColor(QPalette::ToolTipText, Qt::black);
-  p.setColor(QPalette::PlaceholderText, QColor(120, 120, 120));
-  for (auto rol : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    p.setColor(QPalette::Disabled, rol, QColor(120, 120, 120));
-  return p;
-}
+// The prices' character height, and the least room left on each side of the box.
+constexpr int kAltoPrecio = 24;
+constexpr int kMargenPrecio = 6;
 
 }  // namespace
 
@@ -111,11 +96,19 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   fuente.setPixelSize(11);
   setFont(fuente);
 
-  const QPixmap logo(RutaRecurso(QStringLiteral("logo")));
+  // A screen of twice the density or more gets the logo drawn at twice the pixels,
+  // sharp there, in the same place and size.
+  const bool doble = devicePixelRatioF() > 1.0;
+  QPixmap logo(doble ? RutaRecurso(QStringLiteral("logo@2x"))
+                     : RutaRecurso(QStringLiteral("logo")));
+  if (doble) logo.setDevicePixelRatio(2.0);
   Image1->setPixmap(logo);
-  if (!logo.isNull()) Image1->resize(logo.size());
+  if (!logo.isNull()) Image1->resize(logo.deviceIndependentSize().toSize());
 
   for (QLabel* etiqueta : {lbCompra, lbVenta}) {
+    QFont grande = etiqueta->font();
+    grande.setPixelSize(kAltoPrecio);
+    etiqueta->setFont(grande);
     auto* sombra = new QGraphicsDropShadowEffect(etiqueta);
     sombra->setOffset(2, 2);
     sombra->setBlurRadius(2);
@@ -131,6 +124,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   // status bar's own layout puts margins and spacing around the widgets it is given.
   lbCredito = new QLabel(QStringLiteral("Desarrollado por korvex"), BarraEstado);
   lbCredito->setGeometry(0, 0, 145, 19);
+  // The window's font may be a wider one than Tahoma where Tahoma is missing.
+  AjustarAlAncho(lbCredito, 11, 1);
   pb = new TPanelProgreso(BarraEstado);
   pb->setObjectName(QStringLiteral("pb"));
   pb->setGeometry(145, 2, 100, 15);
@@ -147,6 +142,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   Timer1->start();
 
   PrepararAgregados();
+  PrepararAcceso();
   // The empty bar, how current the prices are, then the journal and the last prices.
   ciclo_.Iniciar();
 }
@@ -204,6 +200,7 @@ void TMain::MostrarError(const std::u16string& mensaje) {
 void TMain::MostrarPrecio(Precio precio, int32_t valor) {
   QLabel* etiqueta = precio == Precio::Compra ? lbCompra : lbVenta;
   etiqueta->setText(QStringLiteral("$") + QString::number(valor));
+  AjustarAlAncho(etiqueta, kAltoPrecio, kMargenPrecio);
 }
 
 void TMain::MostrarDiario(const Diario& diario) {
@@ -302,7 +299,7 @@ void TMain::PrepararAgregados() {
   lbConfirmado->setAlignment(Qt::AlignCenter);
   lbConfirmado->setPalette(PaletaFija());
   // A grey that is still dark: the window's texts stay readable on its white.
-  lbConfirmado->setStyleSheet(QStringLiteral("color: #5a5a5a;"));
+  lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, QStringLiteral("color: #5a5a5a;")));
   estiloPrecio_ = lbCompra->styleSheet();
 
   acActualizar = new QAction(QStringLiteral("Actualizar ahora"), this);
@@ -356,8 +353,9 @@ void TMain::MostrarConfirmado() {
     texto = texto.isEmpty() ? pendientes_ : texto + QStringLiteral(" · ") + pendientes_;
   lbConfirmado->setText(texto);
   // Lines waiting in memory are lost if the program is killed: the warning stands out.
-  lbConfirmado->setStyleSheet(pendientes_.isEmpty() ? QStringLiteral("color: #5a5a5a;")
-                                                    : QStringLiteral("color: #b00000;"));
+  lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, pendientes_.isEmpty()
+                                                             ? QStringLiteral("color: #5a5a5a;")
+                                                             : QStringLiteral("color: #b00000;")));
   lbConfirmado->setToolTip(pendientes_.isEmpty()
                                ? QString()
                                : pendientes_ + QStringLiteral(": ") +
@@ -398,4 +396,43 @@ void TMain::AcercaDe() {
                                     "venta, con cada cambio anotado.</p><p>Desarrollado por "
                                     "korvex</p>")
                          .arg(QStringLiteral(CAMBIOLO_VERSION)));
+}
+
+// ---- Keyboard and assistive technologies ----
+
+void TMain::PrepararAcceso() {
+  InstalarAccesibilidad();
+  setAccessibleName(QStringLiteral("Cambiolo"));
+  setAccessibleDescription(
+      QStringLiteral("Cotización del dólar: compra, venta y diario de cambios"));
+  Image1->setAccessibleName(QStringLiteral("Logotipo de Cambiolo"));
+  ui_->Panel1->setAccessibleName(QStringLiteral("Compra"));
+  ui_->Panel2->setAccessibleName(QStringLiteral("Venta"));
+  NombrarValor(lbCompra, QStringLiteral("Precio de compra"));
+  NombrarValor(lbVenta, QStringLiteral("Precio de venta"));
+  NombrarValor(lbConfirmado, QStringLiteral("Confirmación de los precios"));
+  NombrarValor(lbStatus, QStringLiteral("Estado de la actualización"));
+  Memo1->setAccessibleName(QStringLiteral("Diario de cambios de precio"));
+  Memo1->setAccessibleDescription(
+      QStringLiteral("Cada cambio de precio anotado, el más reciente al final"));
+  BarraEstado->setAccessibleName(QStringLiteral("Barra de estado"));
+  pb->setAccessibleName(QStringLiteral("Tiempo hasta la próxima actualización"));
+
+  // F5 and the menus' "Actualizar ahora" are one action; the shortcut shows in them.
+  acActualizar->setShortcut(QKeySequence(Qt::Key_F5));
+  addAction(acActualizar);
+  // The menu key opens a context menu through the toolkit; Shift+F10, its other key on
+  // most desktops, does not by itself.
+  auto* menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+  connect(menu, &QShortcut::activated, this, &TMain::MenuDesdeTeclado);
+  // The journal is 40 % of the window: its menu offers the program's actions too.
+  Memo1->FijarAccionesMenu({acActualizar, acPreferencias, acHistorial, acAcercaDe});
+}
+
+void TMain::MenuDesdeTeclado() {
+  QWidget* destino = focusWidget() ? focusWidget() : this;
+  const QPoint dentro = destino->rect().center();
+  QContextMenuEvent e(QContextMenuEvent::Keyboard, dentro, destino->mapToGlobal(dentro));
+  // Not taken there, it goes up to the window, whose menu then opens.
+  QApplication::sendEvent(destino, &e);
 }

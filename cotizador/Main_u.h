@@ -128,6 +128,10 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
   void ActualizacionMostrada() override { emit ActualizacionTerminada(); }
 
   void PrepararAgregados();
+  // Names for assistive technologies, and the keys: F5, Shift+F10 and Escape's kin.
+  void PrepararAcceso();
+  // The context menu of the control with the focus (the window's when none), at it.
+  void MenuDesdeTeclado();
   // Under the prices: when they were confirmed, and what waits for the journal file.
   void MostrarConfirmado();
   void Reportar(const QString& mensaje);

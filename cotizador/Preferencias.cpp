@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -69,7 +70,10 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   }
 
   lbError = new QLabel(this);
-  lbError->setStyleSheet(QStringLiteral("color: #b00000;"));
+  // Dark red on a light theme, light red on a dark one: readable on either.
+  const bool temaOscuro = palette().color(QPalette::Window).lightness() < 128;
+  lbError->setStyleSheet(temaOscuro ? QStringLiteral("color: #ff8a80;")
+                                    : QStringLiteral("color: #b00000;"));
   lbError->setWordWrap(true);
   lbError->setTextFormat(Qt::PlainText);
   lbError->hide();
@@ -89,12 +93,35 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   todo->addLayout(formulario);
   todo->addWidget(lbError);
   todo->addWidget(botones);
+
+  // The fields' own names, as their labels in the form say them.
+  botones->setAccessibleName(QStringLiteral("Aceptar o cancelar"));
+  edDireccion->setAccessibleName(QStringLiteral("Página de la cotización"));
+  edDireccion->setAccessibleDescription(QStringLiteral("Vacía: la dirección de fábrica"));
+  edUmbral->setAccessibleName(QStringLiteral("Movimiento mínimo en porcentaje"));
+  edUmbral->setAccessibleDescription(QStringLiteral("Vacío o 0: cualquier cambio avisa"));
+  edNiveles->setAccessibleName(QStringLiteral("Precios cuyo cruce avisa"));
+  edNiveles->setAccessibleDescription(QStringLiteral("Números enteros separados por punto y coma"));
+}
+
+void TPreferencias::Crecer() {
+  // The wrapped notes need more height the narrower the dialog is, which a window's
+  // least size does not follow: without this, a note that appears squeezes every row.
+  layout()->activate();
+  const int alto = layout()->totalHeightForWidth(width());
+  if (alto > height()) resize(width(), alto);
+}
+
+void TPreferencias::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Crecer();
 }
 
 void TPreferencias::accept() {
   auto fallo = [this](const QString& texto) {
     lbError->setText(texto);
     lbError->show();
+    Crecer();
   };
   const QString direccion = edDireccion->text().trimmed();
   if (!direccion.isEmpty() && !DireccionValida(direccion)) {

@@ -32,6 +32,12 @@ class TPreferencias : public QDialog {
   // wrong, when a field cannot be taken or the store cannot be written.
   void accept() override;
 
+ protected:
+  void showEvent(QShowEvent* e) override;
+
  private:
+  // Grows the dialog to what its texts need at its width.
+  void Crecer();
+
   plataforma::AlmacenRegistro& almacen_;
 };

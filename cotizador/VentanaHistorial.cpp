@@ -2,19 +2,24 @@
 
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "cotizador/Accesible.h"
+#include "cotizador/Aspecto.h"
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 
@@ -48,6 +53,24 @@ QString FechaHoraConAnio(int64_t minuto) {
 
 QString Precio(std::optional<int32_t> v) {
   return v ? QStringLiteral("$%1").arg(*v) : QStringLiteral("—");
+}
+
+// One price over the range in words: its first value (the one in force at the start,
+// else its first step), its last, its lowest and its highest, each with when it began.
+QString DescribirSerie(const QString& nombre, const Serie& serie, int64_t desde, int64_t hasta) {
+  std::vector<nucleo::Escalon> pasos;
+  if (const auto inicial = ValorEn(serie, desde)) pasos.push_back({desde, *inicial});
+  auto it = std::upper_bound(serie.begin(), serie.end(), desde,
+                             [](int64_t m, const nucleo::Escalon& e) { return m < e.minuto; });
+  for (; it != serie.end() && it->minuto <= hasta; ++it) pasos.push_back(*it);
+  if (pasos.empty()) return QStringLiteral("%1: sin datos.").arg(nombre);
+  const auto [menor, mayor] = std::minmax_element(
+      pasos.begin(), pasos.end(), [](const auto& a, const auto& b) { return a.valor < b.valor; });
+  auto valor = [](const nucleo::Escalon& e) {
+    return QStringLiteral("$%1 el %2").arg(e.valor).arg(FechaHoraConAnio(e.minuto));
+  };
+  return QStringLiteral("%1: primero %2, último %3, mínimo %4, máximo %5.")
+      .arg(nombre, valor(pasos.front()), valor(pasos.back()), valor(*menor), valor(*mayor));
 }
 
 }  // namespace
@@ -88,13 +111,42 @@ TVentanaHistorial::TVentanaHistorial(std::u16string rutaDiario,
   lbPunto->setObjectName(QStringLiteral("lbPunto"));
   lbNota = new QLabel(this);
   lbNota->setObjectName(QStringLiteral("lbNota"));
-  lbNota->setStyleSheet(QStringLiteral("color: #5a5a5a;"));
+  lbNota->setStyleSheet(EstiloPropio(lbNota, QStringLiteral("color: #5a5a5a;")));
 
   auto* capas = new QVBoxLayout(this);
   capas->addLayout(rangos);
   capas->addWidget(Grafico, 1);
   capas->addWidget(lbPunto);
   capas->addWidget(lbNota);
+
+  setAccessibleName(QStringLiteral("Historial de precios"));
+  btHoy->setAccessibleDescription(QStringLiteral("Muestra los cambios de hoy"));
+  btSemana->setAccessibleDescription(QStringLiteral("Muestra los últimos 7 días"));
+  btMes->setAccessibleDescription(QStringLiteral("Muestra los últimos 30 días"));
+  btTodo->setAccessibleDescription(QStringLiteral("Muestra todo el diario"));
+  btPng->setAccessibleDescription(QStringLiteral("Guarda el gráfico a la vista como imagen"));
+  btCsv->setAccessibleDescription(QStringLiteral("Guarda los cambios a la vista como valores"));
+  Grafico->setAccessibleName(QStringLiteral("Gráfico de compra y venta"));
+  NombrarValor(lbPunto, QStringLiteral("Valores en el punto elegido"));
+  NombrarValor(lbNota, QStringLiteral("Nota"));
+  // A window of its own without buttons to close it: Escape does.
+  auto* cerrar = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(cerrar, &QShortcut::activated, this, &QWidget::close);
+  FijarColores();
+}
+
+void TVentanaHistorial::FijarColores() {
+  // The main window's fixed look here too: a dark theme would put its light texts and
+  // dark fills around a chart drawn on white (see the main window for why each control
+  // takes the palette itself).
+  const QPalette fija = PaletaFija();
+  setPalette(fija);
+  for (QWidget* hijo : findChildren<QWidget*>()) hijo->setPalette(fija);
+}
+
+void TVentanaHistorial::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::StyleChange) FijarColores();
 }
 
 TVentanaHistorial::~TVentanaHistorial() = default;
@@ -162,7 +214,67 @@ void TVentanaHistorial::Recalcular() {
     lbPunto->setText(TextoEn(*c));
   else
     lbPunto->clear();
+  Grafico->setAccessibleDescription(Descripcion());
   Grafico->update();
+}
+
+QString TVentanaHistorial::Descripcion() const {
+  if (historial_.compra.empty() && historial_.venta.empty() && !fallo_.isEmpty())
+    return QStringLiteral("No se pudo leer el diario.");
+  return QStringLiteral("Del %1 al %2. %3 %4")
+      .arg(FechaHoraConAnio(desde_), FechaHoraConAnio(hasta_),
+           DescribirSerie(QStringLiteral("Compra"), historial_.compra, desde_, hasta_),
+           DescribirSerie(QStringLiteral("Venta"), historial_.venta, desde_, hasta_));
+}
+
+std::optional<int64_t> TVentanaHistorial::CambioSiguiente(int64_t minuto) const {
+  std::optional<int64_t> r;
+  for (const Serie* s : {&historial_.compra, &historial_.venta}) {
+    auto it = std::upper_bound(s->begin(), s->end(), minuto,
+                               [](int64_t m, const nucleo::Escalon& e) { return m < e.minuto; });
+    if (it != s->end() && it->minuto <= hasta_ && (!r || it->minuto < *r)) r = it->minuto;
+  }
+  return r;
+}
+
+std::optional<int64_t> TVentanaHistorial::CambioAnterior(int64_t minuto) const {
+  std::optional<int64_t> r;
+  for (const Serie* s : {&historial_.compra, &historial_.venta}) {
+    auto it = std::lower_bound(s->begin(), s->end(), minuto,
+                               [](const nucleo::Escalon& e, int64_t m) { return e.minuto < m; });
+    if (it != s->begin() && std::prev(it)->minuto >= desde_ && (!r || std::prev(it)->minuto > *r))
+      r = std::prev(it)->minuto;
+  }
+  return r;
+}
+
+QString TVentanaHistorial::EtiquetaTiempo(int64_t minuto, int64_t desde, int64_t hasta) {
+  const auto f = FechaDeMinuto(minuto);
+  if (hasta - desde <= 1440) return QStringLiteral("%1:%2").arg(Dos(f.hora), Dos(f.minuto));
+  if (FechaDeMinuto(desde).anio == FechaDeMinuto(hasta).anio)
+    return QStringLiteral("%1/%2").arg(Dos(f.dia), Dos(f.mes));
+  return QStringLiteral("%1/%2/%3").arg(Dos(f.dia), Dos(f.mes), QString::number(f.anio));
+}
+
+std::pair<double, double> TVentanaHistorial::SepararEtiquetas(double y1, double y2, double alto,
+                                                              double arriba, double abajo) {
+  const bool primeroArriba = y1 <= y2;
+  double a = std::min(y1, y2), b = std::max(y1, y2);
+  if (b - a < alto) {
+    const double centro = (a + b) / 2;
+    a = centro - alto / 2;
+    b = centro + alto / 2;
+    // Kept inside: moved together, never closer.
+    if (a < arriba) {
+      b += arriba - a;
+      a = arriba;
+    }
+    if (b > abajo) {
+      a -= b - abajo;
+      b = abajo;
+    }
+  }
+  return primeroArriba ? std::pair{a, b} : std::pair{b, a};
 }
 
 QString TVentanaHistorial::TextoEn(int64_t minuto) const {
@@ -215,6 +327,7 @@ TGraficoHistorial::TGraficoHistorial(TVentanaHistorial& ventana)
     : QWidget(&ventana), ventana_(ventana) {
   setObjectName(QStringLiteral("Grafico"));
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(320, 160);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -245,6 +358,30 @@ void TGraficoHistorial::mouseMoveEvent(QMouseEvent* e) {
     FijarCursor(ventana_.MinutoEnX(p.x()));
   else
     FijarCursor(std::nullopt);
+}
+
+void TGraficoHistorial::keyPressEvent(QKeyEvent* e) {
+  const int64_t desde = ventana_.desde_, hasta = ventana_.hasta_;
+  std::optional<int64_t> destino;
+  switch (e->key()) {
+    case Qt::Key_Right:
+      // From no reading, the first key reads the range's start.
+      destino = cursor_ ? ventana_.CambioSiguiente(*cursor_).value_or(hasta) : desde;
+      break;
+    case Qt::Key_Left:
+      destino = cursor_ ? ventana_.CambioAnterior(*cursor_).value_or(desde) : hasta;
+      break;
+    case Qt::Key_Home:
+      destino = desde;
+      break;
+    case Qt::Key_End:
+      destino = hasta;
+      break;
+    default:
+      return QWidget::keyPressEvent(e);
+  }
+  FijarCursor(destino);
+  e->accept();
 }
 
 void TGraficoHistorial::leaveEvent(QEvent* e) {
@@ -311,21 +448,24 @@ void TGraficoHistorial::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, yy - fm.height() / 2, kMargenIzquierdo - 6, fm.height()),
                Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("$%1").arg(qRound64(v)));
   }
-  const bool unDia = hasta - desde <= 1440;
   for (int i = 0; i <= 4; ++i) {
     const int64_t m = desde + (hasta - desde) * i / 4;
     const int xx = static_cast<int>(x(m));
     p.setPen(QColor(235, 235, 235));
     p.drawLine(xx, a.top(), xx, a.bottom());
-    const auto f = FechaDeMinuto(m);
-    const QString t = unDia ? QStringLiteral("%1:%2").arg(Dos(f.hora), Dos(f.minuto))
-                            : QStringLiteral("%1/%2").arg(Dos(f.dia), Dos(f.mes));
+    const QString t = TVentanaHistorial::EtiquetaTiempo(m, desde, hasta);
     const int w = fm.horizontalAdvance(t);
     p.setPen(QColor(90, 90, 90));
     p.drawText(std::clamp(xx - w / 2, 0, width() - w), a.bottom() + 4 + fm.ascent(), t);
   }
   p.setPen(QColor(200, 200, 200));
   p.drawRect(a.adjusted(0, 0, -1, -1));
+
+  // The latest values' labels, apart even when the two prices are close.
+  const auto [yFinCompra, yFinVenta] = TVentanaHistorial::SepararEtiquetas(
+      compra.empty() ? 0.0 : y(compra.back().valor), venta.empty() ? 0.0 : y(venta.back().valor),
+      compra.empty() || venta.empty() ? 0.0 : fm.height(), fm.height() / 2.0,
+      height() - fm.height() / 2.0);
 
   // Each price as steps: it holds until its next change.
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -346,7 +486,8 @@ void TGraficoHistorial::paintEvent(QPaintEvent*) {
     p.setBrush(color);
     p.drawEllipse(fin, 4, 4);
     p.setPen(color);
-    p.drawText(QPointF(fin.x() + 8, fin.y() + fm.ascent() / 2.0 - 1),
+    const double yEtiqueta = serie == &compra ? yFinCompra : yFinVenta;
+    p.drawText(QPointF(fin.x() + 8, yEtiqueta + fm.ascent() / 2.0 - 1),
                QStringLiteral("$%1").arg(serie->back().valor));
   }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "cotizador/nucleo/Historial.h"
 #include "plataforma/reloj.h"
@@ -46,6 +47,20 @@ class TVentanaHistorial : public QWidget {
   QString TextoEn(int64_t minuto) const;
   // The minute under a horizontal position of the chart.
   int64_t MinutoEnX(int x) const;
+  // What the chart shows for the range, in words: each price's first, last, lowest and
+  // highest value with their dates. Its accessible description.
+  QString Descripcion() const;
+  // The change of either price next after (or last before) a minute, within the range.
+  std::optional<int64_t> CambioSiguiente(int64_t minuto) const;
+  std::optional<int64_t> CambioAnterior(int64_t minuto) const;
+
+  // The time axis' label at a minute: hours within a day, day and month within a year,
+  // and the year too when the range spans more than one.
+  static QString EtiquetaTiempo(int64_t minuto, int64_t desde, int64_t hasta);
+  // Where the two end labels go, given the heights where their values are: apart by at
+  // least `alto` (the one above moved up, the other down) and inside [arriba, abajo].
+  static std::pair<double, double> SepararEtiquetas(double y1, double y2, double alto,
+                                                    double arriba, double abajo);
 
   // The visible range, as a picture or as rows with the year; false when the file could
   // not be written.
@@ -66,7 +81,12 @@ class TVentanaHistorial : public QWidget {
   friend class TGraficoHistorial;
   void Recalcular();
   void ElegirYExportar(bool png);
+  void FijarColores();
 
+ protected:
+  void changeEvent(QEvent* e) override;
+
+ private:
   std::u16string rutaDiario_;
   std::shared_ptr<plataforma::Reloj> reloj_;
   nucleo::Historial historial_;
@@ -90,6 +110,9 @@ class TGraficoHistorial : public QWidget {
   void FijarCursor(std::optional<int64_t> minuto);
 
  protected:
+  // Left and Right move the readout from change to change, Home and End to the range's
+  // ends: the values can be read without a mouse.
+  void keyPressEvent(QKeyEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;

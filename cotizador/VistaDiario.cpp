@@ -1,5 +1,6 @@
 #include "cotizador/VistaDiario.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -57,6 +58,8 @@ void TVistaDiario::Mostrar(const Diario& diario) {
   totalExtra_ = 0;
   ancla_.reset();
   extremo_.reset();
+  textoAccesibleAlDia_ = false;
+  textoAccesible_.clear();
   OlvidarDistribuciones();
   MedirLargas();
   IrAlFinal();
@@ -77,6 +80,26 @@ void TVistaDiario::Agregado(const Diario& diario) {
   OlvidarDistribuciones();
   MedirLargas();
   IrAlFinal();
+  // The journal only grows at its end: a screen reader is told what came, where.
+  if (textoAccesibleAlDia_) {
+    const qsizetype antes = textoAccesible_.size();
+    textoAccesibleAlDia_ = false;
+    if (QAccessible::isActive()) {
+      const QString& ahora = TextoAccesible();
+      QAccessibleTextInsertEvent insercion(this, static_cast<int>(antes), ahora.mid(antes));
+      QAccessible::updateAccessibility(&insercion);
+    } else {
+      textoAccesible_.clear();
+    }
+  }
+}
+
+const QString& TVistaDiario::TextoAccesible() const {
+  if (!textoAccesibleAlDia_) {
+    textoAccesible_ = toPlainText();
+    textoAccesibleAlDia_ = true;
+  }
+  return textoAccesible_;
 }
 
 QString TVistaDiario::toPlainText() const {
@@ -390,5 +413,9 @@ void TVistaDiario::contextMenuEvent(QContextMenuEvent* e) {
   QAction* todo = menu.addAction(tr("Seleccionar todo"));
   todo->setShortcut(QKeySequence::SelectAll);
   connect(todo, &QAction::triggered, this, &TVistaDiario::SeleccionarTodo);
+  if (!accionesMenu_.isEmpty()) {
+    menu.addSeparator();
+    menu.addActions(accionesMenu_);
+  }
   menu.exec(e->globalPos());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QList>
 #include <QString>
 #include <cstddef>
 #include <map>
@@ -17,6 +18,7 @@
 namespace nucleo {
 class Diario;
 }
+class QAction;
 class QTextLayout;
 
 class TVistaDiario : public QAbstractScrollArea {
@@ -37,6 +39,10 @@ class TVistaDiario : public QAbstractScrollArea {
   // The whole lines the user selected, joined the same way; empty when none.
   QString TextoSeleccionado() const;
   void SeleccionarTodo();
+  // The text assistive technologies read: the whole journal, decoded once per change.
+  const QString& TextoAccesible() const;
+  // Actions the box's context menu offers after its own (the program's).
+  void FijarAccionesMenu(QList<QAction*> acciones) { accionesMenu_ = std::move(acciones); }
   // The row the first row in sight is, counting from the journal's first (for tests).
   int PrimeraFilaVisible() const;
   int FilasTotales() const;
@@ -104,4 +110,8 @@ class TVistaDiario : public QAbstractScrollArea {
   int ancho_ = 0;
 
   std::optional<size_t> ancla_, extremo_;  // selected lines
+
+  mutable QString textoAccesible_;
+  mutable bool textoAccesibleAlDia_ = false;
+  QList<QAction*> accionesMenu_;
 };

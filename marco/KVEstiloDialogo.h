@@ -10,7 +10,8 @@
 enum class EstiloDialogo { Dlg, DlgError, DlgOk, DlgErrorOk, DlgSiNo, DlgErrorSiNo };
 
 // Results a button closes the dialog with; none of the stored buttons carries a
-// cancel result, which is why Escape closes nothing.
+// cancel result, which is why Escape closes no question (a notice's one button it does
+// press).
 inline constexpr int kResultadoOk = 1;
 inline constexpr int kResultadoSi = 6;
 inline constexpr int kResultadoNo = 7;

@@ -3,12 +3,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextOption>
 #include <QVBoxLayout>
@@ -179,6 +181,11 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
   raiz->addLayout(fila);
   raiz->activate();
 
+  // A screen reader names the dialog by its caption and reads the message with it.
+  setAccessibleName(titulo);
+  setAccessibleDescription(QTextDocumentFragment::fromHtml(mensaje).toPlainText());
+  area->setAccessibleName(QStringLiteral("Mensaje"));
+
   if (TKVBotonVentana* b = BotonPredeterminado()) {
     b->setDefault(true);
     b->setFocus(Qt::OtherFocusReason);
@@ -210,6 +217,16 @@ void TKVVentanaDialogo::Centrar(QWidget* sobre) {
                          std::max(disponible.top(), disponible.bottom() - g.height() + 1)));
   }
   move(g.topLeft());
+}
+
+void TKVVentanaDialogo::keyPressEvent(QKeyEvent* e) {
+  // A notice has nothing to decline: Escape acknowledges it. A question stays open, its
+  // answer to be given by a button.
+  if (e->matches(QKeySequence::Cancel) && botones_.size() == 1) {
+    Pulsar(botones_.front());
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TKVVentanaDialogo::showEvent(QShowEvent* e) {

@@ -1,7 +1,8 @@
 // The window of a styled message dialog: frameless, it paints its own body, caption
 // band and picture; the message is rich text in an area that scrolls when the screen
 // has no room for all of it, and the buttons paint their own colours. Only a button
-// closes it: Escape and close requests are ignored.
+// closes it: close requests are ignored, and Escape answers only a dialog of one button
+// (a notice), as that button does.
 #pragma once
 
 #include <QDialog>
@@ -53,6 +54,7 @@ class TKVVentanaDialogo : public QDialog {
  protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void Pulsar(const TKVBotonVentana* boton);

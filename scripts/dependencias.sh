@@ -41,6 +41,10 @@ if [ "${1:-}" = "pruebas" ]; then
     trayer dbus-daemon desktop-file-utils appstream librsvg2-bin
     # a private Wayland compositor (headless) and the toolkit's Wayland platform
     weston qt6-wayland
+    # the toolkit's GTK theme, which scripts/capturas.sh uses for a dark desktop theme
+    qt6-gtk-platformtheme
+    # the accessibility bus and its Python client, for the screen-reader test
+    at-spi2-core python3-pyatspi
   )
 fi
 faltan=()

@@ -35,17 +35,22 @@ void Marca(QPainter& p, QRectF r) {
   p.drawText(r, Qt::AlignCenter, "$");
 }
 
+// The logo at 1x and, for screens at twice the density, at 2x: the same drawing at
+// twice the pixels, so that it is sharp there instead of a 1x picture blown up.
 void Logo(const QString& dir) {
-  QImage img = Lienzo(211, 40);
-  QPainter p(&img);
-  Marca(p, QRectF(2, 2, 36, 36));
-  QFont f("DejaVu Sans", 10, QFont::Bold);
-  f.setPixelSize(26);
-  p.setFont(f);
-  p.setPen(QColor(60, 60, 60));
-  p.drawText(QRectF(46, 0, 165, 40), Qt::AlignVCenter | Qt::AlignLeft, "Cambiolo");
-  p.end();
-  Guardar(img, dir + "/logo.png");
+  for (const int escala : {1, 2}) {
+    QImage img = Lienzo(211 * escala, 40 * escala);
+    QPainter p(&img);
+    p.scale(escala, escala);
+    Marca(p, QRectF(2, 2, 36, 36));
+    QFont f("DejaVu Sans", 10, QFont::Bold);
+    f.setPixelSize(26);
+    p.setFont(f);
+    p.setPen(QColor(60, 60, 60));
+    p.drawText(QRectF(46, 0, 165, 40), Qt::AlignVCenter | Qt::AlignLeft, "Cambiolo");
+    p.end();
+    Guardar(img, dir + (escala == 1 ? "/logo.png" : "/logo@2x.png"));
+  }
 }
 
 // Flag-like pictures: stripes and a disc in colours taken from the index.

@@ -77,18 +77,6 @@ TEST_F(VentanaPrueba, PanelesDeLaBarraDeEstado) {
   }
 }
 
-// A dark desktop theme as the platform hands it to the toolkit: light texts on dark
-// fills, also as the palettes it gives some widget classes of their own.
-QPalette PaletaOscura() {
-  QPalette p(QColor(230, 230, 230), QColor(60, 60, 60), QColor(90, 90, 90), QColor(20, 20, 20),
-             QColor(45, 45, 45), QColor(235, 235, 235), Qt::white, QColor(30, 30, 30),
-             QColor(43, 43, 43));
-  p.setColor(QPalette::Highlight, QColor(60, 110, 200));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  p.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
-  return p;
-}
-
 struct CasoTema {
   const char* nombre;
   const char* estilo;        // nullptr: the style the test program runs with

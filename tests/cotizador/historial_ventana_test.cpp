@@ -2,13 +2,16 @@
 // steps it draws for each range, what the pointer shows, and its exports.
 #include <utime.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <ctime>
 
 #include "cotizador/VentanaHistorial.h"
@@ -220,6 +223,163 @@ TEST_F(VentanaHistorialPrueba, SinDiarioNoHayPuntosYLoDice) {
   EXPECT_TRUE(h->PuntosCompra().empty());
   EXPECT_TRUE(h->PuntosVenta().empty());
   EXPECT_EQ(h->lbNota->text(), "El diario no tiene cambios de precio anotados.");
+}
+
+// What a screen reader hears of the chart: its name, and a description of each price
+// over the range on show, told anew when the range changes.
+TEST_F(VentanaHistorialPrueba, ElGraficoSeDescribeParaCadaRango) {
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  QAccessibleInterface* grafico = QAccessible::queryAccessibleInterface(h->Grafico);
+  EXPECT_EQ(grafico->text(QAccessible::Name), "Gráfico de compra y venta");
+  const struct {
+    TVentanaHistorial::Rango rango;
+    const char* descripcion;
+  } casos[] = {
+      {TVentanaHistorial::Rango::Todo,
+       "Del 28/02/2025 09:00 al 14/03/2025 10:25. "
+       "Compra: primero $1000 el 28/02/2025 09:00, último $1020 el 14/03/2025 10:05, mínimo $1000 "
+       "el 28/02/2025 09:00, máximo $1020 el 14/03/2025 10:05. "
+       "Venta: primero $1040 el 28/02/2025 09:00, último $1060 el 14/03/2025 10:05, mínimo $1040 "
+       "el 28/02/2025 09:00, máximo $1060 el 14/03/2025 10:05."},
+      // The values in force when the day began count as its first.
+      {TVentanaHistorial::Rango::Hoy,
+       "Del 14/03/2025 00:00 al 14/03/2025 10:25. "
+       "Compra: primero $1000 el 14/03/2025 00:00, último $1020 el 14/03/2025 10:05, mínimo $1000 "
+       "el 14/03/2025 00:00, máximo $1020 el 14/03/2025 10:05. "
+       "Venta: primero $1050 el 14/03/2025 00:00, último $1060 el 14/03/2025 10:05, mínimo $1050 "
+       "el 14/03/2025 00:00, máximo $1060 el 14/03/2025 10:05."},
+  };
+  for (const auto& c : casos) {
+    h->FijarRango(c.rango);
+    EXPECT_EQ(grafico->text(QAccessible::Description).toStdString(), c.descripcion);
+  }
+
+  // A price that went down and up again: its lowest and highest are not its ends.
+  EscribirTodo(datos / "memo.txt",
+               "14/03 08:00 COMPRA 0 -> 1000\r\n14/03 08:10 COMPRA 1000 -> 990\r\n"
+               "14/03 08:20 COMPRA 990 -> 1030\r\n14/03 08:30 COMPRA 1030 -> 1010\r\n");
+  FijarFechaDiario(8, 30);
+  Abrir(*w);
+  EXPECT_EQ(grafico->text(QAccessible::Description).toStdString(),
+            "Del 14/03/2025 00:00 al 14/03/2025 10:25. Compra: primero $1000 el 14/03/2025 08:00, "
+            "último $1010 el 14/03/2025 08:30, mínimo $990 el 14/03/2025 08:10, máximo $1030 el "
+            "14/03/2025 08:20. Venta: sin datos.");
+}
+
+// The readout without a mouse: the arrows go from change to change, Home and End to the
+// range's ends; Escape closes the window.
+TEST_F(VentanaHistorialPrueba, LasFlechasLlevanLaLecturaYEscapeCierra) {
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  h->FijarRango(TVentanaHistorial::Rango::Hoy);
+  h->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(h));
+  h->Grafico->setFocus();
+  ASSERT_TRUE(h->Grafico->hasFocus()) << "the chart takes the focus";
+  const struct {
+    Qt::Key tecla;
+    const char* lectura;
+  } pasos[] = {
+      {Qt::Key_Right, "14/03/2025 00:00   COMPRA $1000   VENTA $1050"},
+      {Qt::Key_Right, "14/03/2025 09:15   COMPRA $1010   VENTA $1050"},
+      {Qt::Key_Right, "14/03/2025 10:05   COMPRA $1020   VENTA $1060"},
+      {Qt::Key_Right, "14/03/2025 10:25   COMPRA $1020   VENTA $1060"},
+      {Qt::Key_Right, "14/03/2025 10:25   COMPRA $1020   VENTA $1060"},
+      {Qt::Key_Left, "14/03/2025 10:05   COMPRA $1020   VENTA $1060"},
+      {Qt::Key_Left, "14/03/2025 09:15   COMPRA $1010   VENTA $1050"},
+      {Qt::Key_Home, "14/03/2025 00:00   COMPRA $1000   VENTA $1050"},
+      {Qt::Key_End, "14/03/2025 10:25   COMPRA $1020   VENTA $1060"},
+  };
+  int n = 0;
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(++n);
+    QTest::keyClick(h->Grafico, p.tecla);
+    EXPECT_EQ(h->lbPunto->text().toStdString(), p.lectura);
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(h->lbPunto)->text(QAccessible::Name),
+            QStringLiteral("Valores en el punto elegido: ") + h->lbPunto->text());
+
+  QTest::keyClick(h->Grafico, Qt::Key_Escape);
+  EXPECT_FALSE(h->isVisible());
+}
+
+TEST(EjeDelHistorial, LasFechasLlevanElAnioCuandoElRangoCruzaUno) {
+  const struct {
+    const char* nombre;
+    int64_t minuto, desde, hasta;
+    const char* etiqueta;
+  } casos[] = {
+      {"un día", M(2025, 3, 14, 9, 15), M(2025, 3, 14, 0, 0), M(2025, 3, 14, 10, 25), "09:15"},
+      {"un mes", M(2025, 3, 1, 9, 15), M(2025, 2, 12, 0, 0), M(2025, 3, 14, 10, 25), "01/03"},
+      {"sobre año nuevo", M(2025, 1, 2, 9, 15), M(2024, 12, 20, 0, 0), M(2025, 1, 10, 0, 0),
+       "02/01/2025"},
+      {"más de un año", M(2024, 6, 30, 0, 0), M(2023, 3, 1, 0, 0), M(2025, 3, 14, 0, 0),
+       "30/06/2024"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(TVentanaHistorial::EtiquetaTiempo(c.minuto, c.desde, c.hasta).toStdString(),
+              c.etiqueta)
+        << c.nombre;
+}
+
+TEST(EjeDelHistorial, LasEtiquetasFinalesNoSeTapan) {
+  constexpr double kAlto = 14, kArriba = 7, kAbajo = 300;
+  const struct {
+    const char* nombre;
+    double y1, y2;
+  } casos[] = {{"lejos", 100, 200},
+               {"cerca", 100, 105},
+               {"al revés", 105, 100},
+               {"iguales", 150, 150},
+               {"en el borde de arriba", 5, 8},
+               {"en el borde de abajo", 299, 297}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto [a, b] = TVentanaHistorial::SepararEtiquetas(c.y1, c.y2, kAlto, kArriba, kAbajo);
+    EXPECT_GE(std::abs(a - b), kAlto - 1e-9) << a << " " << b;
+    EXPECT_EQ(a <= b, c.y1 <= c.y2) << "each keeps its side";
+    for (double y : {a, b}) {
+      EXPECT_GE(y, kArriba);
+      EXPECT_LE(y, kAbajo);
+    }
+    if (std::abs(c.y1 - c.y2) >= kAlto) {
+      EXPECT_EQ(a, c.y1) << "labels apart stay where their values are";
+      EXPECT_EQ(b, c.y2);
+    }
+  }
+}
+
+// Under a dark desktop theme the window keeps the main window's look: dark texts on
+// white, the note about skipped lines too.
+TEST_F(VentanaHistorialPrueba, BajoUnTemaOscuroConservaElAspectoFijo) {
+  const QPalette previa = QApplication::palette();
+  const QPalette oscura = PaletaOscura();
+  QApplication::setPalette(oscura);
+  QApplication::setPalette(oscura, "QLabel");
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  std::string claros;
+  for (QWidget* c : QList<QWidget*>{h} + h->findChildren<QWidget*>()) {
+    if (c->palette().color(QPalette::WindowText).lightness() >= 100 ||
+        c->palette().color(QPalette::Window).lightness() <= 240)
+      claros += " " + c->objectName().toStdString();
+  }
+  const QImage img = h->lbNota->grab().toImage();
+  int oscuros = 0, blancos = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      oscuros += img.pixelColor(x, y).lightness() < 120;
+      blancos += img.pixelColor(x, y).lightness() > 240;
+    }
+  QApplication::setPalette(previa);
+  QApplication::setPalette(previa, "QLabel");
+  EXPECT_EQ(claros, "") << "colours that follow the theme";
+  EXPECT_GT(oscuros, 20) << "the note's text";
+  EXPECT_GT(blancos, img.width() * img.height() / 2) << "on white";
 }
 
 }  // namespace

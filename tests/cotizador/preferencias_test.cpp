@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -249,6 +250,66 @@ TEST_F(Preferencias, SinAlmacenNoHayPreferencias) {
   registro = nullptr;
   auto w = Crear();
   EXPECT_FALSE(w->acPreferencias->isEnabled());
+}
+
+// A note that appears (the address error), beside the one about CAMBIOLO_URL, makes
+// the dialog grow: no text of it is squeezed below the height it needs.
+TEST_F(Preferencias, UnErrorAgrandaElDialogoSinAplastarSusTextos) {
+  entorno.Fijar("CAMBIOLO_URL", "https://127.0.0.1:9/una/direccion/larga/de/la/cotizacion");
+  auto w = Crear();
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    auto aplastados = [&] {
+      std::string r;
+      for (QWidget* c : d.findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->parentWidget() != &d) continue;
+        const int necesita =
+            c->hasHeightForWidth() ? c->heightForWidth(c->width()) : c->minimumSizeHint().height();
+        if (c->height() < necesita)
+          r += " " +
+               (c->objectName().isEmpty() ? c->metaObject()->className()
+                                          : c->objectName().toStdString()) +
+               (qobject_cast<QLabel*>(c)
+                    ? " '" + qobject_cast<QLabel*>(c)->text().toStdString() + "'"
+                    : std::string());
+      }
+      return r;
+    };
+    EXPECT_FALSE(d.lbEntorno->isHidden());
+    EXPECT_EQ(aplastados(), "");
+    d.edDireccion->setText("ftp://127.0.0.1/x");
+    d.accept();
+    ASSERT_FALSE(d.lbError->isHidden());
+    QApplication::processEvents();
+    EXPECT_EQ(aplastados(), "");
+  });
+}
+
+// The error stands out from the dialog's fill under a light theme and a dark one alike.
+TEST_F(Preferencias, ElErrorSeLeeConTemaClaroUOscuro) {
+  const QPalette previa = QApplication::palette();
+  for (const QPalette& tema : {previa, PaletaOscura()}) {
+    QApplication::setPalette(tema);
+    TPreferencias d(almacen);
+    d.edDireccion->setText("ftp://127.0.0.1/x");
+    d.accept();
+    d.lbError->ensurePolished();
+    const int texto = d.lbError->palette().color(QPalette::WindowText).lightness();
+    const int fondo = d.palette().color(QPalette::Window).lightness();
+    EXPECT_GE(std::abs(texto - fondo), 90) << "text " << texto << " on " << fondo;
+  }
+  QApplication::setPalette(previa);
+}
+
+TEST_F(Preferencias, EscapeCierraSinGuardar) {
+  auto w = Crear();
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    d.edDireccion->setText(QString::fromStdString(b.Direccion()));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d.edDireccion, &escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  });
+  EXPECT_EQ(plataforma::Utf8(Guardada()), "(none)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QPalette>
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +68,18 @@ inline void EsperarActualizacion(TMain& w) {
   QEventLoop bucle;
   QObject::connect(&w, &TMain::ActualizacionTerminada, &bucle, &QEventLoop::quit);
   bucle.exec();
+}
+
+// A dark desktop theme as the platform hands it to the toolkit: light texts on dark
+// fills, also as the palettes it gives some widget classes of their own.
+inline QPalette PaletaOscura() {
+  QPalette p(QColor(230, 230, 230), QColor(60, 60, 60), QColor(90, 90, 90), QColor(20, 20, 20),
+             QColor(45, 45, 45), QColor(235, 235, 235), Qt::white, QColor(30, 30, 30),
+             QColor(43, 43, 43));
+  p.setColor(QPalette::Highlight, QColor(60, 110, 200));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+  return p;
 }
 
 // One tick, and the refresh it started, if any, to its end. True when a refresh ran.

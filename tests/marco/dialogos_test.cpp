@@ -3,6 +3,7 @@
 // left open and fails the test, so no test can hang on a dialog that misbehaves.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -209,11 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-// Each operation, and the answer its dialog gives when its default button is pressed.
+// Each operation, the answer its dialog gives when its default button is pressed, and
+// whether Escape answers it: a notice of one button, yes (as that button); a question,
+// no.
 struct CasoOperacion {
   const char* nombre;
   std::function<int(TKVAplicacion&)> llamar;
   int alPredeterminado;
+  bool escapeContesta;
 };
 
 void PrintTo(const CasoOperacion& c, std::ostream* os) {
@@ -222,14 +226,15 @@ void PrintTo(const CasoOperacion& c, std::ostream* os) {
 
 class CadaOperacion : public Dialogos, public ::testing::WithParamInterface<CasoOperacion> {};
 
-TEST_P(CadaOperacion, EscapeAndCloseRequestsLeaveItOpenOnlyAButtonCloses) {
-  bool abiertoTrasEscape = false;
+TEST_P(CadaOperacion, CloseRequestsLeaveItOpenEscapeAnswersOnlyANotice) {
+  bool abiertoTrasCerrar = false, abiertoTrasEscape = false;
   bool focoEnPredeterminado = false;
   AlAbrirse([&](TKVVentanaDialogo* d) {
     focoEnPredeterminado =
         QApplication::focusWidget() == d->BotonPredeterminado() && d->BotonPredeterminado();
-    Tecla(Qt::Key_Escape);
     d->close();
+    abiertoTrasCerrar = d->isVisible();
+    Tecla(Qt::Key_Escape);
     QPointer<TKVVentanaDialogo> vigia(d);
     QTimer::singleShot(100, d, [&abiertoTrasEscape, vigia] {
       abiertoTrasEscape = vigia && vigia->isVisible();
@@ -237,39 +242,66 @@ TEST_P(CadaOperacion, EscapeAndCloseRequestsLeaveItOpenOnlyAButtonCloses) {
     });
   });
   EXPECT_EQ(GetParam().llamar(app_), GetParam().alPredeterminado);
-  EXPECT_TRUE(abiertoTrasEscape);
+  EXPECT_TRUE(abiertoTrasCerrar);
+  EXPECT_EQ(abiertoTrasEscape, !GetParam().escapeContesta);
   EXPECT_TRUE(focoEnPredeterminado);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Seis, CadaOperacion,
+    Operaciones, CadaOperacion,
     ::testing::Values(
         CasoOperacion{"msg",
                       [](TKVAplicacion& a) {
                         return a.msg("T", "M", {"Uno", "Dos"});
                       },
-                      1},
+                      1, false},
+        CasoOperacion{"msgUnBoton", [](TKVAplicacion& a) { return a.msg("T", "M", {"Entendido"}); },
+                      1, true},
         CasoOperacion{"msgError",
                       [](TKVAplicacion& a) {
                         return a.msgError("T", "M", {"Uno", "Dos"});
                       },
-                      1},
+                      1, false},
         CasoOperacion{"msgOk",
                       [](TKVAplicacion& a) {
                         a.msgOk("T", "M");
                         return 1;
                       },
-                      1},
+                      1, true},
         CasoOperacion{"msgErrorOk",
                       [](TKVAplicacion& a) {
                         a.msgErrorOk("T", "M");
                         return 1;
                       },
-                      1},
-        CasoOperacion{"msgSiNo", [](TKVAplicacion& a) { return int(a.msgSiNo("T", "M")); }, 0},
+                      1, true},
+        CasoOperacion{"msgSiNo", [](TKVAplicacion& a) { return int(a.msgSiNo("T", "M")); }, 0,
+                      false},
         CasoOperacion{"msgErrorSiNo",
-                      [](TKVAplicacion& a) { return int(a.msgErrorSiNo("T", "M")); }, 0}),
+                      [](TKVAplicacion& a) { return int(a.msgErrorSiNo("T", "M")); }, 0, false}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// What a screen reader gets of a dialog: its caption as its name, the message as its
+// description and as the text of the message area, and each button by its caption.
+TEST_F(Dialogos, UnLectorDePantallaLeeTituloMensajeYBotones) {
+  QString nombre, descripcion, textoArea;
+  QStringList botones;
+  AlAbrirse([&](TKVVentanaDialogo* d) {
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(d);
+    nombre = i->text(QAccessible::Name);
+    descripcion = i->text(QAccessible::Description);
+    for (int k = 0; k < i->childCount(); ++k) {
+      QAccessibleInterface* hijo = i->child(k);
+      if (hijo->role() == QAccessible::Button) botones << hijo->text(QAccessible::Name);
+      if (auto* t = hijo->textInterface()) textoArea = t->text(0, t->characterCount());
+    }
+    Clic(BotonLlamado(d, "No"));
+  });
+  app_.msgSiNo("¿Guardar?", "Se <b>guardan</b> los cambios.");
+  EXPECT_EQ(nombre, "¿Guardar?");
+  EXPECT_EQ(descripcion, "Se guardan los cambios.");
+  EXPECT_EQ(textoArea, "Se guardan los cambios.");
+  EXPECT_EQ(botones, QStringList({"Si", "No"}));
+}
 
 TEST_F(Dialogos, TimersOfOtherObjectsKeepFiringWhileADialogIsOpen) {
   QObject otro;

@@ -39,16 +39,17 @@ TEST_P(ImagenEmbebida, SeCargaConSuTamano) {
 
 INSTANTIATE_TEST_SUITE_P(
     DelPrograma, ImagenEmbebida,
-    ::testing::Values(CasoImagen{"logo", 211, 40}, CasoImagen{"si", 24, 24},
-                      CasoImagen{"no", 24, 24}, CasoImagen{"advertencia", 48, 48},
-                      CasoImagen{"error", 48, 48}, CasoImagen{"cambiolo-16", 16, 16},
-                      CasoImagen{"cambiolo-24", 24, 24}, CasoImagen{"cambiolo-32", 32, 32},
-                      CasoImagen{"cambiolo-48", 48, 48}, CasoImagen{"cambiolo-64", 64, 64},
-                      CasoImagen{"rptLogo0", 65, 55}, CasoImagen{"rptLogo33", 65, 55}),
+    ::testing::Values(CasoImagen{"logo", 211, 40}, CasoImagen{"logo@2x", 422, 80},
+                      CasoImagen{"si", 24, 24}, CasoImagen{"no", 24, 24},
+                      CasoImagen{"advertencia", 48, 48}, CasoImagen{"error", 48, 48},
+                      CasoImagen{"cambiolo-16", 16, 16}, CasoImagen{"cambiolo-24", 24, 24},
+                      CasoImagen{"cambiolo-32", 32, 32}, CasoImagen{"cambiolo-48", 48, 48},
+                      CasoImagen{"cambiolo-64", 64, 64}, CasoImagen{"rptLogo0", 65, 55},
+                      CasoImagen{"rptLogo33", 65, 55}),
     [](const auto& info) {
       std::string n = info.param.nombre;
       for (char& c : n)
-        if (c == '-') c = '_';
+        if (c == '-' || c == '@') c = '_';
       return n;
     });
 

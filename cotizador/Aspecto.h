@@ -1,0 +1,20 @@
+// The windows' fixed look, shared by the main window and the history.
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// Black on white with the light greys of the classic look for bevels, scroll bars and
+// the progress bar's trough, in every state of the window.
+QPalette PaletaFija();
+
+// Rules for the widget alone: a style sheet's bare rules reach its tooltips too, which
+// would then take a price's size and colour.
+QString EstiloPropio(const QWidget* control, const QString& reglas);
+
+// The label's font at `alto` pixels, or smaller where its text would otherwise come
+// nearer than `margen` pixels to either side of the label.
+void AjustarAlAncho(QLabel* etiqueta, int alto, int margen);
