@@ -24,8 +24,8 @@
 #include <cstdlib>
 
 #include "cotizador/Accesible.h"
-#include "cotizador/Aspecto.h"
 #include "cotizador/Bandeja.h"
+#include "cotizador/PaletaFija.h"
 #include "cotizador/PanelProgreso.h"
 #include "cotizador/Preferencias.h"
 #include "cotizador/VentanaHistorial.h"

@@ -19,7 +19,7 @@
 #include <cmath>
 
 #include "cotizador/Accesible.h"
-#include "cotizador/Aspecto.h"
+#include "cotizador/PaletaFija.h"
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 

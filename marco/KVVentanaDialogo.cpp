@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -217,16 +216,6 @@ void TKVVentanaDialogo::Centrar(QWidget* sobre) {
                          std::max(disponible.top(), disponible.bottom() - g.height() + 1)));
   }
   move(g.topLeft());
-}
-
-void TKVVentanaDialogo::keyPressEvent(QKeyEvent* e) {
-  // A notice has nothing to decline: Escape acknowledges it. A question stays open, its
-  // answer to be given by a button.
-  if (e->matches(QKeySequence::Cancel) && botones_.size() == 1) {
-    Pulsar(botones_.front());
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }
 
 void TKVVentanaDialogo::showEvent(QShowEvent* e) {

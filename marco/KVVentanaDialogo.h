@@ -1,8 +1,7 @@
 // The window of a styled message dialog: frameless, it paints its own body, caption
 // band and picture; the message is rich text in an area that scrolls when the screen
 // has no room for all of it, and the buttons paint their own colours. Only a button
-// closes it: close requests are ignored, and Escape answers only a dialog of one button
-// (a notice), as that button does.
+// closes it: Escape and close requests are ignored.
 #pragma once
 
 #include <QDialog>
@@ -54,7 +53,6 @@ class TKVVentanaDialogo : public QDialog {
  protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void Pulsar(const TKVBotonVentana* boton);

@@ -204,7 +204,7 @@ TEST_F(Acceso, MayusF10YLaTeclaDeMenuAbrenElMenuDelPrograma) {
             kMenuDiario);
 }
 
-TEST_F(Acceso, LosTooltipsTienenSuPropioAspecto) {
+TEST_F(Acceso, LosTooltipsTienenSuPropiaApariencia) {
   auto w = Mostrar();
   w->lbCompra->setToolTip(QStringLiteral("Sin confirmar desde las 10:58"));
   QToolTip::showText(w->lbCompra->mapToGlobal(QPoint(5, 5)), w->lbCompra->toolTip(), w->lbCompra);

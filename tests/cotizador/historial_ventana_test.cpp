@@ -354,7 +354,7 @@ TEST(EjeDelHistorial, LasEtiquetasFinalesNoSeTapan) {
 
 // Under a dark desktop theme the window keeps the main window's look: dark texts on
 // white, the note about skipped lines too.
-TEST_F(VentanaHistorialPrueba, BajoUnTemaOscuroConservaElAspectoFijo) {
+TEST_F(VentanaHistorialPrueba, BajoUnTemaOscuroConservaLaPaletaFija) {
   const QPalette previa = QApplication::palette();
   const QPalette oscura = PaletaOscura();
   QApplication::setPalette(oscura);

@@ -210,14 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-// Each operation, the answer its dialog gives when its default button is pressed, and
-// whether Escape answers it: a notice of one button, yes (as that button); a question,
-// no.
+// Each operation, and the answer its dialog gives when its default button is pressed.
 struct CasoOperacion {
   const char* nombre;
   std::function<int(TKVAplicacion&)> llamar;
   int alPredeterminado;
-  bool escapeContesta;
 };
 
 void PrintTo(const CasoOperacion& c, std::ostream* os) {
@@ -226,15 +223,14 @@ void PrintTo(const CasoOperacion& c, std::ostream* os) {
 
 class CadaOperacion : public Dialogos, public ::testing::WithParamInterface<CasoOperacion> {};
 
-TEST_P(CadaOperacion, CloseRequestsLeaveItOpenEscapeAnswersOnlyANotice) {
-  bool abiertoTrasCerrar = false, abiertoTrasEscape = false;
+TEST_P(CadaOperacion, EscapeAndCloseRequestsLeaveItOpenOnlyAButtonCloses) {
+  bool abiertoTrasEscape = false;
   bool focoEnPredeterminado = false;
   AlAbrirse([&](TKVVentanaDialogo* d) {
     focoEnPredeterminado =
         QApplication::focusWidget() == d->BotonPredeterminado() && d->BotonPredeterminado();
-    d->close();
-    abiertoTrasCerrar = d->isVisible();
     Tecla(Qt::Key_Escape);
+    d->close();
     QPointer<TKVVentanaDialogo> vigia(d);
     QTimer::singleShot(100, d, [&abiertoTrasEscape, vigia] {
       abiertoTrasEscape = vigia && vigia->isVisible();
@@ -242,42 +238,38 @@ TEST_P(CadaOperacion, CloseRequestsLeaveItOpenEscapeAnswersOnlyANotice) {
     });
   });
   EXPECT_EQ(GetParam().llamar(app_), GetParam().alPredeterminado);
-  EXPECT_TRUE(abiertoTrasCerrar);
-  EXPECT_EQ(abiertoTrasEscape, !GetParam().escapeContesta);
+  EXPECT_TRUE(abiertoTrasEscape);
   EXPECT_TRUE(focoEnPredeterminado);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Operaciones, CadaOperacion,
+    Seis, CadaOperacion,
     ::testing::Values(
         CasoOperacion{"msg",
                       [](TKVAplicacion& a) {
                         return a.msg("T", "M", {"Uno", "Dos"});
                       },
-                      1, false},
-        CasoOperacion{"msgUnBoton", [](TKVAplicacion& a) { return a.msg("T", "M", {"Entendido"}); },
-                      1, true},
+                      1},
         CasoOperacion{"msgError",
                       [](TKVAplicacion& a) {
                         return a.msgError("T", "M", {"Uno", "Dos"});
                       },
-                      1, false},
+                      1},
         CasoOperacion{"msgOk",
                       [](TKVAplicacion& a) {
                         a.msgOk("T", "M");
                         return 1;
                       },
-                      1, true},
+                      1},
         CasoOperacion{"msgErrorOk",
                       [](TKVAplicacion& a) {
                         a.msgErrorOk("T", "M");
                         return 1;
                       },
-                      1, true},
-        CasoOperacion{"msgSiNo", [](TKVAplicacion& a) { return int(a.msgSiNo("T", "M")); }, 0,
-                      false},
+                      1},
+        CasoOperacion{"msgSiNo", [](TKVAplicacion& a) { return int(a.msgSiNo("T", "M")); }, 0},
         CasoOperacion{"msgErrorSiNo",
-                      [](TKVAplicacion& a) { return int(a.msgErrorSiNo("T", "M")); }, 0, false}),
+                      [](TKVAplicacion& a) { return int(a.msgErrorSiNo("T", "M")); }, 0}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // What a screen reader gets of a dialog: its caption as its name, the message as its

@@ -1,4 +1,4 @@
-#include "cotizador/Aspecto.h"
+#include "cotizador/PaletaFija.h"
 
 #include <QFontMetrics>
 #include <QLabel>
