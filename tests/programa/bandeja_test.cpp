@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -201,6 +203,95 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
   EXPECT_EQ(servicio.Recibidas().size(), 1u) << "no change, no notification";
 
   // Closing the window ends the program, tray or not.
+  escritorio.Ejecutar(
+      {"xdotool", "windowactivate", "--sync", std::to_string(ventana->id), "key", "alt+F4"});
+  EXPECT_EQ(p.Esperar(20s), 0);
+}
+
+// "Al cerrar, seguir en la bandeja": the user's close hides the window and the program
+// goes on; "Mostrar" brings it back; "Salir" ends it with the closing steps
+// (the window's place kept). Off, closing ends it: the test above.
+TEST_F(EscritorioConBandeja, AlCerrarSigueEnLaBandejaYSalirLaTermina) {
+  almacen.EscribirTexto(
+      u"", u"URL",
+      std::u16string(QString::fromStdString(servidor.Direccion("/dolar")).toStdU16String()));
+  almacen.EscribirBooleano(u"", u"SeguirEnBandeja", true);
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+
+  std::optional<VentanaX> ventana;
+  ASSERT_TRUE(EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 60s))
+      << "no window shown";
+  std::optional<VentanaX> icono;
+  ASSERT_TRUE(EsperarQue([&] { return (icono = Buscar(p.Pid(), EsIcono)).has_value(); }, 20s))
+      << "no icon in the tray";
+  ASSERT_TRUE(EsperarQue([&] { return !servidor.Conexiones().empty(); }, 20s));
+  ASSERT_EQ(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN) << "nothing kept yet";
+
+  auto cerrar = [&] {
+    escritorio.Ejecutar(
+        {"xdotool", "windowactivate", "--sync", std::to_string(ventana->id), "key", "alt+F4"});
+  };
+  cerrar();
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s))
+      << "the window is still shown";
+  EXPECT_EQ(p.Esperar(3s), std::nullopt) << "the program ended";
+  Capturar("bandeja-oculta.png");
+  auto menu = AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
+                        "bandeja-oculta-menu.png");
+  ASSERT_TRUE(menu) << "the tray's menu never opened";
+  escritorio.Ejecutar({"xdotool", "mousemove", "--sync", std::to_string(menu->x + 30),
+                       std::to_string(menu->y + 12), "click", "1"});  // Mostrar
+  ASSERT_TRUE(EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 10s))
+      << "Mostrar did not bring the window back";
+
+  cerrar();
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s));
+  menu = AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
+                   "bandeja-oculta-menu.png");
+  ASSERT_TRUE(menu) << "the tray's menu never opened";
+  escritorio.Ejecutar({"xdotool", "mousemove", "--sync", std::to_string(menu->x + 30),
+                       std::to_string(menu->y + menu->alto - 12), "click", "1"});  // Salir
+  EXPECT_EQ(p.Esperar(20s), 0) << "Salir did not end the program";
+  EXPECT_NE(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN)
+      << "the closing steps kept no place";
+}
+
+// Hidden in the tray, the window is not the last one shown: an end asked from outside
+// (SIGTERM, as a session's end sends it) still ends the program, closing steps and all.
+TEST_F(EscritorioConBandeja, EnLaBandejaUnFinPedidoDesdeFueraLaTermina) {
+  almacen.EscribirTexto(
+      u"", u"URL",
+      std::u16string(QString::fromStdString(servidor.Direccion("/dolar")).toStdU16String()));
+  almacen.EscribirBooleano(u"", u"SeguirEnBandeja", true);
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+  std::optional<VentanaX> ventana;
+  ASSERT_TRUE(
+      EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 60s));
+  ASSERT_TRUE(EsperarQue([&] { return Buscar(p.Pid(), EsIcono).has_value(); }, 20s));
+  escritorio.Ejecutar(
+      {"xdotool", "windowactivate", "--sync", std::to_string(ventana->id), "key", "alt+F4"});
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s));
+  ASSERT_EQ(p.Esperar(1s), std::nullopt);
+  ::kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Esperar(20s), 0);
+  EXPECT_NE(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN);
+}
+
+// With no tray to come back from, the choice does nothing: closing ends the program.
+TEST_F(EscritorioConBandeja, SinBandejaCerrarTerminaAunqueSeHayaElegido) {
+  bandeja.reset();  // the tray goes before the program starts
+  almacen.EscribirTexto(
+      u"", u"URL",
+      std::u16string(QString::fromStdString(servidor.Direccion("/dolar")).toStdU16String()));
+  almacen.EscribirBooleano(u"", u"SeguirEnBandeja", true);
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+  std::optional<VentanaX> ventana;
+  ASSERT_TRUE(
+      EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 60s));
+  ASSERT_TRUE(EsperarQue([&] { return !servidor.Conexiones().empty(); }, 20s));
   escritorio.Ejecutar(
       {"xdotool", "windowactivate", "--sync", std::to_string(ventana->id), "key", "alt+F4"});
   EXPECT_EQ(p.Esperar(20s), 0);
