@@ -3,13 +3,13 @@
 // desktop-entry id so that it stands in for the installed entry, started at login by
 // every desktop that follows them.
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "plataforma/archivos.h"
 #include "plataforma/errores.h"
 #include "plataforma/inicio_sesion.h"
+#include "plataforma/linux/xdg.h"
 #include "plataforma/texto.h"
 
 namespace plataforma {
@@ -17,20 +17,8 @@ namespace {
 
 // Empty when there is no home folder to keep it in.
 std::string CarpetaAutoarranque() {
-  std::string base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // The XDG rules ignore a relative XDG_CONFIG_HOME.
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return {};
-    base = home;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    base += "/.config";
-  }
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + "/autostart";
+  const std::string base = CarpetaConfiguracionXdg();
+  return base.empty() ? std::string() : base + "/autostart";
 }
 
 std::string RutaEntrada(const ProgramaInicio& p) {
