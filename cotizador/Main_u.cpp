@@ -62,6 +62,15 @@ QPalette PaletaFija() {
   return p;
 }
 
+// A tooltip or a style sheet set again to the same text still costs a re-polish, a
+// repaint or a message to the tray: each is set only when it changes.
+void CambiarTooltip(QWidget* w, const QString& texto) {
+  if (w->toolTip() != texto) w->setToolTip(texto);
+}
+void CambiarEstilo(QWidget* w, const QString& estilo) {
+  if (w->styleSheet() != estilo) w->setStyleSheet(estilo);
+}
+
 }  // namespace
 
 QString TooltipPlano(const QString& texto) {
@@ -341,7 +350,7 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
     for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
   }
   const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
-  for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
+  for (QLabel* etiqueta : {lbCompra, lbVenta}) CambiarTooltip(etiqueta, motivo);
   if (Bandeja) Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
 }
 
@@ -356,12 +365,12 @@ void TMain::MostrarConfirmado() {
     texto = texto.isEmpty() ? pendientes_ : texto + QStringLiteral(" · ") + pendientes_;
   lbConfirmado->setText(texto);
   // Lines waiting in memory are lost if the program is killed: the warning stands out.
-  lbConfirmado->setStyleSheet(pendientes_.isEmpty() ? QStringLiteral("color: #5a5a5a;")
+  CambiarEstilo(lbConfirmado, pendientes_.isEmpty() ? QStringLiteral("color: #5a5a5a;")
                                                     : QStringLiteral("color: #b00000;"));
-  lbConfirmado->setToolTip(pendientes_.isEmpty()
-                               ? QString()
-                               : pendientes_ + QStringLiteral(": ") +
-                                     QString::fromStdU16String(ciclo_.Registro().ArchivoDiario()));
+  CambiarTooltip(lbConfirmado, pendientes_.isEmpty() ? QString()
+                                                     : pendientes_ + QStringLiteral(": ") +
+                                                           QString::fromStdU16String(
+                                                               ciclo_.Registro().ArchivoDiario()));
 }
 
 void TMain::ActualizarAhora() {
