@@ -389,9 +389,12 @@ void TMain::AplicarPreferencias() {
 }
 
 void TMain::AbrirHistorial() {
-  if (!historial_)
+  if (!historial_) {
     // A window of its own, not a child: it may stay open beside the fixed main window.
     historial_ = std::make_unique<TVentanaHistorial>(ciclo_.Registro().ArchivoDiario(), dep_.reloj);
+    // The journal this window holds, when the file is still that version: no second read.
+    historial_->TomarBytesDe([this] { return ciclo_.Registro().BytesDelArchivoDiario(); });
+  }
   historial_->Recargar();
   historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
   historial_->show();

@@ -115,7 +115,9 @@ Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& mod
   return h;
 }
 
-Historial CargarHistorial(const std::u16string& ruta, const plataforma::FechaHora& ahora) {
+Historial CargarHistorial(const std::u16string& ruta, const plataforma::FechaHora& ahora,
+                          std::optional<std::string_view> leidos) {
+  if (leidos) return LeerHistorial(*leidos, plataforma::FechaModificacionSO(ruta).value_or(ahora));
   if (!plataforma::ExisteArchivo(ruta)) return {};
   const std::string bytes = plataforma::LeerBytes(ruta);
   return LeerHistorial(bytes, plataforma::FechaModificacionSO(ruta).value_or(ahora));
