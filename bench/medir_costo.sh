@@ -106,8 +106,9 @@ done
 
 echo
 echo "== En reposo: despertares por segundo (cambios de contexto de todos sus hilos, 30 s) =="
+# cambios <pid> [task]: context switches of all its threads, or of that one.
 cambios() {
-  cat /proc/"$1"/task/*/status 2>/dev/null |
+  cat /proc/"$1"/task/"${2:-*}"/status 2>/dev/null |
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print s}'
 }
 for b in antes despues; do
@@ -115,9 +116,12 @@ for b in antes despues; do
   QT_QPA_PLATFORM=xcb primerArranque "$dir/reposo_$b" "$carpeta/bin/cambiolo"
   sleep 3
   c0=$(cambios "$PROCESO_PID")
+  h0=$(cambios "$PROCESO_PID" "$PROCESO_PID")
   sleep 30
   c1=$(cambios "$PROCESO_PID")
-  echo "$b: $(awk -v a="$c0" -v b="$c1" 'BEGIN {printf "%.2f", (b - a) / 30}') por segundo"
+  h1=$(cambios "$PROCESO_PID" "$PROCESO_PID")
+  echo "$b: $(awk -v a="$c0" -v b="$c1" 'BEGIN {printf "%.2f", (b - a) / 30}') por segundo;" \
+    "el hilo de la ventana $(awk -v a="$h0" -v b="$h1" 'BEGIN {printf "%.2f", (b - a) / 30}')"
   terminar
 done
 
