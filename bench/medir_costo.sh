@@ -108,7 +108,9 @@ echo
 echo "== En reposo: despertares por segundo (cambios de contexto de todos sus hilos, 30 s) =="
 # cambios <pid> [task]: context switches of all its threads, or of that one.
 cambios() {
-  cat /proc/"$1"/task/"${2:-*}"/status 2>/dev/null |
+  local tareas=(/proc/"$1"/task/*)
+  [ -n "${2:-}" ] && tareas=(/proc/"$1"/task/"$2")
+  for t in "${tareas[@]}"; do cat "$t/status"; done 2>/dev/null |
     awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print s}'
 }
 for b in antes despues; do
