@@ -48,6 +48,15 @@ constexpr QSize kTamano(352, 357);
 constexpr int kAltoPrecio = 24;
 constexpr int kMargenPrecio = 6;
 
+// A tooltip or a style sheet set again to the same text still costs a re-polish, a
+// repaint or a message to the tray: each is set only when it changes.
+void CambiarTooltip(QWidget* w, const QString& texto) {
+  if (w->toolTip() != texto) w->setToolTip(texto);
+}
+void CambiarEstilo(QWidget* w, const QString& estilo) {
+  if (w->styleSheet() != estilo) w->setStyleSheet(estilo);
+}
+
 }  // namespace
 
 QString TooltipPlano(const QString& texto) {
@@ -361,7 +370,7 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
     for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
   }
   const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
-  for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
+  for (QLabel* etiqueta : {lbCompra, lbVenta}) CambiarTooltip(etiqueta, motivo);
   if (Bandeja) Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
 }
 
@@ -376,13 +385,13 @@ void TMain::MostrarConfirmado() {
     texto = texto.isEmpty() ? pendientes_ : texto + QStringLiteral(" · ") + pendientes_;
   lbConfirmado->setText(texto);
   // Lines waiting in memory are lost if the program is killed: the warning stands out.
-  lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, pendientes_.isEmpty()
+  CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, pendientes_.isEmpty()
                                                              ? QStringLiteral("color: #5a5a5a;")
                                                              : QStringLiteral("color: #b00000;")));
-  lbConfirmado->setToolTip(pendientes_.isEmpty()
-                               ? QString()
-                               : pendientes_ + QStringLiteral(": ") +
-                                     QString::fromStdU16String(ciclo_.Registro().ArchivoDiario()));
+  CambiarTooltip(lbConfirmado, pendientes_.isEmpty() ? QString()
+                                                     : pendientes_ + QStringLiteral(": ") +
+                                                           QString::fromStdU16String(
+                                                               ciclo_.Registro().ArchivoDiario()));
 }
 
 void TMain::ActualizarAhora() {
@@ -406,9 +415,12 @@ void TMain::AplicarPreferencias() {
 }
 
 void TMain::AbrirHistorial() {
-  if (!historial_)
+  if (!historial_) {
     // A window of its own, not a child: it may stay open beside the fixed main window.
     historial_ = std::make_unique<TVentanaHistorial>(ciclo_.Registro().ArchivoDiario(), dep_.reloj);
+    // The journal this window holds, when the file is still that version: no second read.
+    historial_->TomarBytesDe([this] { return ciclo_.Registro().BytesDelArchivoDiario(); });
+  }
   historial_->Recargar();
   historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
   historial_->show();

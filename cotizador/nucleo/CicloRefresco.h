@@ -70,6 +70,7 @@ class VistaCiclo : public VistaPrecios {
     std::u16string motivo;      // the prices' tooltip: since when and why, or empty
     bool vencidos = false;      // the prices are no longer current: grey them
     std::u16string resumen;     // the tray's tooltip
+    bool operator==(const TextosFrescura&) const = default;
   };
   virtual void MostrarFrescura(const TextosFrescura& textos) = 0;
   // A failure the user must see, in the toolkit's error box.
@@ -185,7 +186,8 @@ class CicloRefresco {
   bool cancelada_ = false;
   std::shared_ptr<char> vida_ = std::make_shared<char>();
   bool cerrado_ = false;
-  std::u16string avisoPendientes_;  // as shown
+  std::u16string avisoPendientes_;                              // as shown
+  std::optional<VistaCiclo::TextosFrescura> frescuraMostrada_;  // as shown
 };
 
 }  // namespace nucleo
