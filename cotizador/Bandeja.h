@@ -1,7 +1,7 @@
 // The program's icon in the desktop's tray, where the desktop has one: both prices and
 // their age in its tooltip, and a menu to show the window, refresh, open the
-// preferences or the history, or quit. Closing the window still ends the program; the tray is an
-// addition, not a place to hide in.
+// preferences or the history, or quit. Closing the window ends the program unless the
+// user chose to keep it in the tray; "Salir" ends it either way.
 #pragma once
 
 #include <QMenu>

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
@@ -246,6 +247,10 @@ void TMain::setVisible(bool visible) {
     if (const auto p = ciclo_.PosicionGuardada())
       if (QGuiApplication::screenAt(QPoint(p->x, p->y) + QPoint(20, 10))) move(p->x, p->y);
   }
+  if (visible && enBandeja_) {
+    enBandeja_ = false;
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+  }
   QWidget::setVisible(visible);
   if (visible && windowHandle() && !vigilaEstado_) {
     vigilaEstado_ = true;
@@ -290,12 +295,30 @@ void TMain::resizeEvent(QResizeEvent* e) {
     VolverATamanoFijo();
 }
 
+bool TMain::SigueEnBandeja() const {
+  // Hidden with no tray to come back from, the program would run on out of reach.
+  return Bandeja && dep_.registro && QSystemTrayIcon::isSystemTrayAvailable() &&
+         nucleo::LeerSeguirEnBandeja(*dep_.registro);
+}
+
 void TMain::closeEvent(QCloseEvent* e) {
+  // Only the user's own close (the frame's button, Alt+F4) hides the window. The tray's
+  // "Salir" and an orderly end close it from the program, and end it.
+  if (e->spontaneous() && SigueEnBandeja()) {
+    e->ignore();
+    enBandeja_ = true;
+    // With the window hidden, closing the history would be closing the last window.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    hide();
+    return;
+  }
   QWidget::closeEvent(e);
   if (!e->isAccepted()) return;
   ciclo_.Cerrar({x(), y()});
   // The program ends with its last window: an open history must not keep it running.
   if (historial_) historial_->close();
+  // A hidden window's close ends no loop by itself.
+  if (enBandeja_) QCoreApplication::quit();
 }
 
 // ---- Additions to the classic window: freshness, alerts, tray, menus and preferences ----
@@ -378,7 +401,10 @@ void TMain::ActualizarAhora() {
 
 void TMain::AbrirPreferencias() {
   if (!dep_.registro) return;
-  TPreferencias dialogo(*dep_.registro, this);
+  OpcionesPreferencias opciones;
+  opciones.hayBandeja = Bandeja && QSystemTrayIcon::isSystemTrayAvailable();
+  opciones.inicio = InicioDeCambiolo();
+  TPreferencias dialogo(*dep_.registro, this, std::move(opciones));
   if (dialogo.exec() == QDialog::Accepted) AplicarPreferencias();
 }
 

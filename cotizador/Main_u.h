@@ -141,6 +141,8 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
   void LiberarTamano();
   void PedirTamanoNormal();
   void VolverATamanoFijo();
+  // Closing leaves the program in the tray: the user asked for it and a tray is there.
+  bool SigueEnBandeja() const;
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;
@@ -148,6 +150,7 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
 
   bool posicionRestaurada_ = false;
   bool vigilaEstado_ = false;
+  bool enBandeja_ = false;  // hidden by a close, the program going on in the tray
   std::optional<bool> vencidoMostrado_;
   QString confirmado_, pendientes_;
   QString estiloPrecio_;

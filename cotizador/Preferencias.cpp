@@ -1,6 +1,7 @@
 #include "cotizador/Preferencias.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -11,13 +12,18 @@
 #include <QVBoxLayout>
 
 #include "plataforma/almacen_registro.h"
+#include "plataforma/archivos.h"
 
 using nucleo::AjustesAviso;
 using nucleo::DireccionDelEntorno;
 using nucleo::DireccionGuardada;
 using nucleo::GuardarAjustesAviso;
 using nucleo::GuardarDireccion;
+using nucleo::GuardarMinutosRefresco;
+using nucleo::GuardarSeguirEnBandeja;
 using nucleo::LeerAjustesAviso;
+using nucleo::LeerMinutosRefresco;
+using nucleo::LeerSeguirEnBandeja;
 using nucleo::NivelesDesdeTexto;
 using nucleo::TextoNiveles;
 using nucleo::TextoUmbral;
@@ -35,8 +41,18 @@ bool DireccionValida(const QString& texto) {
 
 }  // namespace
 
-TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent)
-    : QDialog(parent), almacen_(almacen) {
+std::optional<plataforma::ProgramaInicio> InicioDeCambiolo() {
+  if (!plataforma::InicioSesionDisponible()) return std::nullopt;
+  // The installed entry's id (recursos/linux/cambiolo.desktop), so that desktops take
+  // the autostart entry for the same program.
+  return plataforma::ProgramaInicio{u"cambiolo", u"Cambiolo",
+                                    u"Cotización del dólar: compra y venta",
+                                    plataforma::RutaPrograma()};
+}
+
+TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent,
+                             OpcionesPreferencias opciones)
+    : QDialog(parent), almacen_(almacen), opciones_(std::move(opciones)) {
   setWindowTitle(QStringLiteral("Preferencias"));
   setObjectName(QStringLiteral("Preferencias"));
   const AjustesAviso ajustes = LeerAjustesAviso(almacen_);
@@ -69,6 +85,30 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
     connect(chkAvisos, &QCheckBox::toggled, w, &QWidget::setEnabled);
   }
 
+  cbPeriodo = new QComboBox(this);
+  const int minutos = LeerMinutosRefresco(almacen_);
+  for (int m : nucleo::kMinutosRefresco) {
+    cbPeriodo->addItem(m == 1 ? QStringLiteral("1 minuto") : QStringLiteral("%1 minutos").arg(m),
+                       m);
+    if (m == minutos) cbPeriodo->setCurrentIndex(cbPeriodo->count() - 1);
+  }
+
+  chkInicioSesion = new QCheckBox(QStringLiteral("Iniciar con la sesión"), this);
+  if (opciones_.inicio) {
+    chkInicioSesion->setChecked(plataforma::IniciaConSesion(*opciones_.inicio));
+  } else {
+    chkInicioSesion->setEnabled(false);
+    chkInicioSesion->setText(QStringLiteral("Iniciar con la sesión (no disponible aquí)"));
+  }
+  chkSeguirEnBandeja = new QCheckBox(QStringLiteral("Al cerrar, seguir en la bandeja"), this);
+  chkSeguirEnBandeja->setChecked(LeerSeguirEnBandeja(almacen_));
+  if (!opciones_.hayBandeja) {
+    // Kept as stored, for a desktop with a tray; here closing ends the program.
+    chkSeguirEnBandeja->setEnabled(false);
+    chkSeguirEnBandeja->setText(
+        QStringLiteral("Al cerrar, seguir en la bandeja (este escritorio no tiene bandeja)"));
+  }
+
   lbError = new QLabel(this);
   // Dark red on a light theme, light red on a dark one: readable on either.
   const bool temaOscuro = palette().color(QPalette::Window).lightness() < 128;
@@ -81,9 +121,12 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   auto* formulario = new QFormLayout;
   formulario->addRow(QStringLiteral("Página de la cotización:"), edDireccion);
   formulario->addRow(QString(), lbEntorno);
+  formulario->addRow(QStringLiteral("Actualizar cada:"), cbPeriodo);
   formulario->addRow(chkAvisos);
   formulario->addRow(QStringLiteral("Solo si se mueve al menos (%):"), edUmbral);
   formulario->addRow(QStringLiteral("o si cruza los precios:"), edNiveles);
+  formulario->addRow(chkInicioSesion);
+  formulario->addRow(chkSeguirEnBandeja);
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
   botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
@@ -102,6 +145,10 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   edUmbral->setAccessibleDescription(QStringLiteral("Vacío o 0: cualquier cambio avisa"));
   edNiveles->setAccessibleName(QStringLiteral("Precios cuyo cruce avisa"));
   edNiveles->setAccessibleDescription(QStringLiteral("Números enteros separados por punto y coma"));
+  cbPeriodo->setAccessibleName(QStringLiteral("Minutos entre actualizaciones"));
+  if (opciones_.inicio)
+    chkInicioSesion->setToolTip(
+        QString::fromStdU16String(plataforma::UbicacionInicioSesion(*opciones_.inicio)));
 }
 
 void TPreferencias::Crecer() {
@@ -150,10 +197,24 @@ void TPreferencias::accept() {
   try {
     GuardarDireccion(almacen_, direccion.toStdU16String());
     GuardarAjustesAviso(almacen_, ajustes);
+    GuardarMinutosRefresco(almacen_, cbPeriodo->currentData().toInt());
+    if (chkSeguirEnBandeja->isEnabled())
+      GuardarSeguirEnBandeja(almacen_, chkSeguirEnBandeja->isChecked());
   } catch (const std::exception& e) {
     fallo(QStringLiteral("No se pudieron guardar las preferencias: %1")
               .arg(QString::fromUtf8(e.what())));
     return;
+  }
+  // Only a change touches the entry: one the user edited by hand stays as it is.
+  if (opciones_.inicio &&
+      chkInicioSesion->isChecked() != plataforma::IniciaConSesion(*opciones_.inicio)) {
+    try {
+      plataforma::FijarInicioConSesion(*opciones_.inicio, chkInicioSesion->isChecked());
+    } catch (const std::exception& e) {
+      fallo(QStringLiteral("No se pudo cambiar el inicio con la sesión: %1")
+                .arg(QString::fromUtf8(e.what())));
+      return;
+    }
   }
   QDialog::accept();
 }

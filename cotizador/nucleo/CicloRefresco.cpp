@@ -41,7 +41,12 @@ CicloRefresco::CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista)
       registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, vista_),
       frescura_(dep_.reloj, kTicsEntreActualizaciones),
       direccion_(dep_.direccion ? *dep_.direccion : DireccionCotizacion(dep_.almacen)) {
-  if (dep_.almacen) ajustes_ = LeerAjustesAviso(*dep_.almacen);
+  if (dep_.almacen) {
+    ajustes_ = LeerAjustesAviso(*dep_.almacen);
+    minutos_ = LeerMinutosRefresco(*dep_.almacen);
+  }
+  // A tick is a second: prices go stale after two periods, whichever the user chose.
+  frescura_.FijarPeriodo(TicsEntreActualizaciones());
 }
 
 CicloRefresco::~CicloRefresco() {
@@ -147,7 +152,7 @@ void CicloRefresco::Terminar(Obtenido o) {
   AvisarPendientes();
   actualizando_ = false;
   partes_ = 0;
-  total_ = kTicsEntreActualizaciones;
+  total_ = TicsEntreActualizaciones();
   vista_.MostrarProgreso(partes_, total_);
   vista_.ActualizacionMostrada();
   // The address changed while this refresh fetched the old one: the new one at once.
@@ -207,7 +212,10 @@ bool CicloRefresco::AplicarPreferencias() {
   const std::u16string anterior = direccion_;
   direccion_ = DireccionCotizacion(dep_.almacen);
   ajustes_ = LeerAjustesAviso(*dep_.almacen);
-  if (direccion_ == anterior) return false;
+  const int minutosAntes = minutos_;
+  minutos_ = LeerMinutosRefresco(*dep_.almacen);
+  if (direccion_ == anterior) return minutos_ != minutosAntes && AplicarPeriodo();
+  frescura_.FijarPeriodo(TicsEntreActualizaciones());
   // A new address is tried at once, not at the end of the count: the user who just
   // typed it wants to see whether it works. A fetch of the old one is given up, and its
   // end starts the new one.
@@ -218,6 +226,19 @@ bool CicloRefresco::AplicarPreferencias() {
     return false;
   }
   return ActualizarAhora();
+}
+
+bool CicloRefresco::AplicarPeriodo() {
+  frescura_.FijarPeriodo(TicsEntreActualizaciones());
+  RevisarFrescura();
+  // Before the first refresh the count is the single tick of the start, and a refresh
+  // under way sets the new count when it ends: either way nothing to change now.
+  if (actualizando_ || total_ == 1) return false;
+  // The ticks already counted since the last refresh count towards the new period.
+  total_ = TicsEntreActualizaciones();
+  if (partes_ >= total_) return ActualizarAhora();
+  vista_.MostrarProgreso(partes_, total_);
+  return false;
 }
 
 std::optional<PosicionVentana> CicloRefresco::PosicionGuardada() {

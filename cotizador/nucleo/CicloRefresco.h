@@ -1,5 +1,6 @@
 // The refresh cycle: a tick a second from the owner's timer, the first refresh at the
-// first tick and then one every 60 ticks counted after the previous one returned; the
+// first tick and then one every period (60 ticks a minute, one minute unless the user
+// chose another) counted after the previous one returned; the
 // page fetched off the owner's thread and recorded back on it; how current the prices
 // are, whether a change is worth an alert, the quote address in force, the window's
 // place in the store and the steps of closing. No toolkit here: a window shows what the
@@ -101,9 +102,12 @@ class CicloRefresco {
   // The settings a refresh fetches with.
   static constexpr int32_t kSegundosLectura = 5;
   static constexpr int32_t kSegundosConexion = 5;
-  static constexpr int kTicsEntreActualizaciones = 60;
+  static constexpr int kTicsPorMinuto = 60;
+  // The period when the store holds none: one minute.
+  static constexpr int kTicsEntreActualizaciones = kTicsPorMinuto;
 
-  // Reads the address and the alert settings from the store (its failures pass on).
+  // Reads the address, the alert settings and the refresh period from the store (its
+  // failures pass on).
   // Tells the view nothing until Iniciar.
   CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista);
   // Gives up a fetch under way and waits for its thread; the closing steps are Cerrar's.
@@ -121,9 +125,10 @@ class CicloRefresco {
   // "Actualizar ahora": a refresh at once, and the count starts again after it. False,
   // and nothing done, while a refresh runs.
   bool ActualizarAhora();
-  // Takes the address and the alert settings from the store again. A new address is
-  // fetched at once (after the fetch under way, which is given up); true when a
-  // refresh started now.
+  // Takes the address, the alert settings and the refresh period from the store again.
+  // A new address is fetched at once (after the fetch under way, which is given up); a
+  // new period counts from the last refresh, so one already overdue by it runs now.
+  // True when a refresh started now.
   bool AplicarPreferencias();
   // Greys the prices when they are no longer current and says since when.
   void RevisarFrescura();
@@ -142,6 +147,9 @@ class CicloRefresco {
   void LeerPrecios(std::u16string_view pagina);
 
   bool Actualizando() const { return actualizando_; }
+  // The refresh period in force, in minutes and in ticks.
+  int MinutosRefresco() const { return minutos_; }
+  int TicsEntreActualizaciones() const { return minutos_ * kTicsPorMinuto; }
   const std::u16string& Direccion() const { return direccion_; }
   RegistroPrecios& Registro() { return registro_; }
   const RegistroPrecios& Registro() const { return registro_; }
@@ -154,6 +162,7 @@ class CicloRefresco {
   void CancelarActualizacion();
   void CerrarDiario();
   void AvisarPendientes();
+  bool AplicarPeriodo();
 
   DependenciasCiclo dep_;
   VistaCiclo& vista_;
@@ -161,6 +170,7 @@ class CicloRefresco {
   ControlFrescura frescura_;
   std::u16string direccion_;
   AjustesAviso ajustes_;
+  int minutos_ = 1;
 
   int partes_ = 0;
   int total_ = 1;

@@ -39,6 +39,9 @@ class ControlFrescura {
   // What a page gave.
   void Anotar(const LecturaPagina& lectura);
   Frescura Estado() const;
+  // Another period from now on (the user chose one): the stale rule follows it at once.
+  void FijarPeriodo(int64_t periodo) { periodo_ = periodo; }
+  int64_t Periodo() const { return periodo_; }
 
  private:
   std::shared_ptr<plataforma::Reloj> reloj_;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
@@ -24,6 +25,10 @@ constexpr char16_t kValorUmbral[] = u"AvisoUmbral";
 constexpr char16_t kUmbralPorDefecto[] = u"0";  // any change
 constexpr char16_t kValorNiveles[] = u"AvisoNiveles";
 constexpr char16_t kNivelesPorDefecto[] = u"";  // none
+constexpr char16_t kValorMinutos[] = u"MinutosRefresco";
+constexpr int kMinutosPorDefecto = 1;
+constexpr char16_t kValorSeguirEnBandeja[] = u"SeguirEnBandeja";
+constexpr bool kSeguirEnBandejaPorDefecto = false;  // closing ends the program
 // The window's place, under its name.
 constexpr char16_t kSubrutaVentana[] = u"Main";
 constexpr char16_t kValorIzquierda[] = u"Left";
@@ -65,6 +70,37 @@ void GuardarAjustesAviso(plataforma::AlmacenRegistro& almacen, const AjustesAvis
   almacen.EscribirBooleano(kRaiz, kValorAvisos, ajustes.activo);
   almacen.EscribirTexto(kRaiz, kValorUmbral, TextoDecimas(ajustes.umbralDecimas));
   almacen.EscribirTexto(kRaiz, kValorNiveles, TextoNiveles(ajustes.niveles));
+}
+
+namespace {
+
+bool MinutosPermitidos(int minutos) {
+  for (int m : kMinutosRefresco)
+    if (m == minutos) return true;
+  return false;
+}
+
+}  // namespace
+
+int LeerMinutosRefresco(const plataforma::AlmacenRegistro& almacen) {
+  // A hand-edited or foreign value could ask for a refresh every second or never; only
+  // the periods the dialog offers are taken.
+  const int32_t m = almacen.LeerEntero(kRaiz, kValorMinutos, kMinutosPorDefecto);
+  return MinutosPermitidos(m) ? m : kMinutosPorDefecto;
+}
+
+void GuardarMinutosRefresco(plataforma::AlmacenRegistro& almacen, int minutos) {
+  if (!MinutosPermitidos(minutos))
+    throw std::invalid_argument("refresh period not offered: " + std::to_string(minutos));
+  almacen.EscribirEntero(kRaiz, kValorMinutos, minutos);
+}
+
+bool LeerSeguirEnBandeja(const plataforma::AlmacenRegistro& almacen) {
+  return almacen.LeerBooleano(kRaiz, kValorSeguirEnBandeja, kSeguirEnBandejaPorDefecto);
+}
+
+void GuardarSeguirEnBandeja(plataforma::AlmacenRegistro& almacen, bool seguir) {
+  almacen.EscribirBooleano(kRaiz, kValorSeguirEnBandeja, seguir);
 }
 
 std::optional<PosicionVentana> LeerPosicion(const plataforma::AlmacenRegistro& almacen) {

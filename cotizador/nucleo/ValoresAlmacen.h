@@ -34,6 +34,20 @@ AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen);
 // Throws plataforma::ErrorRegistro when the store cannot be written.
 void GuardarAjustesAviso(plataforma::AlmacenRegistro& almacen, const AjustesAviso& ajustes);
 
+// Value "MinutosRefresco" at the store's root: minutes from one refresh to the next,
+// one of kMinutosRefresco. Missing, or a number not in that list: 1.
+inline constexpr int kMinutosRefresco[] = {1, 2, 5, 10, 15, 30, 60};
+int LeerMinutosRefresco(const plataforma::AlmacenRegistro& almacen);
+// Throws std::invalid_argument for a number not in kMinutosRefresco, and
+// plataforma::ErrorRegistro when the store cannot be written.
+void GuardarMinutosRefresco(plataforma::AlmacenRegistro& almacen, int minutos);
+
+// Value "SeguirEnBandeja" at the store's root: closing the window leaves the program in
+// the tray (where there is one). Off unless the store says otherwise.
+bool LeerSeguirEnBandeja(const plataforma::AlmacenRegistro& almacen);
+// Throws plataforma::ErrorRegistro when the store cannot be written.
+void GuardarSeguirEnBandeja(plataforma::AlmacenRegistro& almacen, bool seguir);
+
 // Where the main window's frame was last closed: values "Left" and "Top" under the
 // sub-path "Main" (the window's name). Nothing unless both are there.
 struct PosicionVentana {

@@ -14,6 +14,7 @@
 #include "plataforma/archivos.h"
 #include "plataforma/errores.h"
 #include "plataforma/linux/descriptor.h"
+#include "plataforma/linux/xdg.h"
 #include "plataforma/registro.h"
 #include "plataforma/registro_formato.h"
 #include "plataforma/texto.h"
@@ -23,19 +24,8 @@ namespace plataforma {
 // $XDG_CONFIG_HOME (else $HOME/.config) + "/korvex/registry/" + "HKEY_CURRENT_USER.reg"
 // or "HKEY_USERS.DEFAULT.reg".
 std::u16string RutaColmena(Colmena colmena) {
-  std::string base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // The XDG rules ignore a relative XDG_CONFIG_HOME.
-  if (xdg && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return u"";
-    base = home;
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    base += "/.config";
-  }
-  while (!base.empty() && base.back() == '/') base.pop_back();
+  const std::string base = CarpetaConfiguracionXdg();
+  if (base.empty()) return u"";
   const char* archivo =
       colmena == Colmena::UsuarioActual ? "HKEY_CURRENT_USER.reg" : "HKEY_USERS.DEFAULT.reg";
   return DesdeUtf8(base + "/korvex/registry/" + archivo);

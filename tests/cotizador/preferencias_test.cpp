@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,8 @@
 using nucleo::AjustesAviso;
 using nucleo::DireccionCotizacion;
 using nucleo::LeerAjustesAviso;
+using nucleo::LeerMinutosRefresco;
+using nucleo::LeerSeguirEnBandeja;
 
 namespace {
 
@@ -310,6 +314,110 @@ TEST_F(Preferencias, EscapeCierraSinGuardar) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
   });
   EXPECT_EQ(plataforma::Utf8(Guardada()), "(none)");
+}
+
+// The period chosen is kept and in force at once; with no tray on this desktop, staying
+// in it is not offered and its stored choice is left alone.
+TEST_F(Preferencias, ElPeriodoSeGuardaYRigeEnSeguida) {
+  almacen.EscribirTexto(u"", u"URL", direccion);  // the same address: no refresh on saving
+  auto w = Crear();
+  TicYEspera(*w);  // the first refresh: the count is now a period's
+  ASSERT_EQ(w->pb->TotalParts(), 60);
+  almacen.EscribirBooleano(u"", u"SeguirEnBandeja", true);
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    EXPECT_EQ(d.cbPeriodo->currentText(), "1 minuto") << "a minute unless chosen";
+    QStringList ofrecidos;
+    for (int i = 0; i < d.cbPeriodo->count(); ++i) ofrecidos << d.cbPeriodo->itemText(i);
+    EXPECT_EQ(ofrecidos.join(", "),
+              "1 minuto, 2 minutos, 5 minutos, 10 minutos, 15 minutos, "
+              "30 minutos, 60 minutos");
+    EXPECT_FALSE(d.chkSeguirEnBandeja->isEnabled()) << "no tray here";
+    EXPECT_TRUE(d.chkSeguirEnBandeja->text().contains("no tiene bandeja"));
+    d.cbPeriodo->setCurrentIndex(d.cbPeriodo->findText("15 minutos"));
+    d.chkSeguirEnBandeja->setChecked(false);
+    d.accept();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  EXPECT_EQ(LeerMinutosRefresco(almacen), 15);
+  EXPECT_EQ(w->Ciclo().MinutosRefresco(), 15);
+  EXPECT_EQ(w->pb->TotalParts(), 900) << "the bar counts the new period";
+  EXPECT_TRUE(LeerSeguirEnBandeja(almacen)) << "not offered, so not changed";
+  ConElDialogo(*w, [&](TPreferencias& d) { EXPECT_EQ(d.cbPeriodo->currentText(), "15 minutos"); });
+}
+
+// "Iniciar con la sesión" shows whether the entry is there, writes it when ticked and
+// removes it when unticked; without a way to start with the session it is not offered.
+TEST_F(Preferencias, IniciarConLaSesionEscribeYQuitaLaEntrada) {
+  OpcionesPreferencias opciones;
+  opciones.inicio = plataforma::ProgramaInicio{u"cambiolo", u"Cambiolo", u"Cotización",
+                                               u"/opt/mis programas/cambiolo"};
+  const std::filesystem::path entrada = entorno.Config() / "autostart" / "cambiolo.desktop";
+  {
+    TPreferencias d(almacen, nullptr, opciones);
+    EXPECT_TRUE(d.chkInicioSesion->isEnabled());
+    EXPECT_FALSE(d.chkInicioSesion->isChecked());
+    d.chkInicioSesion->setChecked(true);
+    d.accept();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  ASSERT_TRUE(std::filesystem::exists(entrada));
+  EXPECT_NE(LeerTodo(entrada).find("Exec=\"/opt/mis programas/cambiolo\"\n"), std::string::npos);
+  {
+    TPreferencias d(almacen, nullptr, opciones);
+    EXPECT_TRUE(d.chkInicioSesion->isChecked()) << "the entry is there";
+    d.chkInicioSesion->setChecked(false);
+    d.accept();
+  }
+  EXPECT_FALSE(std::filesystem::exists(entrada));
+
+  // A path that cannot go into an entry: the dialog stays open and says so.
+  opciones.inicio->ruta = u"/opt/a\nb/cambiolo";
+  TPreferencias d(almacen, nullptr, opciones);
+  d.chkInicioSesion->setChecked(true);
+  d.accept();
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(d.lbError->text().startsWith("No se pudo cambiar el inicio con la sesión"))
+      << d.lbError->text().toStdString();
+  EXPECT_FALSE(std::filesystem::exists(entrada));
+
+  TPreferencias sin(almacen);
+  EXPECT_FALSE(sin.chkInicioSesion->isEnabled());
+}
+
+// The new rows fit the dialog as the old ones do: each control inside it, none over
+// another, none squeezed. The picture is kept for a person to look at.
+TEST_F(Preferencias, LasOpcionesNuevasCabenEnElDialogo) {
+  OpcionesPreferencias opciones;
+  opciones.hayBandeja = true;
+  opciones.inicio = InicioDeCambiolo();
+  for (bool bandeja : {true, false}) {
+    SCOPED_TRACE(bandeja ? "con bandeja" : "sin bandeja");
+    opciones.hayBandeja = bandeja;
+    TPreferencias d(almacen, nullptr, opciones);
+    d.show();
+    QApplication::processEvents();
+    std::vector<QWidget*> controles;
+    for (QWidget* c : d.findChildren<QWidget*>())
+      if (c->isVisible() && c->parentWidget() == &d) controles.push_back(c);
+    for (QWidget* c : controles) {
+      const std::string nombre = c->metaObject()->className() + std::string(" ") +
+                                 c->property("text").toString().toStdString();
+      EXPECT_TRUE(d.rect().contains(c->geometry())) << nombre << " leaves the dialog";
+      const QSize necesita = c->minimumSizeHint();
+      EXPECT_GE(c->height(), necesita.height()) << nombre << " squeezed";
+      EXPECT_GE(c->width(), necesita.width()) << nombre << " cut";
+      for (QWidget* otro : controles) {
+        if (otro == c || qobject_cast<QLabel*>(otro) || qobject_cast<QLabel*>(c)) continue;
+        EXPECT_FALSE(c->geometry().intersects(otro->geometry()))
+            << nombre << " over " << otro->metaObject()->className();
+      }
+    }
+    QString carpeta = qEnvironmentVariable("CAMBIOLO_CAPTURAS");
+    if (carpeta.isEmpty()) carpeta = QDir::temp().filePath("cambiolo-capturas");
+    QDir().mkpath(carpeta);
+    EXPECT_TRUE(d.grab().save(
+        QDir(carpeta).filePath(bandeja ? "preferencias.png" : "preferencias-sin-bandeja.png")));
+  }
 }
 
 }  // namespace

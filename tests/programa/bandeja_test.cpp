@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -139,6 +141,25 @@ class EscritorioConBandeja : public ::testing::Test {
     return img.isNull() ? -1 : n;
   }
 
+  // The test server's address and "Al cerrar, seguir en la bandeja" in the store, then
+  // the program started: its window once shown.
+  std::optional<VentanaX> ArrancarSiguiendoEnBandeja() {
+    almacen.EscribirTexto(
+        u"", u"URL",
+        std::u16string(QString::fromStdString(servidor.Direccion("/dolar")).toStdU16String()));
+    almacen.EscribirBooleano(u"", u"SeguirEnBandeja", true);
+    servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+    proceso.emplace(programa, Entorno());
+    std::optional<VentanaX> ventana;
+    EsperarQue([&] { return (ventana = Buscar(proceso->Pid(), EsPrincipal)).has_value(); }, 60s);
+    return ventana;
+  }
+  // As a user closes it: the window manager's Alt+F4.
+  void CerrarComoUsuario(const VentanaX& ventana) const {
+    escritorio.Ejecutar(
+        {"xdotool", "windowactivate", "--sync", std::to_string(ventana.id), "key", "alt+F4"});
+  }
+
   EntornoTemporal entorno;
   EscritorioX escritorio;
   BusSesion bus;
@@ -147,6 +168,7 @@ class EscritorioConBandeja : public ::testing::Test {
   plataforma::AlmacenRegistro almacen;
   prueba::ServidorPrueba servidor;
   fs::path programa = CarpetaBinarios() / "cambiolo";
+  std::optional<ProcesoPrueba> proceso;  // the program, ended before the desktop goes
 };
 
 TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
@@ -204,6 +226,67 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
   escritorio.Ejecutar(
       {"xdotool", "windowactivate", "--sync", std::to_string(ventana->id), "key", "alt+F4"});
   EXPECT_EQ(p.Esperar(20s), 0);
+}
+
+// "Al cerrar, seguir en la bandeja": the user's close hides the window and the program
+// goes on; "Mostrar" brings it back; "Salir" ends it with the closing steps (the
+// window's place kept). Off, closing ends it: the test above.
+TEST_F(EscritorioConBandeja, AlCerrarSigueEnLaBandejaYSalirLaTermina) {
+  std::optional<VentanaX> ventana = ArrancarSiguiendoEnBandeja();
+  ASSERT_TRUE(ventana) << "no window shown";
+  ProcesoPrueba& p = *proceso;
+  std::optional<VentanaX> icono;
+  ASSERT_TRUE(EsperarQue([&] { return (icono = Buscar(p.Pid(), EsIcono)).has_value(); }, 20s))
+      << "no icon in the tray";
+  ASSERT_TRUE(EsperarQue([&] { return !servidor.Conexiones().empty(); }, 20s));
+  ASSERT_EQ(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN) << "nothing kept yet";
+
+  CerrarComoUsuario(*ventana);
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s))
+      << "the window is still shown";
+  EXPECT_EQ(p.Esperar(3s), std::nullopt) << "the program ended";
+  auto menu = AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
+                        "bandeja-oculta-menu.png");
+  ASSERT_TRUE(menu) << "the tray's menu never opened";
+  escritorio.Ejecutar({"xdotool", "mousemove", "--sync", std::to_string(menu->x + 30),
+                       std::to_string(menu->y + 12), "click", "1"});  // Mostrar
+  ASSERT_TRUE(EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 10s))
+      << "Mostrar did not bring the window back";
+
+  CerrarComoUsuario(*ventana);
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s));
+  menu = AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
+                   "bandeja-oculta-menu.png");
+  ASSERT_TRUE(menu) << "the tray's menu never opened";
+  escritorio.Ejecutar({"xdotool", "mousemove", "--sync", std::to_string(menu->x + 30),
+                       std::to_string(menu->y + menu->alto - 12), "click", "1"});  // Salir
+  EXPECT_EQ(p.Esperar(20s), 0) << "Salir did not end the program";
+  EXPECT_NE(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN)
+      << "the closing steps kept no place";
+}
+
+// Hidden in the tray, the window is not the last one shown: an end asked from outside
+// (SIGTERM, as a session's end sends it) still ends the program, closing steps and all.
+TEST_F(EscritorioConBandeja, EnLaBandejaUnFinPedidoDesdeFueraLaTermina) {
+  const std::optional<VentanaX> ventana = ArrancarSiguiendoEnBandeja();
+  ASSERT_TRUE(ventana) << "no window shown";
+  ASSERT_TRUE(EsperarQue([&] { return Buscar(proceso->Pid(), EsIcono).has_value(); }, 20s));
+  CerrarComoUsuario(*ventana);
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(proceso->Pid(), EsPrincipal); }, 10s));
+  ASSERT_EQ(proceso->Esperar(1s), std::nullopt);
+  ::kill(proceso->Pid(), SIGTERM);
+  EXPECT_EQ(proceso->Esperar(20s), 0);
+  EXPECT_NE(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN);
+}
+
+// With no tray to come back from, the choice does nothing: closing ends the program.
+TEST_F(EscritorioConBandeja, SinBandejaCerrarTerminaAunqueSeHayaElegido) {
+  bandeja.reset();  // the tray goes before the program starts
+  const std::optional<VentanaX> ventana = ArrancarSiguiendoEnBandeja();
+  ASSERT_TRUE(ventana) << "no window shown";
+  ASSERT_TRUE(EsperarQue([&] { return !servidor.Conexiones().empty(); }, 20s));
+  CerrarComoUsuario(*ventana);
+  EXPECT_EQ(proceso->Esperar(20s), 0);
 }
 
 }  // namespace

@@ -37,8 +37,10 @@ using nucleo::Fallo;
 using nucleo::FuncionObtener;
 using nucleo::GuardarAjustesAviso;
 using nucleo::GuardarDireccion;
+using nucleo::GuardarMinutosRefresco;
 using nucleo::kMarcadorCompra;
 using nucleo::kMarcadorVenta;
+using nucleo::LeerMinutosRefresco;
 using nucleo::MotivoFallo;
 using nucleo::Notificador;
 using nucleo::ObtencionPagina;
@@ -251,7 +253,7 @@ class Ciclo : public ::testing::Test {
   }
   // Ticks until a refresh has run (at most a whole count).
   void Refrescar(CicloRefresco& c) {
-    for (int i = 0; i < CicloRefresco::kTicsEntreActualizaciones; ++i)
+    for (int i = 0; i < c.TicsEntreActualizaciones(); ++i)
       if (Tic(c)) return;
     ADD_FAILURE() << "no refresh within a whole count";
   }
@@ -723,3 +725,118 @@ TEST_F(Ciclo, AlCerrarNombraLasLineasQueNoSeEscribieron) {
 }
 
 }  // namespace
+
+// The period kept in the store: only the ones the dialog offers are taken, anything else
+// (a hand-edited value, another type) is the minute of always.
+TEST_F(Ciclo, ElPeriodoGuardadoSeLeeYSoloUnoOfrecido) {
+  struct Caso {
+    const char* nombre;
+    std::optional<plataforma::ValorRegistro> valor;  // none: nothing stored
+    int minutos;
+  };
+  auto dword = [](uint32_t n) {
+    plataforma::ValorRegistro v;
+    v.tipo = plataforma::TipoValor::Dword;
+    v.numero = n;
+    return v;
+  };
+  plataforma::ValorRegistro texto;
+  texto.tipo = plataforma::TipoValor::Texto;
+  texto.texto = u"5";
+  const Caso casos[] = {
+      {"nada guardado", std::nullopt, 1},
+      {"cinco", dword(5), 5},
+      {"sesenta", dword(60), 60},
+      {"siete no se ofrece", dword(7), 1},
+      {"cero", dword(0), 1},
+      {"negativo", dword(0xFFFFFFFBu), 1},
+      {"ciento veinte", dword(120), 1},
+      {"un texto, no un número", texto, 1},
+  };
+  auto clave = plataforma::ClaveRegistro::Crear(plataforma::Colmena::UsuarioActual,
+                                                u"\\Software\\korvex\\Cambiolo");
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    clave.Borrar(u"MinutosRefresco");
+    if (caso.valor) clave.Escribir(u"MinutosRefresco", *caso.valor);
+    EXPECT_EQ(LeerMinutosRefresco(almacen), caso.minutos);
+    auto c = Crear();
+    EXPECT_EQ(c->MinutosRefresco(), caso.minutos);
+    EXPECT_EQ(c->TicsEntreActualizaciones(), caso.minutos * 60);
+  }
+  for (int m : nucleo::kMinutosRefresco) {
+    GuardarMinutosRefresco(almacen, m);
+    EXPECT_EQ(LeerMinutosRefresco(almacen), m);
+  }
+  EXPECT_THROW(GuardarMinutosRefresco(almacen, 3), std::invalid_argument);
+  EXPECT_EQ(LeerMinutosRefresco(almacen), 60) << "a refused period leaves the kept one";
+}
+
+// At five minutes the first refresh still comes at the first tick; the next one 300
+// ticks after it returned, the bar counting them; the prices go stale after two periods.
+TEST_F(Ciclo, CincoMinutosProgramanLaSiguienteYElVencimiento) {
+  GuardarMinutosRefresco(almacen, 5);
+  auto c = Crear();
+  EXPECT_EQ(Barra(), (Progreso{0, 1}));
+  ASSERT_TRUE(Tic(*c)) << "the first tick refreshes, whatever the period";
+  EXPECT_EQ(Barra(), (Progreso{0, 300}));
+  for (int i = 1; i < 300; ++i) ASSERT_FALSE(Tic(*c)) << "tick " << i;
+  EXPECT_EQ(Barra(), (Progreso{299, 300}));
+  EXPECT_EQ(fuente.pedidos.size(), 1u);
+  ASSERT_TRUE(Tic(*c)) << "the 300th tick refreshes";
+  EXPECT_EQ(fuente.pedidos.size(), 2u);
+
+  // Confirmed now; two periods of silence are ten minutes, not two.
+  reloj->segundos += 300;
+  c->RevisarFrescura();
+  EXPECT_FALSE(vista.frescura.vencidos) << "one period";
+  reloj->segundos += 300;
+  c->RevisarFrescura();
+  EXPECT_FALSE(vista.frescura.vencidos) << "two periods exactly";
+  reloj->segundos += 1;
+  c->RevisarFrescura();
+  EXPECT_TRUE(vista.frescura.vencidos) << "past two periods";
+
+  // Back to one minute: the same age is stale by that rule too.
+  GuardarMinutosRefresco(almacen, 1);
+  c->AplicarPreferencias();
+  EXPECT_TRUE(vista.frescura.vencidos);
+}
+
+// A period saved while counting applies at once: the ticks already counted since the
+// last refresh count towards it, and a refresh it makes overdue runs now.
+TEST_F(Ciclo, OtroPeriodoGuardadoSeAplicaEnSeguida) {
+  GuardarDireccion(almacen, *direccion);
+  auto c = Crear();
+  GuardarMinutosRefresco(almacen, 5);
+  EXPECT_FALSE(c->AplicarPreferencias()) << "before the first refresh: the first tick";
+  EXPECT_EQ(Barra(), (Progreso{0, 1}));
+  ASSERT_TRUE(Tic(*c));
+  EXPECT_EQ(Barra(), (Progreso{0, 300}));
+  for (int i = 0; i < 90; ++i) ASSERT_FALSE(Tic(*c));
+
+  GuardarMinutosRefresco(almacen, 2);
+  EXPECT_FALSE(c->AplicarPreferencias());
+  EXPECT_EQ(Barra(), (Progreso{90, 120}));
+  EXPECT_EQ(c->MinutosRefresco(), 2);
+  for (int i = 0; i < 29; ++i) ASSERT_FALSE(Tic(*c));
+  ASSERT_TRUE(Tic(*c)) << "120 ticks after the last refresh";
+  EXPECT_EQ(Barra(), (Progreso{0, 120}));
+
+  for (int i = 0; i < 70; ++i) ASSERT_FALSE(Tic(*c));
+  GuardarMinutosRefresco(almacen, 1);
+  EXPECT_TRUE(c->AplicarPreferencias()) << "70 ticks counted: a minute is overdue";
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(fuente.pedidos.size(), 3u);
+  EXPECT_EQ(Barra(), (Progreso{0, 60}));
+
+  // Saved while a refresh fetches: the count after it is the new one.
+  fuente.Encolar({Pagina(u"1020", u"1060"), "", true});
+  ASSERT_TRUE(c->ActualizarAhora());
+  GuardarMinutosRefresco(almacen, 10);
+  EXPECT_FALSE(c->AplicarPreferencias());
+  EXPECT_EQ(fuente.Cancelaciones(), 0) << "the same address: the fetch goes on";
+  fuente.Soltar();
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(Barra(), (Progreso{0, 600}));
+}
