@@ -39,8 +39,22 @@ std::u16string ConSigno(int32_t v) {
   return (v > 0 ? u"+" : std::u16string(1, kMenos)) + Numero(a);
 }
 
-std::u16string Flecha(int32_t v) {
-  return v > 0 ? u"▲" : v < 0 ? u"▼" : u"=";
+Sentido SentidoDe(int32_t v) {
+  return v > 0 ? Sentido::Sube : v < 0 ? Sentido::Baja : Sentido::Igual;
+}
+
+std::u16string Flecha(Sentido s) {
+  return s == Sentido::Sube ? u"▲" : s == Sentido::Baja ? u"▼" : u"=";
+}
+
+// The day without a move, or whose only line is a first price: steady.
+bool Quieto(const MovimientoVenta& m) {
+  return *m.hoy == 0 && (!m.ultimoHoy || !m.ultimo);
+}
+
+// The last move is the whole of the day's: said once.
+bool SoloElDia(const MovimientoVenta& m) {
+  return !m.ultimo || *m.ultimo == *m.hoy;
 }
 
 // "+1,4 %", "−1,9 %", "0 %": to a tenth, rounded half away from zero, from the whole
@@ -123,18 +137,20 @@ MovimientoVenta NuevoDia(MovimientoVenta m) {
   return m;
 }
 
+Sentido SentidoMovimiento(const MovimientoVenta& m) {
+  if (!m.hoy || Quieto(m)) return Sentido::Igual;
+  return SentidoDe(SoloElDia(m) ? *m.hoy : *m.ultimo);
+}
+
 std::u16string TextoMovimiento(const MovimientoVenta& m) {
   if (!m.hoy) return {};
   const auto por = Porcentaje(m);
-  // A day without a move (or whose last known line is a first price): steady.
-  if (*m.hoy == 0 && (!m.ultimoHoy || !m.ultimo))
-    return por ? u"= (" + *por + u" hoy)" : std::u16string(u"= hoy");
-  // The last move is the whole of the day's: said once.
-  if (!m.ultimo || *m.ultimo == *m.hoy) {
-    const std::u16string t = Flecha(*m.hoy) + u" " + ConSigno(*m.hoy);
+  if (Quieto(m)) return por ? u"= (" + *por + u" hoy)" : std::u16string(u"= hoy");
+  if (SoloElDia(m)) {
+    const std::u16string t = Flecha(SentidoMovimiento(m)) + u" " + ConSigno(*m.hoy);
     return por ? t + u" (" + *por + u" hoy)" : t + u" hoy";
   }
-  std::u16string t = Flecha(*m.ultimo) + u" " + ConSigno(*m.ultimo) + u" · hoy " +
+  std::u16string t = Flecha(SentidoMovimiento(m)) + u" " + ConSigno(*m.ultimo) + u" · hoy " +
                      (*m.hoy == 0 ? std::u16string(u"=") : ConSigno(*m.hoy));
   if (por) t += u" (" + *por + u")";
   return t;

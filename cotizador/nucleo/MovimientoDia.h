@@ -43,6 +43,11 @@ MovimientoVenta ConCambio(MovimientoVenta m, int32_t antes, int32_t ahora);
 // The same when a new day begins: the current price becomes the day's reference.
 MovimientoVenta NuevoDia(MovimientoVenta m);
 
+enum class Sentido { Igual, Sube, Baja };
+// The direction the text's leading sign tells: the last move's, or the day's when the
+// text gives that alone ("=" on a day without a move).
+Sentido SentidoMovimiento(const MovimientoVenta& m);
+
 // "▲ +15 (+1,4 % hoy)" when the last move is the day's whole move; "▼ −5 · hoy +15
 // (+1,4 %)" when they differ; "= (0 % hoy)" on a day without a move. Arrows and signs,
 // never colour alone, carry the direction; the decimal mark is ",", one decimal; "−" is
