@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cotizador/VentanaHistorial.h"
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
   }
   const std::u16string ruta16 = plataforma::DesdeUtf8(ruta.string());
 
-  std::vector<double> analisis, lectura, apertura, movimiento;
+  std::vector<double> analisis, lectura, apertura, aperturaEnMemoria, movimiento;
   const std::string bytes = plataforma::LeerBytes(ruta16);
   size_t puntos = 0;
   for (int vuelta = 0; vuelta < 5; ++vuelta) {
@@ -112,10 +114,23 @@ int main(int argc, char** argv) {
     apertura.push_back(Ms(Reloj::now() - t0));
     puntos = ventana.PuntosCompra().size() + ventana.PuntosVenta().size();
     if (dibujo.isNull()) return 1;
+
+    // As the program opens it: with the journal's bytes its window already holds.
+    t0 = Reloj::now();
+    TVentanaHistorial conBytes(ruta16, plataforma::RelojSistema());
+    conBytes.TomarBytesDe([&]() -> std::optional<std::string_view> { return bytes; });
+    conBytes.FijarRango(TVentanaHistorial::Rango::Todo);
+    conBytes.show();
+    conBytes.Recargar();
+    const QPixmap otro = conBytes.grab();
+    aperturaEnMemoria.push_back(Ms(Reloj::now() - t0));
+    if (otro.isNull() || conBytes.PuntosCompra().size() + conBytes.PuntosVenta().size() != puntos)
+      return 1;
   }
   Informar("análisis del texto ya leído (LeerHistorial)", analisis);
   Informar("lectura del diario (CargarHistorial)", lectura);
   Informar("apertura del gráfico, rango Todo (leer+dibujar)", apertura);
+  Informar("apertura con los bytes que la ventana ya tiene (dibujar)", aperturaEnMemoria);
   Informar("movimiento del día (MovimientoDeVenta)", movimiento);
   std::printf("puntos dibujados: %zu de %ld\n", puntos, lineas);
   std::filesystem::remove_all(carpeta);

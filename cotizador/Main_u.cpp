@@ -47,6 +47,15 @@ constexpr QSize kTamano(352, 357);
 constexpr int kAltoPrecio = 24;
 constexpr int kMargenPrecio = 6;
 
+// A tooltip or a style sheet set again to the same text still costs a re-polish, a
+// repaint or a message to the tray: each is set only when it changes.
+void CambiarTooltip(QWidget* w, const QString& texto) {
+  if (w->toolTip() != texto) w->setToolTip(texto);
+}
+void CambiarEstilo(QWidget* w, const QString& estilo) {
+  if (w->styleSheet() != estilo) w->setStyleSheet(estilo);
+}
+
 }  // namespace
 
 QString TooltipPlano(const QString& texto) {
@@ -339,7 +348,7 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
     for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
   }
   const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
-  for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
+  for (QLabel* etiqueta : {lbCompra, lbVenta}) CambiarTooltip(etiqueta, motivo);
   if (Bandeja) {
     Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
     Bandeja->FijarEstado(t.venta, t.sentido, t.vencidos);
@@ -363,7 +372,7 @@ void TMain::MostrarConfirmado() {
   if (!cabe) texto = unir(confirmado_, pendientes_);
   lbConfirmado->setText(texto);
   // Lines waiting in memory are lost if the program is killed: the warning stands out.
-  lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, pendientes_.isEmpty()
+  CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, pendientes_.isEmpty()
                                                              ? QStringLiteral("color: #5a5a5a;")
                                                              : QStringLiteral("color: #b00000;")));
   QString tooltip = pendientes_.isEmpty()
@@ -372,7 +381,7 @@ void TMain::MostrarConfirmado() {
                               QString::fromStdU16String(ciclo_.Registro().ArchivoDiario());
   if (!cabe && !movimiento_.isEmpty())
     tooltip = unir(QStringLiteral("VENTA ") + movimiento_, tooltip);
-  lbConfirmado->setToolTip(tooltip);
+  CambiarTooltip(lbConfirmado, tooltip);
 }
 
 void TMain::ActualizarAhora() {
@@ -393,9 +402,12 @@ void TMain::AplicarPreferencias() {
 }
 
 void TMain::AbrirHistorial() {
-  if (!historial_)
+  if (!historial_) {
     // A window of its own, not a child: it may stay open beside the fixed main window.
     historial_ = std::make_unique<TVentanaHistorial>(ciclo_.Registro().ArchivoDiario(), dep_.reloj);
+    // The journal this window holds, when the file is still that version: no second read.
+    historial_->TomarBytesDe([this] { return ciclo_.Registro().BytesDelArchivoDiario(); });
+  }
   historial_->Recargar();
   historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
   historial_->show();

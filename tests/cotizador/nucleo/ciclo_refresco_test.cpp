@@ -177,6 +177,7 @@ class VistaGrabadora : public VistaCiclo {
   int partes = -1, total = -1;
   std::string compra, venta;  // the price labels
   TextosFrescura frescura;
+  int frescuras = 0;  // times told
   std::vector<std::string> errores;
   int terminadas = 0;
   std::string pendientes;  // what the window says of the lines waiting
@@ -195,7 +196,10 @@ class VistaGrabadora : public VistaCiclo {
     partes = p;
     total = t;
   }
-  void MostrarFrescura(const TextosFrescura& t) override { frescura = t; }
+  void MostrarFrescura(const TextosFrescura& t) override {
+    frescura = t;
+    ++frescuras;
+  }
   void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
   void MostrarPendientes(const std::u16string& a) override { pendientes = plataforma::Utf8(a); }
   void ActualizacionMostrada() override { ++terminadas; }
@@ -709,6 +713,26 @@ TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
   Refrescar(*c);
   EXPECT_FALSE(vista.frescura.vencidos);
   EXPECT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:28");
+}
+
+// Reviewed at every tick, told to the window only when a text changes: an idle window
+// is not woken to set the same texts again.
+TEST_F(Ciclo, LaFrescuraSoloSeDiceCuandoCambia) {
+  auto c = Crear();
+  Refrescar(*c);
+  const int tras = vista.frescuras;
+  ASSERT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:25");
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(Tic(*c));
+  EXPECT_EQ(vista.frescuras, tras) << "the same texts told again";
+
+  // A minute on, the tray's summary says so.
+  reloj->segundos += 60;
+  Tic(*c);
+  EXPECT_EQ(vista.frescuras, tras + 1);
+  EXPECT_NE(vista.frescura.resumen.find(u"hace 1 min"), std::u16string::npos)
+      << plataforma::Utf8(vista.frescura.resumen);
+  Tic(*c);
+  EXPECT_EQ(vista.frescuras, tras + 1);
 }
 
 // Journal lines that cannot be written wait; at closing, those still unwritten are
