@@ -3,7 +3,8 @@
 // folder, then read and drawn as the window does at every opening, five times over.
 // Prints the median and the slowest wall time of the parse of text already in memory, of
 // the reading of the file with it, and of the whole opening (read, thin to the chart's
-// columns, lay out and paint the "Todo" range).
+// columns, lay out and paint the "Todo" range), and of the day's move as a start reads it
+// (backwards from the end, today's lines only).
 //
 // Usage: bench_historial [lines, default 1000000]
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include "cotizador/VentanaHistorial.h"
 #include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/MovimientoDia.h"
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 
@@ -79,13 +81,21 @@ int main(int argc, char** argv) {
   }
   const std::u16string ruta16 = plataforma::DesdeUtf8(ruta.string());
 
-  std::vector<double> analisis, lectura, apertura, aperturaEnMemoria;
+  std::vector<double> analisis, lectura, apertura, aperturaEnMemoria, movimiento;
   const std::string bytes = plataforma::LeerBytes(ruta16);
   size_t puntos = 0;
   for (int vuelta = 0; vuelta < 5; ++vuelta) {
     auto t0 = Reloj::now();
     const Historial enMemoria = LeerHistorial(bytes, plataforma::RelojSistema()->Ahora());
     analisis.push_back(Ms(Reloj::now() - t0));
+
+    t0 = Reloj::now();
+    const auto m = nucleo::MovimientoDeVenta(bytes, plataforma::RelojSistema()->Ahora());
+    movimiento.push_back(Ms(Reloj::now() - t0));
+    if (!m.venta) {
+      std::fprintf(stderr, "el movimiento no halló el precio de venta\n");
+      return 1;
+    }
 
     t0 = Reloj::now();
     const Historial h = CargarHistorial(ruta16, plataforma::RelojSistema()->Ahora());
@@ -121,6 +131,7 @@ int main(int argc, char** argv) {
   Informar("lectura del diario (CargarHistorial)", lectura);
   Informar("apertura del gráfico, rango Todo (leer+dibujar)", apertura);
   Informar("apertura con los bytes que la ventana ya tiene (dibujar)", aperturaEnMemoria);
+  Informar("movimiento del día (MovimientoDeVenta)", movimiento);
   std::printf("puntos dibujados: %zu de %ld\n", puntos, lineas);
   std::filesystem::remove_all(carpeta);
   return 0;

@@ -361,6 +361,7 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 
 void TMain::MostrarFrescura(const TextosFrescura& t) {
   confirmado_ = QString::fromStdU16String(t.confirmado);
+  movimiento_ = QString::fromStdU16String(t.movimiento);
   MostrarConfirmado();
   if (vencidoMostrado_ != t.vencidos) {
     vencidoMostrado_ = t.vencidos;
@@ -371,7 +372,10 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
   }
   const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
   for (QLabel* etiqueta : {lbCompra, lbVenta}) CambiarTooltip(etiqueta, motivo);
-  if (Bandeja) Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
+  if (Bandeja) {
+    Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
+    Bandeja->FijarEstado(t.venta, t.sentido, t.vencidos);
+  }
 }
 
 void TMain::MostrarPendientes(const std::u16string& aviso) {
@@ -380,18 +384,27 @@ void TMain::MostrarPendientes(const std::u16string& aviso) {
 }
 
 void TMain::MostrarConfirmado() {
-  QString texto = confirmado_;
-  if (!pendientes_.isEmpty())
-    texto = texto.isEmpty() ? pendientes_ : texto + QStringLiteral(" · ") + pendientes_;
+  auto unir = [](const QString& a, const QString& b) {
+    return a.isEmpty() ? b : b.isEmpty() ? a : a + QStringLiteral(" · ") + b;
+  };
+  QString texto = unir(unir(confirmado_, movimiento_), pendientes_);
+  // The line keeps its room: the move gives way first (it is in the tray's tooltip and
+  // in the alert too), the warning of lines waiting never.
+  const bool cabe =
+      lbConfirmado->fontMetrics().horizontalAdvance(texto) <= lbConfirmado->contentsRect().width();
+  if (!cabe) texto = unir(confirmado_, pendientes_);
   lbConfirmado->setText(texto);
   // Lines waiting in memory are lost if the program is killed: the warning stands out.
   CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, pendientes_.isEmpty()
                                                              ? QStringLiteral("color: #5a5a5a;")
                                                              : QStringLiteral("color: #b00000;")));
-  CambiarTooltip(lbConfirmado, pendientes_.isEmpty() ? QString()
-                                                     : pendientes_ + QStringLiteral(": ") +
-                                                           QString::fromStdU16String(
-                                                               ciclo_.Registro().ArchivoDiario()));
+  QString tooltip = pendientes_.isEmpty()
+                        ? QString()
+                        : pendientes_ + QStringLiteral(": ") +
+                              QString::fromStdU16String(ciclo_.Registro().ArchivoDiario());
+  if (!cabe && !movimiento_.isEmpty())
+    tooltip = unir(QStringLiteral("VENTA ") + movimiento_, tooltip);
+  CambiarTooltip(lbConfirmado, tooltip);
 }
 
 void TMain::ActualizarAhora() {

@@ -152,7 +152,7 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
   bool vigilaEstado_ = false;
   bool enBandeja_ = false;  // hidden by a close, the program going on in the tray
   std::optional<bool> vencidoMostrado_;
-  QString confirmado_, pendientes_;
+  QString confirmado_, movimiento_, pendientes_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;
