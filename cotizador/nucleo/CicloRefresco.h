@@ -153,6 +153,7 @@ class CicloRefresco {
   void CancelarActualizacion();
   void CerrarDiario();
   void AvisarPendientes();
+  void DejarConfirmacion(int32_t compra, int32_t venta);
 
   DependenciasCiclo dep_;
   VistaCiclo& vista_;

@@ -39,6 +39,8 @@ class ControlFrescura {
   // What a page gave.
   void Anotar(const LecturaPagina& lectura);
   Frescura Estado() const;
+  // Seconds from one refresh to the next, by which the prices grow old.
+  int64_t Periodo() const { return periodo_; }
 
  private:
   std::shared_ptr<plataforma::Reloj> reloj_;
