@@ -57,7 +57,19 @@ void CicloRefresco::Iniciar() {
   } catch (const std::exception& e) {
     vista_.MostrarError(Visible(e));
   }
+  // Whatever the journal could give: the lines of a journal that could not be read are
+  // missing from it, and the move is then told from what this run records.
+  diaMovimiento_ = dep_.reloj->Ahora();
+  movimiento_ = MovimientoDeVenta(registro_.DiarioEnMemoria().Bytes(), diaMovimiento_);
   AvisarPendientes();
+}
+
+void CicloRefresco::SeguirDia(const plataforma::FechaHora& ahora) {
+  if (ahora.anio == diaMovimiento_.anio && ahora.mes == diaMovimiento_.mes &&
+      ahora.dia == diaMovimiento_.dia)
+    return;
+  diaMovimiento_ = ahora;
+  movimiento_ = NuevoDia(movimiento_);
 }
 
 void CicloRefresco::AvisarPendientes() {
@@ -181,12 +193,16 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
                             direccion_);
   if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;
   if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
+  SeguirDia(dep_.reloj->Ahora());
+  if (lectura.venta && lectura.venta->Cambio())
+    movimiento_ = ConCambio(movimiento_, lectura.venta->antes, lectura.venta->ahora);
   frescura_.Anotar(lectura);
   if (lectura.Completa()) DejarConfirmacion(lectura.compra->ahora, lectura.venta->ahora);
   RevisarFrescura();
   AvisarPendientes();
   if (dep_.avisos)
-    if (const auto aviso = DecidirAviso(lectura, ajustes_)) dep_.avisos->Avisar(*aviso);
+    if (const auto aviso = DecidirAviso(lectura, ajustes_, TextoMovimiento(movimiento_)))
+      dep_.avisos->Avisar(*aviso);
 }
 
 // `cambiolo --estado` reads when the prices were last confirmed and whether they are
@@ -202,11 +218,18 @@ void CicloRefresco::DejarConfirmacion(int32_t compra, int32_t venta) {
 void CicloRefresco::RevisarFrescura() {
   const Frescura f = frescura_.Estado();
   const plataforma::FechaHora hoy = dep_.reloj->Ahora();
+  SeguirDia(hoy);
   VistaCiclo::TextosFrescura t;
   t.confirmado = TextoConfirmado(f, hoy);
   t.motivo = TextoVencido(f, hoy, causa_);
   t.vencidos = f.estado != EstadoFrescura::Vigente;
-  t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy, causa_);
+  // The move is the journal's, but shown only beside prices a page has given this run.
+  if (ultimaVenta_) {
+    t.movimiento = TextoMovimiento(movimiento_);
+    t.venta = ultimaVenta_;
+    t.sentido = SentidoMovimiento(movimiento_);
+  }
+  t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy, causa_, t.movimiento);
   vista_.MostrarFrescura(t);
 }
 

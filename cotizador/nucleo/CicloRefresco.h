@@ -17,6 +17,7 @@
 
 #include "cotizador/nucleo/Frescura.h"
 #include "cotizador/nucleo/LecturaPagina.h"
+#include "cotizador/nucleo/MovimientoDia.h"
 #include "cotizador/nucleo/RegistroPrecios.h"
 #include "cotizador/nucleo/ReglasAviso.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
@@ -69,6 +70,11 @@ class VistaCiclo : public VistaPrecios {
     std::u16string motivo;      // the prices' tooltip: since when and why, or empty
     bool vencidos = false;      // the prices are no longer current: grey them
     std::u16string resumen;     // the tray's tooltip
+    // The selling price's move, after the prices under them ("▲ +15 (+1,4 % hoy)"), once
+    // a page gave the selling price; else empty.
+    std::u16string movimiento;
+    std::optional<int32_t> venta;      // the selling price as the last pages gave it
+    Sentido sentido = Sentido::Igual;  // the way the move's sign points
   };
   virtual void MostrarFrescura(const TextosFrescura& textos) = 0;
   // A failure the user must see, in the toolkit's error box.
@@ -154,6 +160,7 @@ class CicloRefresco {
   void CerrarDiario();
   void AvisarPendientes();
   void DejarConfirmacion(int32_t compra, int32_t venta);
+  void SeguirDia(const plataforma::FechaHora& ahora);
 
   DependenciasCiclo dep_;
   VistaCiclo& vista_;
@@ -168,6 +175,10 @@ class CicloRefresco {
   std::u16string causa_;  // why the last refresh went wrong, as shown; empty: it did not
   bool repetir_ = false;  // refresh again as soon as the one under way ends
   std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
+  // The selling price's move as the journal tells it, read from it once at the start and
+  // then followed change by change and day by day; diaMovimiento_: the day it counts.
+  MovimientoVenta movimiento_;
+  plataforma::FechaHora diaMovimiento_;
 
   // The fetch of the refresh under way runs on trabajador_; cancelada_ once it was
   // given up. What the worker hands back runs only while vida_ lives.

@@ -104,7 +104,7 @@ std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy,
 
 std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t> venta,
                             const Frescura& f, const plataforma::FechaHora& hoy,
-                            std::u16string_view causa) {
+                            std::u16string_view causa, std::u16string_view movimiento) {
   const bool vigente = f.estado == EstadoFrescura::Vigente;
   std::u16string t;
   if (!compra && !venta) {
@@ -114,6 +114,7 @@ std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t
       return std::u16string(nombre) + (v ? u" $" + Numero(*v) : std::u16string(u" —"));
     };
     t = precio(u"COMPRA", compra) + u" · " + precio(u"VENTA", venta);
+    if (venta && !movimiento.empty()) t += u" " + std::u16string(movimiento);
   }
   // One state, said once: their age while current, since when otherwise; then why.
   const std::u16string porque = causa.empty() ? CausaPorDefecto(f) : std::u16string(causa);

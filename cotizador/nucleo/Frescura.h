@@ -59,11 +59,12 @@ std::u16string TextoConfirmado(const Frescura& f, const plataforma::FechaHora& h
 // the sentence of the refresh that went wrong, or what the clock alone tells.
 std::u16string TextoVencido(const Frescura& f, const plataforma::FechaHora& hoy,
                             std::u16string_view causa = {});
-// The tray's tooltip: both prices as the last pages gave them, then the same state and
-// cause as the labels' tooltip (their age while they are current).
+// The tray's tooltip: both prices as the last pages gave them, the selling price
+// followed by `movimiento` (its move, "▲ +15 (+1,4 % hoy)") when there is one, then the
+// same state and cause as the labels' tooltip (their age while they are current).
 std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t> venta,
                             const Frescura& f, const plataforma::FechaHora& hoy,
-                            std::u16string_view causa = {});
+                            std::u16string_view causa = {}, std::u16string_view movimiento = {});
 // "hace 3 min", "hace menos de un minuto", "hace 2 h 5 min".
 std::u16string TextoAntiguedad(int64_t segundos);
 

@@ -63,7 +63,8 @@ std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora) {
   return signo + Numero(decimas / 10) + kComaDecimal + Numero(decimas % 10) + u" %";
 }
 
-std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes) {
+std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes,
+                                  std::u16string_view movimientoVenta) {
   if (!ajustes.activo) return std::nullopt;
   const bool compra = lectura.compra && Cumple(*lectura.compra, ajustes);
   const bool venta = lectura.venta && Cumple(*lectura.venta, ajustes);
@@ -73,7 +74,11 @@ std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAvi
   if (lectura.compra) aviso.cuerpo = Linea(u"COMPRA", *lectura.compra);
   if (lectura.venta) {
     if (!aviso.cuerpo.empty()) aviso.cuerpo += u"\n";
-    aviso.cuerpo += Linea(u"VENTA", *lectura.venta);
+    if (lectura.venta->Cambio() && !movimientoVenta.empty())
+      aviso.cuerpo +=
+          u"VENTA " + Pesos(lectura.venta->ahora) + u" " + std::u16string(movimientoVenta);
+    else
+      aviso.cuerpo += Linea(u"VENTA", *lectura.venta);
   }
   return aviso;
 }

@@ -36,8 +36,12 @@ class Notificador {
 
 // The notification for one page, or nothing: alerts off, no price changed, or neither
 // rule the user set (threshold, levels) was met by a price that changed. With no rule
-// set, every change is told, except a move from 0 (no price known yet).
-std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes);
+// set, every change is told, except a move from 0 (no price known yet). `movimientoVenta`,
+// the selling price's move as the journal tells it ("▲ +15 (+1,4 % hoy)"), says a
+// changed selling price in its line ("VENTA $1075 ▲ +15 (+1,4 % hoy)"); empty: the
+// old and the new price.
+std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes,
+                                  std::u16string_view movimientoVenta = {});
 
 // "+1,4 %": the move from `antes` to `ahora`, to a tenth of a percent, rounded half
 // away from zero; nothing when `antes` is 0.

@@ -409,7 +409,7 @@ TEST_F(Ciclo, CadaFalloDaErrorConSuMotivoYElSiguienteBuenoLoBorra) {
     EXPECT_EQ(vista.frescura.vencidos, caso.gris);
     EXPECT_EQ(vista.frescura.motivo, situacion + u". " + caso.motivo);
     EXPECT_EQ(vista.frescura.resumen,
-              u"COMPRA $1020 · VENTA $1060\n" +
+              u"COMPRA $1020 · VENTA $1060 = (0 % hoy)\n" +
                   (caso.gris ? situacion : u"Confirmados hace menos de un minuto") + u"\n" +
                   caso.motivo)
         << plataforma::Utf8(vista.frescura.resumen);
@@ -424,7 +424,7 @@ TEST_F(Ciclo, CadaFalloDaErrorConSuMotivoYElSiguienteBuenoLoBorra) {
     EXPECT_EQ(vista.motivo, "");
     EXPECT_EQ(vista.frescura.motivo, u"");
     EXPECT_EQ(vista.frescura.resumen,
-              u"COMPRA $1020 · VENTA $1060\nConfirmados hace menos de un minuto");
+              u"COMPRA $1020 · VENTA $1060 = (0 % hoy)\nConfirmados hace menos de un minuto");
   }
   EXPECT_TRUE(vista.errores.empty()) << "a refresh's failure is no error box";
   EXPECT_EQ(sonido->reproducidos.size(), 1u) << "only the first refresh changed the price";
@@ -441,7 +441,7 @@ TEST_F(Ciclo, ElMotivoEsSiempreElDeLaUltimaActualizacion) {
   Refrescar(*c);
   EXPECT_TRUE(vista.frescura.vencidos);
   EXPECT_EQ(vista.frescura.resumen,
-            u"COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n"
+            u"COMPRA $1020 · VENTA $1060 = (0 % hoy)\nSin confirmar desde las 10:25\n"
             u"La página de cotizacion.prueba llegó sin los precios.");
 
   reloj->segundos += 61;
@@ -451,8 +451,9 @@ TEST_F(Ciclo, ElMotivoEsSiempreElDeLaUltimaActualizacion) {
       u"No se pudo conectar con cotizacion.prueba: ¿hay conexión a Internet?";
   EXPECT_EQ(vista.motivo, plataforma::Utf8(sinConexion));
   EXPECT_EQ(vista.frescura.motivo, u"Sin confirmar desde las 10:25. " + sinConexion);
-  EXPECT_EQ(vista.frescura.resumen,
-            u"COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n" + sinConexion);
+  EXPECT_EQ(
+      vista.frescura.resumen,
+      u"COMPRA $1020 · VENTA $1060 = (0 % hoy)\nSin confirmar desde las 10:25\n" + sinConexion);
 }
 
 // A first start without a network: the empty price boxes and the tray say why at once,
@@ -639,6 +640,43 @@ TEST_F(Ciclo, AvisaSegunLosAjustesAplicados) {
   EXPECT_EQ(vista.venta, "$1200") << "recorded all the same";
 }
 
+// The selling price's move: read from the journal at the start, followed change by
+// change and at midnight, and told under the prices, in the tray and in the alert.
+TEST_F(Ciclo, ElMovimientoDelDiaSigueAlDiarioYAlCambioDeDia) {
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1000\r\nVENTA=1070\r\n");
+  EscribirTodo(datos / "memo.txt",
+               "13/03 16:00 VENTA 1050 -> 1060\r\n14/03 09:00 VENTA 1060 -> 1070\r\n");
+  auto c = Crear();
+  EXPECT_EQ(vista.frescura.movimiento, u"") << "no move beside prices no page gave yet";
+  EXPECT_EQ(vista.frescura.venta, std::nullopt);
+
+  fuente.ServirSiempre(Pagina(u"1000", u"1075"));
+  Refrescar(*c);
+  const std::string masCinco = "▲ +5 · hoy +15 (+1,4 %)";
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.movimiento), masCinco);
+  EXPECT_EQ(vista.frescura.venta, 1075);
+  EXPECT_EQ(vista.frescura.sentido, nucleo::Sentido::Sube);
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.resumen),
+            "COMPRA $1000 · VENTA $1075 " + masCinco + "\nConfirmados hace menos de un minuto");
+  ASSERT_EQ(avisos->cuerpos.size(), 1u);
+  EXPECT_EQ(avisos->cuerpos[0], "COMPRA $1000 (sin cambio)\nVENTA $1075 " + masCinco);
+
+  reloj->momento = {2025, 3, 15, 0, 1, 0};
+  ASSERT_FALSE(Tic(*c));
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.movimiento), "= (0 % hoy)") << "a new day";
+  EXPECT_EQ(vista.frescura.sentido, nucleo::Sentido::Igual);
+
+  fuente.ServirSiempre(Pagina(u"1000", u"1050"));
+  Refrescar(*c);
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.movimiento), "▼ −25 (−2,3 % hoy)");
+  EXPECT_EQ(vista.frescura.sentido, nucleo::Sentido::Baja);
+  ASSERT_EQ(avisos->cuerpos.size(), 2u);
+  EXPECT_EQ(avisos->cuerpos[1], "COMPRA $1000 (sin cambio)\nVENTA $1050 ▼ −25 (−2,3 % hoy)");
+  // What was followed is what the journal on disk tells.
+  EXPECT_EQ(vista.frescura.movimiento, nucleo::TextoMovimiento(nucleo::MovimientoDeVenta(
+                                           LeerTodo(datos / "memo.txt"), reloj->momento)));
+}
+
 // Failed refreshes confirm nothing: two periods of them grey the prices and say since
 // when, in the window and in the tray; the next good one restores them.
 TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
@@ -663,7 +701,7 @@ TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
   EXPECT_EQ(vista.frescura.motivo,
             u"Sin confirmar desde las 10:25. cotizacion.prueba no respondió a tiempo.");
   EXPECT_EQ(vista.frescura.resumen,
-            u"COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n"
+            u"COMPRA $1020 · VENTA $1060 = (0 % hoy)\nSin confirmar desde las 10:25\n"
             u"cotizacion.prueba no respondió a tiempo.");
 
   fuente.ServirSiempre(Pagina(u"1020", u"1060"));

@@ -1,0 +1,159 @@
+#include "cotizador/nucleo/MovimientoDia.h"
+
+#include <cstdlib>
+#include <limits>
+#include <tuple>
+
+#include "cotizador/nucleo/LineaDiario.h"
+#include "plataforma/cadenas.h"
+
+namespace nucleo {
+
+namespace {
+
+using plataforma::Numero;
+
+constexpr char16_t kMenos = u'\u2212';
+
+// A difference of two prices kept within a price's range (only a hand edit can push it
+// out of it).
+int32_t Diferencia(int32_t ahora, int32_t antes) {
+  const int64_t d = static_cast<int64_t>(ahora) - antes;
+  if (d > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (d < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(d);
+}
+
+// Fills the day's move from the current price and the reference.
+void Completar(MovimientoVenta& m) {
+  if (!m.venta || !m.referencia) return;
+  m.hoy = Diferencia(*m.venta, *m.referencia);
+  m.porcentajeHoy.reset();
+  if (*m.referencia != 0)
+    m.porcentajeHoy = *m.hoy * 100.0 / std::abs(static_cast<double>(*m.referencia));
+}
+
+std::u16string ConSigno(int32_t v) {
+  if (v == 0) return u"0";
+  const int64_t a = std::abs(static_cast<int64_t>(v));
+  return (v > 0 ? u"+" : std::u16string(1, kMenos)) + Numero(a);
+}
+
+Sentido SentidoDe(int32_t v) {
+  return v > 0 ? Sentido::Sube : v < 0 ? Sentido::Baja : Sentido::Igual;
+}
+
+std::u16string Flecha(Sentido s) {
+  return s == Sentido::Sube ? u"▲" : s == Sentido::Baja ? u"▼" : u"=";
+}
+
+// The day without a move, or whose only line is a first price: steady.
+bool Quieto(const MovimientoVenta& m) {
+  return *m.hoy == 0 && (!m.ultimoHoy || !m.ultimo);
+}
+
+// The last move is the whole of the day's: said once.
+bool SoloElDia(const MovimientoVenta& m) {
+  return !m.ultimo || *m.ultimo == *m.hoy;
+}
+
+// "+1,4 %", "−1,9 %", "0 %": to a tenth, rounded half away from zero, from the whole
+// numbers themselves so that no binary fraction tips a half the wrong way.
+std::optional<std::u16string> Porcentaje(const MovimientoVenta& m) {
+  if (!m.hoy || !m.referencia || *m.referencia == 0) return std::nullopt;
+  if (*m.hoy == 0) return u"0 %";
+  const int64_t base = std::abs(static_cast<int64_t>(*m.referencia));
+  const int64_t decimas = (std::abs(static_cast<int64_t>(*m.hoy)) * 1000 + base / 2) / base;
+  const std::u16string signo = *m.hoy > 0 ? u"+" : std::u16string(1, kMenos);
+  return signo + Numero(decimas / 10) + u"," + Numero(decimas % 10) + u" %";
+}
+
+}  // namespace
+
+MovimientoVenta MovimientoDeVenta(std::string_view diario, const plataforma::FechaHora& ahora) {
+  const auto hoy = std::tie(ahora.anio, ahora.mes, ahora.dia);
+  std::optional<LineaDiario> ultima;      // the last VENTA line
+  std::optional<LineaDiario> primeraHoy;  // today's first VENTA line
+  bool antesDeHoy = false;                // the scan has gone past today's lines
+  bool hayLinea = false;
+  int anio = ahora.anio;
+  int mesSiguiente = 0;
+
+  size_t fin = diario.size();
+  while (fin > 0) {
+    size_t inicio = fin;
+    while (inicio > 0 && diario[inicio - 1] != '\n' && diario[inicio - 1] != '\r') --inicio;
+    const std::string_view texto = diario.substr(inicio, fin - inicio);
+    fin = inicio > 0 ? inicio - 1 : 0;
+    const auto l = LeerLineaDiario(texto);
+    if (!l) continue;
+
+    // The year, as the history reckons it: the file was written when its last line was.
+    if (!hayLinea) {
+      hayLinea = true;
+      if (std::tie(l->mes, l->dia) > std::tie(ahora.mes, ahora.dia)) --anio;
+    } else if (l->mes > mesSiguiente) {
+      --anio;
+    }
+    mesSiguiente = l->mes;
+    if (std::tie(anio, l->mes, l->dia) < hoy) antesDeHoy = true;
+    if (antesDeHoy && ultima) break;
+
+    if (l->precio != Precio::Venta || l->antes == l->ahora) continue;
+    if (!ultima) ultima = l;
+    if (!antesDeHoy) primeraHoy = l;
+  }
+
+  MovimientoVenta m;
+  if (!ultima) return m;
+  m.venta = ultima->ahora;
+  if (ultima->antes != 0) m.ultimo = Diferencia(ultima->ahora, ultima->antes);
+  m.ultimoHoy = primeraHoy.has_value();
+  if (primeraHoy)
+    m.referencia = primeraHoy->antes != 0 ? primeraHoy->antes : primeraHoy->ahora;
+  else
+    m.referencia = m.venta;
+  Completar(m);
+  return m;
+}
+
+MovimientoVenta ConCambio(MovimientoVenta m, int32_t antes, int32_t ahora) {
+  if (antes == ahora) return m;
+  if (!m.ultimoHoy) m.referencia = antes != 0 ? antes : ahora;
+  m.ultimoHoy = true;
+  m.venta = ahora;
+  if (antes != 0)
+    m.ultimo = Diferencia(ahora, antes);
+  else
+    m.ultimo.reset();
+  Completar(m);
+  return m;
+}
+
+MovimientoVenta NuevoDia(MovimientoVenta m) {
+  m.ultimoHoy = false;
+  m.referencia = m.venta;
+  Completar(m);
+  return m;
+}
+
+Sentido SentidoMovimiento(const MovimientoVenta& m) {
+  if (!m.hoy || Quieto(m)) return Sentido::Igual;
+  return SentidoDe(SoloElDia(m) ? *m.hoy : *m.ultimo);
+}
+
+std::u16string TextoMovimiento(const MovimientoVenta& m) {
+  if (!m.hoy) return {};
+  const auto por = Porcentaje(m);
+  if (Quieto(m)) return por ? u"= (" + *por + u" hoy)" : std::u16string(u"= hoy");
+  if (SoloElDia(m)) {
+    const std::u16string t = Flecha(SentidoMovimiento(m)) + u" " + ConSigno(*m.hoy);
+    return por ? t + u" (" + *por + u" hoy)" : t + u" hoy";
+  }
+  std::u16string t = Flecha(SentidoMovimiento(m)) + u" " + ConSigno(*m.ultimo) + u" · hoy " +
+                     (*m.hoy == 0 ? std::u16string(u"=") : ConSigno(*m.hoy));
+  if (por) t += u" (" + *por + u")";
+  return t;
+}
+
+}  // namespace nucleo
