@@ -40,11 +40,14 @@ std::u16string Hora(const FechaHora& m, const FechaHora& hoy) {
   return MismoDia(m, hoy) ? hora : Dos(m.dia) + u"/" + Dos(m.mes) + u" " + hora;
 }
 
+// Both prices and the selling price's move after it.
 std::u16string Precios(const ResumenEstado& r) {
   auto precio = [](const char16_t* nombre, std::optional<int32_t> v) {
     return std::u16string(nombre) + (v ? u" $" + Numero(*v) : std::u16string(u" —"));
   };
-  return precio(u"COMPRA", r.compra) + u" · " + precio(u"VENTA", r.venta);
+  const std::u16string movimiento = TextoMovimiento(r.movimiento);
+  return precio(u"COMPRA", r.compra) + u" · " + precio(u"VENTA", r.venta) +
+         (movimiento.empty() ? u"" : u" " + movimiento);
 }
 
 const std::u16string kSinPrecios = u"Cambiolo: todavía sin precios";
@@ -153,7 +156,6 @@ ResumenEstado LeerResumenEstado(const std::u16string& carpeta, const plataforma:
     throw ErrorCarpetaDatos("no se sabe dónde está la carpeta de datos del usuario");
   switch (plataforma::TipoDeEntrada(carpeta)) {
     case plataforma::TipoEntrada::Carpeta:
-      break;
     case plataforma::TipoEntrada::Ninguna:
       // Not made yet, or a folder on the way cannot be searched: the files say which.
       break;
@@ -163,7 +165,10 @@ ResumenEstado LeerResumenEstado(const std::u16string& carpeta, const plataforma:
   }
   const FechaHora ahora = reloj.Ahora();
   const int64_t ahoraUtc = SegundosUtc(ahora, plataforma::DesfaseUtc(ahora));
+  const std::u16string separador(1, plataforma::kSeparador);
+  const std::u16string memo = carpeta + separador + u"memo.txt";
   const auto estado = LeerDeCarpeta(ArchivoConfirmacion(carpeta));
+  const auto diario = LeerDeCarpeta(memo);
   if (const auto c = estado ? LeerConfirmacion(*estado) : std::nullopt) {
     r.compra = c->compra;
     r.venta = c->venta;
@@ -171,30 +176,32 @@ ResumenEstado LeerResumenEstado(const std::u16string& carpeta, const plataforma:
     // A clock set back makes it look newer than now: not older than now, then.
     r.antiguedad = std::max<int64_t>(0, ahoraUtc - SegundosUtc(c->momento, c->desfase));
     r.viejo = r.antiguedad > 2 * c->periodo;
-    return r;
-  }
-  // No record of a confirmation (a program that never confirmed since it keeps one, or
-  // the record cut by a crash): the settings file's prices and the journal's last line,
-  // with no claim that they are current.
-  const std::u16string separador(1, plataforma::kSeparador);
-  if (const auto ini = LeerDeCarpeta(carpeta + separador + u"Cambiolo.ini")) {
-    r.compra = PrecioGuardado(*ini, "COMPRA");
-    r.venta = PrecioGuardado(*ini, "VENTA");
-  }
-  const std::u16string memo = carpeta + separador + u"memo.txt";
-  if (const auto diario = LeerDeCarpeta(memo)) {
-    const Historial h =
-        LeerHistorial(*diario, plataforma::FechaModificacionSO(memo).value_or(ahora));
-    std::optional<int64_t> ultimo;
-    for (const Serie* s : {&h.compra, &h.venta})
-      if (!s->empty()) ultimo = std::max(ultimo.value_or(s->back().minuto), s->back().minuto);
-    if (ultimo) {
-      const FechaHora f = FechaDeMinuto(*ultimo);
-      r.confirmado = FechaConDesfase{f, plataforma::DesfaseUtc(f)};
-      r.antiguedad = std::max<int64_t>(0, ahoraUtc - SegundosUtc(f, r.confirmado->desfase));
+  } else {
+    // No record of a confirmation (a program that never confirmed since it keeps one, or
+    // the record cut by a crash): the settings file's prices and the journal's last
+    // line, with no claim that they are current.
+    if (const auto ini = LeerDeCarpeta(carpeta + separador + u"Cambiolo.ini")) {
+      r.compra = PrecioGuardado(*ini, "COMPRA");
+      r.venta = PrecioGuardado(*ini, "VENTA");
     }
+    if (diario) {
+      const Historial h =
+          LeerHistorial(*diario, plataforma::FechaModificacionSO(memo).value_or(ahora));
+      std::optional<int64_t> ultimo;
+      for (const Serie* s : {&h.compra, &h.venta})
+        if (!s->empty()) ultimo = std::max(ultimo.value_or(s->back().minuto), s->back().minuto);
+      if (ultimo) {
+        const FechaHora f = FechaDeMinuto(*ultimo);
+        r.confirmado = FechaConDesfase{f, plataforma::DesfaseUtc(f)};
+        r.antiguedad = std::max<int64_t>(0, ahoraUtc - SegundosUtc(f, r.confirmado->desfase));
+      }
+    }
+    r.viejo = true;
   }
-  r.viejo = true;
+  if (diario && r.venta) {
+    const MovimientoVenta m = MovimientoDeVenta(*diario, ahora);
+    if (m.venta == r.venta) r.movimiento = m;
+  }
   return r;
 }
 
@@ -214,6 +221,14 @@ const char* NombreClase(ClaseEstado c) {
 
 ClaseEstado ClaseDe(const ResumenEstado& r) {
   if (r.viejo || !r.TienePrecios()) return ClaseEstado::Viejo;
+  switch (SentidoMovimiento(r.movimiento)) {
+    case Sentido::Sube:
+      return ClaseEstado::Sube;
+    case Sentido::Baja:
+      return ClaseEstado::Baja;
+    case Sentido::Igual:
+      break;
+  }
   return ClaseEstado::Igual;
 }
 

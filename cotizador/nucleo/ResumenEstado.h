@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cotizador/nucleo/MovimientoDia.h"
 #include "plataforma/errores.h"
 #include "plataforma/reloj.h"
 
@@ -58,6 +59,9 @@ struct ResumenEstado {
   int64_t antiguedad = 0;  // seconds since `confirmado`
   // Older than two refresh periods, or its time not known.
   bool viejo = true;
+  // The selling price's move as the journal tells it; none (empty) when the journal's
+  // last selling price is not the one shown, as the move would then be another's.
+  MovimientoVenta movimiento;
   bool TienePrecios() const { return compra || venta; }
 };
 
@@ -73,13 +77,15 @@ class ErrorCarpetaDatos : public plataforma::Error {
 // Throws ErrorCarpetaDatos.
 ResumenEstado LeerResumenEstado(const std::u16string& carpetaDatos, const plataforma::Reloj& reloj);
 
+// Old prices are `Viejo` whatever their move; current ones go the way the move's sign
+// in the text points.
 enum class ClaseEstado { Sube, Baja, Igual, Viejo };
 // "sube", "baja", "igual", "viejo".
 const char* NombreClase(ClaseEstado c);
 ClaseEstado ClaseDe(const ResumenEstado& r);
 
-// One line: "COMPRA $1020 · VENTA $1075 · 14:32" ("sin confirmar desde 14:32" once old,
-// the day before the hour when it is not `hoy`'s).
+// One line: "COMPRA $1020 · VENTA $1075 ▲ +15 (+1,4 % hoy) · 14:32" ("sin confirmar
+// desde 14:32" once old, the day before the hour when it is not `hoy`'s).
 std::u16string LineaEstado(const ResumenEstado& r, const plataforma::FechaHora& hoy);
 // The tooltip: the prices, then since when they are confirmed or not.
 std::u16string DetalleEstado(const ResumenEstado& r, const plataforma::FechaHora& hoy);
