@@ -121,11 +121,12 @@ std::optional<FechaConDesfase> LeerFechaIso(std::string_view t) {
   return r;
 }
 
+// The time goes last: a record cut by a crash then lacks it, or holds it cut (out of
+// form), rather than holding a period or a price cut to fewer digits.
 std::string TextoConfirmacion(const Confirmacion& c) {
-  return std::string("[") + kSeccion + "]\n" + "COMPRA=" + std::to_string(c.compra) + "\n" +
-         "VENTA=" + std::to_string(c.venta) + "\n" +
-         "CONFIRMADO=" + plataforma::Utf8(FechaIso(c.momento, c.desfase)) + "\n" +
-         "PERIODO=" + std::to_string(c.periodo) + "\n";
+  return std::string("[") + kSeccion + "]\n" + "PERIODO=" + std::to_string(c.periodo) + "\n" +
+         "COMPRA=" + std::to_string(c.compra) + "\n" + "VENTA=" + std::to_string(c.venta) + "\n" +
+         "CONFIRMADO=" + plataforma::Utf8(FechaIso(c.momento, c.desfase)) + "\n";
 }
 
 std::optional<Confirmacion> LeerConfirmacion(std::string_view texto) {

@@ -31,8 +31,8 @@ struct Confirmacion {
 
 // The file in the data folder.
 std::u16string ArchivoConfirmacion(const std::u16string& carpetaDatos);
-// Its text: an INI section "ESTADO" with COMPRA, VENTA, CONFIRMADO (ISO 8601 with the
-// offset) and PERIODO (seconds).
+// Its text: an INI section "ESTADO" with PERIODO (seconds), COMPRA, VENTA and
+// CONFIRMADO (ISO 8601 with the offset).
 std::string TextoConfirmacion(const Confirmacion& c);
 // Nothing for a text that lacks a value or holds one out of form (a file cut short).
 std::optional<Confirmacion> LeerConfirmacion(std::string_view texto);
