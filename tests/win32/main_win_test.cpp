@@ -218,11 +218,12 @@ TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   EXPECT_EQ(v->pb.Total(), 60);
   EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneProgreso), u"") << "the bar shows no text";
 
-  v->MostrarFrescura({u"Confirmados a las 14:32", u"Sin precios desde las 14:32", true, u""});
+  v->MostrarFrescura(
+      {u"Confirmados a las 14:32", u"Sin precios desde las 14:32", true, u"", u"", {}, {}});
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:32");
   EXPECT_NE(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Venta), u"Sin precios desde las 14:32");
-  v->MostrarFrescura({u"Confirmados a las 14:33", u"", false, u""});
+  v->MostrarFrescura({u"Confirmados a las 14:33", u"", false, u"", u"", {}, {}});
   EXPECT_EQ(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->lbVenta.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Compra), u"");

@@ -715,12 +715,12 @@ TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
 // Each refresh that gives both prices leaves its time for `cambiolo --estado`, with the
 // period in force; one that gives only one price, or fails, leaves the last one as it was.
 TEST_F(Ciclo, SoloLaActualizacionCompletaDejaSuConfirmacion) {
-  entorno.Fijar("TZ", "<-03>3");
   const fs::path archivo = datos / "Cambiolo.estado";
   auto c = Crear();
   EXPECT_FALSE(fs::exists(archivo)) << "nothing confirmed yet";
   Refrescar(*c);
-  const nucleo::Confirmacion primera{1020, 1060, reloj->momento, -3 * 3600, 60};
+  const nucleo::Confirmacion primera{1020, 1060, reloj->momento,
+                                     plataforma::DesfaseUtc(reloj->momento), 60};
   EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)), primera);
 
   reloj->momento.minuto = 26;
@@ -737,7 +737,8 @@ TEST_F(Ciclo, SoloLaActualizacionCompletaDejaSuConfirmacion) {
   c->ActualizarAhora();
   ASSERT_TRUE(cola.CorrerUna());
   EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)),
-            (nucleo::Confirmacion{1020, 1060, reloj->momento, -3 * 3600, 60}));
+            (nucleo::Confirmacion{1020, 1060, reloj->momento,
+                                  plataforma::DesfaseUtc(reloj->momento), 60}));
 }
 
 // Journal lines that cannot be written wait; at closing, those still unwritten are

@@ -1,6 +1,7 @@
 // The quote at a glance for status bars: the record of the last confirmation, read back
 // with the settings file and the journal from real folders, and put in a line and in
-// JSON. The zone is fixed at UTC-3 for every case, so offsets and ages are known.
+// JSON. Records are written with the zone's own offset, as the program writes them, so
+// the ages hold in any zone (on Linux the zone is fixed at UTC-3 all the same).
 #include "cotizador/nucleo/ResumenEstado.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,10 @@ class Resumen : public ::testing::Test {
   }
   void Confirmado(FechaHora cuando, int64_t periodo = 60, int32_t venta = 1075) {
     ASSERT_TRUE(nucleo::GrabarConfirmacion(plataforma::DesdeUtf8(datos.string()),
-                                           {1020, venta, cuando, -3 * 3600, periodo}));
+                                           {1020, venta, cuando, Desfase(cuando), periodo}));
   }
+
+  static int32_t Desfase(const FechaHora& f) { return plataforma::DesfaseUtc(f); }
 
   EntornoTemporal entorno;
   fs::path datos = entorno.Datos() / "korvex";
@@ -117,11 +120,14 @@ TEST_F(Resumen, UnaConfirmacionRecienteDaLosPreciosSuHoraYElMovimiento) {
   EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(r, reloj.momento)),
             "COMPRA $1020 · VENTA $1075 ▲ +5 · hoy +15 (+1,4 %)\n"
             "Confirmados a las 10:24 (hace 1 min)");
-  EXPECT_EQ(nucleo::JsonEstado(r, reloj.momento),
-            R"j({"text":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy +15 (+1,4 %) )j"
-            R"j(\u00b7 10:24","tooltip":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy )j"
-            R"j(+15 (+1,4 %)\nConfirmados a las 10:24 (hace 1 min)","class":"sube",)j"
-            R"j("compra":1020,"venta":1075,"confirmado":"2025-03-14T10:24:00-03:00"})j");
+  EXPECT_EQ(
+      nucleo::JsonEstado(r, reloj.momento),
+      R"j({"text":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy +15 (+1,4 %) )j"
+      R"j(\u00b7 10:24","tooltip":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy )j"
+      R"j(+15 (+1,4 %)\nConfirmados a las 10:24 (hace 1 min)","class":"sube",)j"
+      R"j("compra":1020,"venta":1075,"confirmado":")j" +
+          plataforma::Utf8(nucleo::FechaIso({2025, 3, 14, 10, 24, 0}, Desfase(reloj.momento))) +
+          "\"}");
 }
 
 // Older than two refresh periods is old, by the period the program ran with; the age
@@ -150,9 +156,10 @@ TEST_F(Resumen, ViejaSegunElPeriodoEnVigor) {
   Confirmado({2025, 3, 13, 22, 5, 0});
   EXPECT_EQ(Linea(Leer()), "COMPRA $1020 · VENTA $1075 · sin confirmar desde 13/03 22:05");
 
-  // Written at 10:24 in UTC+1 is 06:24 here: four hours old.
-  nucleo::GrabarConfirmacion(plataforma::DesdeUtf8(datos.string()),
-                             {1020, 1075, {2025, 3, 14, 10, 24, 0}, 3600, 60});
+  // Written at 10:24 in a zone four hours ahead of this one is 06:24 here.
+  nucleo::GrabarConfirmacion(
+      plataforma::DesdeUtf8(datos.string()),
+      {1020, 1075, {2025, 3, 14, 10, 24, 0}, Desfase(reloj.momento) + 4 * 3600, 60});
   EXPECT_EQ(Leer().antiguedad, 4 * 3600 + 60);
 }
 
