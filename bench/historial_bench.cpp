@@ -3,7 +3,8 @@
 // folder, then read and drawn as the window does at every opening, five times over.
 // Prints the median and the slowest wall time of the parse of text already in memory, of
 // the reading of the file with it, and of the whole opening (read, thin to the chart's
-// columns, lay out and paint the "Todo" range).
+// columns, lay out and paint the "Todo" range), and of the day's move as a start reads it
+// (backwards from the end, today's lines only).
 //
 // Usage: bench_historial [lines, default 1000000]
 #include <QApplication>
@@ -14,11 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cotizador/VentanaHistorial.h"
 #include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/MovimientoDia.h"
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 
@@ -77,13 +81,21 @@ int main(int argc, char** argv) {
   }
   const std::u16string ruta16 = plataforma::DesdeUtf8(ruta.string());
 
-  std::vector<double> analisis, lectura, apertura;
+  std::vector<double> analisis, lectura, apertura, aperturaEnMemoria, movimiento;
   const std::string bytes = plataforma::LeerBytes(ruta16);
   size_t puntos = 0;
   for (int vuelta = 0; vuelta < 5; ++vuelta) {
     auto t0 = Reloj::now();
     const Historial enMemoria = LeerHistorial(bytes, plataforma::RelojSistema()->Ahora());
     analisis.push_back(Ms(Reloj::now() - t0));
+
+    t0 = Reloj::now();
+    const auto m = nucleo::MovimientoDeVenta(bytes, plataforma::RelojSistema()->Ahora());
+    movimiento.push_back(Ms(Reloj::now() - t0));
+    if (!m.venta) {
+      std::fprintf(stderr, "el movimiento no halló el precio de venta\n");
+      return 1;
+    }
 
     t0 = Reloj::now();
     const Historial h = CargarHistorial(ruta16, plataforma::RelojSistema()->Ahora());
@@ -102,10 +114,24 @@ int main(int argc, char** argv) {
     apertura.push_back(Ms(Reloj::now() - t0));
     puntos = ventana.PuntosCompra().size() + ventana.PuntosVenta().size();
     if (dibujo.isNull()) return 1;
+
+    // As the program opens it: with the journal's bytes its window already holds.
+    t0 = Reloj::now();
+    TVentanaHistorial conBytes(ruta16, plataforma::RelojSistema());
+    conBytes.TomarBytesDe([&]() -> std::optional<std::string_view> { return bytes; });
+    conBytes.FijarRango(TVentanaHistorial::Rango::Todo);
+    conBytes.show();
+    conBytes.Recargar();
+    const QPixmap otro = conBytes.grab();
+    aperturaEnMemoria.push_back(Ms(Reloj::now() - t0));
+    if (otro.isNull() || conBytes.PuntosCompra().size() + conBytes.PuntosVenta().size() != puntos)
+      return 1;
   }
   Informar("análisis del texto ya leído (LeerHistorial)", analisis);
   Informar("lectura del diario (CargarHistorial)", lectura);
   Informar("apertura del gráfico, rango Todo (leer+dibujar)", apertura);
+  Informar("apertura con los bytes que la ventana ya tiene (dibujar)", aperturaEnMemoria);
+  Informar("movimiento del día (MovimientoDeVenta)", movimiento);
   std::printf("puntos dibujados: %zu de %ld\n", puntos, lineas);
   std::filesystem::remove_all(carpeta);
   return 0;

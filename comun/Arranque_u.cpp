@@ -1,5 +1,7 @@
 #include "comun/Arranque_u.h"
 
+#include <vector>
+
 #include "comun/Defines_u.h"
 #include "comun/Funcion_u.h"
 #include "plataforma/errores.h"
@@ -55,10 +57,12 @@ void InicializarFuncion() {
   g_carpetaDatos = CarpetaDatos();
   const plataforma::LCID usuario = plataforma::GetUserDefaultLCID();
   const plataforma::LCID sistema = plataforma::GetSystemDefaultLCID();
-  for (const AjusteRegional& a : kAjustes) {
-    const plataforma::LCID lcid = a.locale == Locale::Sistema ? sistema : usuario;
-    if (!plataforma::SetLocaleInfoW(lcid, a.tipo, a.valor)) throw plataforma::Error(a.error);
-  }
+  std::vector<plataforma::AjusteLocale> ajustes;
+  for (const AjusteRegional& a : kAjustes)
+    ajustes.push_back({a.locale == Locale::Sistema ? sistema : usuario, a.tipo, a.valor});
+  // All in their order; a start that finds them in place writes nothing.
+  const size_t hechos = plataforma::EstablecerAjustesLocale(ajustes);
+  if (hechos < ajustes.size()) throw plataforma::Error(kAjustes[hechos].error);
 }
 
 const std::u16string& CarpetaAplicacionFijada() {

@@ -1,17 +1,28 @@
-// The program's icon in the desktop's tray, where the desktop has one: both prices and
-// their age in its tooltip, and a menu to show the window, refresh, open the
-// preferences or the history, or quit. Closing the window still ends the program; the tray is an
-// addition, not a place to hide in.
+// The program's icon in the desktop's tray, where the desktop has one: the selling price
+// drawn in it, both prices, their age and the day's move in its tooltip, and a menu to show the
+// window, refresh, open the preferences or the history, or quit. Closing the window still ends the
+// program; the tray is an addition, not a place to hide in.
 #pragma once
 
+#include <QIcon>
 #include <QMenu>
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
+#include <optional>
+
+#include "cotizador/nucleo/MovimientoDia.h"
 
 class QAction;
 class QSystemTrayIcon;
 class QWidget;
+
+// The tray icon of a state: the selling price's digits on a rounded background whose
+// sign above them (▲, ▼ or =) tells the move, at every size where they can be read;
+// below that, the logo with the sign in a corner. Without a price, the logo alone.
+// Stale prices grey it all.
+QIcon IconoBandeja(std::optional<int32_t> venta, nucleo::Sentido sentido, bool vencido);
 
 class TBandeja : public QObject {
   Q_OBJECT
@@ -22,6 +33,8 @@ class TBandeja : public QObject {
   ~TBandeja() override;
 
   void FijarTooltip(const QString& texto);
+  // Draws the icon again only when the state changed.
+  void FijarEstado(std::optional<int32_t> venta, nucleo::Sentido sentido, bool vencido);
 
   QSystemTrayIcon* Icono() const { return icono_; }
   QMenu* Menu() const { return menu_.get(); }
@@ -32,4 +45,11 @@ class TBandeja : public QObject {
   QWidget& ventana_;
   std::unique_ptr<QMenu> menu_;
   QSystemTrayIcon* icono_ = nullptr;
+  struct Estado {
+    std::optional<int32_t> venta;
+    nucleo::Sentido sentido = nucleo::Sentido::Igual;
+    bool vencido = false;
+    bool operator==(const Estado&) const = default;
+  };
+  Estado estado_;
 };

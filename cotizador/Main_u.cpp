@@ -47,6 +47,15 @@ constexpr QSize kTamano(352, 357);
 constexpr int kAltoPrecio = 24;
 constexpr int kMargenPrecio = 6;
 
+// A tooltip or a style sheet set again to the same text still costs a re-polish, a
+// repaint or a message to the tray: each is set only when it changes.
+void CambiarTooltip(QWidget* w, const QString& texto) {
+  if (w->toolTip() != texto) w->setToolTip(texto);
+}
+void CambiarEstilo(QWidget* w, const QString& estilo) {
+  if (w->styleSheet() != estilo) w->setStyleSheet(estilo);
+}
+
 }  // namespace
 
 QString TooltipPlano(const QString& texto) {
@@ -329,6 +338,7 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 
 void TMain::MostrarFrescura(const TextosFrescura& t) {
   confirmado_ = QString::fromStdU16String(t.confirmado);
+  movimiento_ = QString::fromStdU16String(t.movimiento);
   MostrarConfirmado();
   if (vencidoMostrado_ != t.vencidos) {
     vencidoMostrado_ = t.vencidos;
@@ -338,8 +348,11 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
     for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
   }
   const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
-  for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setToolTip(motivo);
-  if (Bandeja) Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
+  for (QLabel* etiqueta : {lbCompra, lbVenta}) CambiarTooltip(etiqueta, motivo);
+  if (Bandeja) {
+    Bandeja->FijarTooltip(TooltipPlano(QString::fromStdU16String(t.resumen)));
+    Bandeja->FijarEstado(t.venta, t.sentido, t.vencidos);
+  }
 }
 
 void TMain::MostrarPendientes(const std::u16string& aviso) {
@@ -348,18 +361,27 @@ void TMain::MostrarPendientes(const std::u16string& aviso) {
 }
 
 void TMain::MostrarConfirmado() {
-  QString texto = confirmado_;
-  if (!pendientes_.isEmpty())
-    texto = texto.isEmpty() ? pendientes_ : texto + QStringLiteral(" · ") + pendientes_;
+  auto unir = [](const QString& a, const QString& b) {
+    return a.isEmpty() ? b : b.isEmpty() ? a : a + QStringLiteral(" · ") + b;
+  };
+  QString texto = unir(unir(confirmado_, movimiento_), pendientes_);
+  // The line keeps its room: the move gives way first (it is in the tray's tooltip and
+  // in the alert too), the warning of lines waiting never.
+  const bool cabe =
+      lbConfirmado->fontMetrics().horizontalAdvance(texto) <= lbConfirmado->contentsRect().width();
+  if (!cabe) texto = unir(confirmado_, pendientes_);
   lbConfirmado->setText(texto);
   // Lines waiting in memory are lost if the program is killed: the warning stands out.
-  lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, pendientes_.isEmpty()
+  CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, pendientes_.isEmpty()
                                                              ? QStringLiteral("color: #5a5a5a;")
                                                              : QStringLiteral("color: #b00000;")));
-  lbConfirmado->setToolTip(pendientes_.isEmpty()
-                               ? QString()
-                               : pendientes_ + QStringLiteral(": ") +
-                                     QString::fromStdU16String(ciclo_.Registro().ArchivoDiario()));
+  QString tooltip = pendientes_.isEmpty()
+                        ? QString()
+                        : pendientes_ + QStringLiteral(": ") +
+                              QString::fromStdU16String(ciclo_.Registro().ArchivoDiario());
+  if (!cabe && !movimiento_.isEmpty())
+    tooltip = unir(QStringLiteral("VENTA ") + movimiento_, tooltip);
+  CambiarTooltip(lbConfirmado, tooltip);
 }
 
 void TMain::ActualizarAhora() {
@@ -380,9 +402,12 @@ void TMain::AplicarPreferencias() {
 }
 
 void TMain::AbrirHistorial() {
-  if (!historial_)
+  if (!historial_) {
     // A window of its own, not a child: it may stay open beside the fixed main window.
     historial_ = std::make_unique<TVentanaHistorial>(ciclo_.Registro().ArchivoDiario(), dep_.reloj);
+    // The journal this window holds, when the file is still that version: no second read.
+    historial_->TomarBytesDe([this] { return ciclo_.Registro().BytesDelArchivoDiario(); });
+  }
   historial_->Recargar();
   historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
   historial_->show();

@@ -149,7 +149,7 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
   bool posicionRestaurada_ = false;
   bool vigilaEstado_ = false;
   std::optional<bool> vencidoMostrado_;
-  QString confirmado_, pendientes_;
+  QString confirmado_, movimiento_, pendientes_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;

@@ -154,7 +154,8 @@ TVentanaHistorial::~TVentanaHistorial() = default;
 void TVentanaHistorial::Recargar() {
   fallo_.clear();
   try {
-    historial_ = CargarHistorial(rutaDiario_, reloj_->Ahora());
+    historial_ =
+        CargarHistorial(rutaDiario_, reloj_->Ahora(), bytesDiario_ ? bytesDiario_() : std::nullopt);
   } catch (const std::exception& ex) {
     // An unreadable journal is shown as such; the chart stays empty.
     historial_ = {};

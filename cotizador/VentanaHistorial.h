@@ -8,9 +8,11 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cotizador/nucleo/Historial.h"
@@ -33,6 +35,11 @@ class TVentanaHistorial : public QWidget {
 
   // Reads memo.txt again and draws the chosen range up to now.
   void Recargar();
+  // Where memo.txt's bytes may be had without reading the file: the journal the main
+  // window holds, when it is still the file's version. Nothing from it: the file is read.
+  void TomarBytesDe(std::function<std::optional<std::string_view>()> bytes) {
+    bytesDiario_ = std::move(bytes);
+  }
   void FijarRango(Rango rango);
 
   // What is on show: the range in journal minutes and each price's drawn steps, from the
@@ -88,6 +95,7 @@ class TVentanaHistorial : public QWidget {
 
  private:
   std::u16string rutaDiario_;
+  std::function<std::optional<std::string_view>()> bytesDiario_;
   std::shared_ptr<plataforma::Reloj> reloj_;
   nucleo::Historial historial_;
   QString fallo_;  // why memo.txt could not be read

@@ -30,14 +30,26 @@ constexpr int kUltimaBandera = 40;
 TListaImagenes::TListaImagenes(int ancho, int alto, QObject* owner)
     : QObject(owner), FAncho(ancho), FAlto(alto) {}
 
-int TListaImagenes::Add(const QImage& imagen) {
-  if (imagen.isNull() || imagen.width() != FAncho || imagen.height() != FAlto) return -1;
+bool TListaImagenes::Agregar(const QImage& imagen) const {
+  if (imagen.isNull() || imagen.width() != FAncho || imagen.height() != FAlto) return false;
   FImagenes.append(imagen.convertToFormat(QImage::Format_ARGB32));
-  return Count() - 1;
+  return true;
+}
+
+int TListaImagenes::Add(const QImage& imagen) {
+  Decodificar();  // after the pictures Llenar named
+  return Agregar(imagen) ? Count() - 1 : -1;
 }
 
 void TListaImagenes::Llenar(const QString& carpeta, const QString& nombreBase, int ultimo) {
   Clear();
+  FPendiente = Pendiente{carpeta, nombreBase, ultimo};
+}
+
+void TListaImagenes::Decodificar() const {
+  if (!FPendiente) return;
+  const auto [carpeta, nombreBase, ultimo] = *FPendiente;
+  FPendiente.reset();
   // Qt looks resources up by exact name; list the folder once and match by hand.
   QHash<QString, QString> porNombre;
   const QStringList entradas = QDir(carpeta).entryList(QDir::Files);
@@ -49,7 +61,7 @@ void TListaImagenes::Llenar(const QString& carpeta, const QString& nombreBase, i
   for (int i = 0; i <= ultimo; ++i) {
     const auto it = porNombre.constFind((nombreBase + QString::number(i)).toLower());
     if (it == porNombre.constEnd()) continue;
-    if (imagen.load(carpeta + QLatin1Char('/') + it.value(), "PNG")) Add(imagen);
+    if (imagen.load(carpeta + QLatin1Char('/') + it.value(), "PNG")) Agregar(imagen);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "plataforma/almacen_registro.h"
@@ -40,12 +41,21 @@ class TListaImagenes : public QObject {
 
   int Width() const { return FAncho; }
   int Height() const { return FAlto; }
-  int Count() const { return static_cast<int>(FImagenes.size()); }
-  const QImage& Imagen(int indice) const { return FImagenes.at(indice); }
+  int Count() const {
+    Decodificar();
+    return static_cast<int>(FImagenes.size());
+  }
+  const QImage& Imagen(int indice) const {
+    Decodificar();
+    return FImagenes.at(indice);
+  }
   // Needs a QGuiApplication.
-  QPixmap Pixmap(int indice) const { return QPixmap::fromImage(FImagenes.at(indice)); }
+  QPixmap Pixmap(int indice) const { return QPixmap::fromImage(Imagen(indice)); }
 
-  void Clear() { FImagenes.clear(); }
+  void Clear() {
+    FPendiente.reset();
+    FImagenes.clear();
+  }
   // Adds the picture at the end; gives its index, or -1 for a null picture or one of
   // another size than the list's.
   int Add(const QImage& imagen);
@@ -53,13 +63,23 @@ class TListaImagenes : public QObject {
   // Empties the list, then adds the PNG pictures named `nombreBase` followed by 0, 1,
   // ... `ultimo` found in `carpeta` (":/recursos", or a folder on disk). Names match
   // without regard to case, as the program's resource names always did. A picture
-  // that is missing or cannot be read is skipped: the later ones move up.
+  // that is missing or cannot be read is skipped: the later ones move up. They are
+  // decoded when the list is first asked for one (or for its count): most runs never
+  // show one, and decoding them all at every start cost time and memory for nothing.
   void Llenar(const QString& carpeta, const QString& nombreBase, int ultimo);
 
  private:
+  struct Pendiente {
+    QString carpeta, nombreBase;
+    int ultimo;
+  };
+  void Decodificar() const;
+  bool Agregar(const QImage& imagen) const;
+
   int FAncho;
   int FAlto;
-  QList<QImage> FImagenes;
+  mutable std::optional<Pendiente> FPendiente;  // what Llenar named, until decoded
+  mutable QList<QImage> FImagenes;
 };
 
 class TKVAplicacion : public QObject {

@@ -76,10 +76,19 @@ bool AlmacenRegistro::LeerBooleano(std::u16string_view subruta, std::u16string_v
 
 void AlmacenRegistro::EscribirEntero(std::u16string_view subruta, std::u16string_view nombre,
                                      int32_t valor) {
-  ValorRegistro v;
-  v.tipo = TipoValor::Dword;
-  v.numero = static_cast<uint32_t>(valor);
-  AbrirParaEscribir(RutaCompleta(subruta)).Escribir(nombre, v);
+  EscribirEnteros(subruta, {{std::u16string(nombre), valor}});
+}
+
+void AlmacenRegistro::EscribirEnteros(
+    std::u16string_view subruta, const std::vector<std::pair<std::u16string, int32_t>>& valores) {
+  std::vector<std::pair<std::u16string, ValorRegistro>> v;
+  for (const auto& [nombre, numero] : valores) {
+    ValorRegistro dword;
+    dword.tipo = TipoValor::Dword;
+    dword.numero = static_cast<uint32_t>(numero);
+    v.emplace_back(nombre, std::move(dword));
+  }
+  AbrirParaEscribir(RutaCompleta(subruta)).EscribirVarios(v);
 }
 
 void AlmacenRegistro::EscribirTexto(std::u16string_view subruta, std::u16string_view nombre,

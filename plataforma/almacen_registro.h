@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "plataforma/registro.h"
 
@@ -33,6 +34,9 @@ class AlmacenRegistro {
   void EscribirTexto(std::u16string_view subruta, std::u16string_view nombre,
                      std::u16string_view valor);
   void EscribirBooleano(std::u16string_view subruta, std::u16string_view nombre, bool valor);
+  // Several whole numbers under one sub-path, written together (ClaveRegistro::EscribirVarios).
+  void EscribirEnteros(std::u16string_view subruta,
+                       const std::vector<std::pair<std::u16string, int32_t>>& valores);
 
  private:
   std::u16string RutaCompleta(std::u16string_view subruta) const;

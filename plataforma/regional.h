@@ -48,11 +48,24 @@ LCID GetSystemDefaultLCID();
 // hours' leading zero and the AM/PM mark's place (sTime, iTime, iTLZero, iTimePrefix).
 int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor);
 
-// Why the last SetLocaleInfoW of this thread failed, when the fault lies in a hive
-// file (as Windows keeps a failure's cause for GetLastError): the file, whether it
-// could not be read (such a file is left as it is) or not written, and the line that
-// cannot be read when one line is at fault. Nothing after a success or for any other
-// cause.
+// One setting of one locale, as SetLocaleInfoW takes it.
+struct AjusteLocale {
+  LCID locale;
+  LCTYPE tipo;
+  const char16_t* valor;
+};
+
+// The settings in their order, with the end result of one SetLocaleInfoW each. Where
+// the settings live in files, those in a row for one locale are written at once, and
+// not at all when they leave what is stored: a start that finds them in place writes
+// nothing. Gives how many took effect from the first: all of them, or the index of the
+// one that failed, those before it being in place (UltimoFalloColmena says why).
+size_t EstablecerAjustesLocale(const std::vector<AjusteLocale>& ajustes);
+
+// Why the last SetLocaleInfoW or EstablecerAjustesLocale of this thread failed, when the fault lies
+// in a hive file (as Windows keeps a failure's cause for GetLastError): the file, whether it could
+// not be read (such a file is left as it is) or not written, and the line that cannot be read when
+// one line is at fault. Nothing after a success or for any other cause.
 struct FalloColmena {
   std::u16string archivo;
   bool lectura = false;

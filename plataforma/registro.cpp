@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "plataforma/registro_formato.h"
 #include "plataforma/texto.h"
 
 namespace plataforma {
@@ -25,6 +26,12 @@ ErrorColmena::ErrorColmena(std::u16string archivo, size_t linea, std::u16string 
       linea_(linea),
       textoLinea_(std::move(textoLinea)),
       motivo_(std::move(motivo)) {}
+
+ClaveRegistro ClaveRegistro::Nombrada(Colmena colmena, std::u16string_view ruta) {
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
+  if (!relativa) throw ErrorRegistro("Malformed key path '" + Utf8(ruta) + "'");
+  return ClaveRegistro(colmena, std::move(*relativa));
+}
 
 std::u16string ClaveRegistro::LeerTexto(std::u16string_view nombre) const {
   std::optional<ValorRegistro> v = Leer(nombre);

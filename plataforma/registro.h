@@ -78,6 +78,10 @@ class ClaveRegistro {
   // be written.
   static ClaveRegistro Crear(Colmena colmena, std::u16string_view ruta);
 
+  // The key by its path, neither read nor created: a write through it creates it, in
+  // the same write as its values. Throws ErrorRegistro when the path is malformed.
+  static ClaveRegistro Nombrada(Colmena colmena, std::u16string_view ruta);
+
   const std::u16string& Ruta() const { return ruta_; }
 
   // The value as stored at the moment of the call; nothing when missing. Throws
@@ -88,9 +92,14 @@ class ClaveRegistro {
   // "Invalid data type for '<nombre>'".
   std::u16string LeerTexto(std::u16string_view nombre) const;
 
-  // Throws ErrorRegistro when the hive cannot be written.
+  // Throws ErrorRegistro when the hive cannot be written. A value already stored as
+  // written is not written again: a hive kept in a file is then left untouched.
   void Escribir(std::u16string_view nombre, const ValorRegistro& valor);
   void EscribirTexto(std::u16string_view nombre, std::u16string_view texto);
+  // Several values at once, in their order (a name given twice ends with its last
+  // value): the hive is written once for all of them, and not at all when it already
+  // holds what they leave. Throws ErrorRegistro when the hive cannot be written.
+  void EscribirVarios(const std::vector<std::pair<std::u16string, ValorRegistro>>& valores);
   // False when the value did not exist or the hive cannot be written.
   bool Borrar(std::u16string_view nombre);
 

@@ -27,7 +27,7 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 #include "plataforma/tipos.h"
-#include "red/HTTP_confianza.h"
+#include "red/HTTP_contexto.h"
 #include "red/HTTP_peticion.h"
 #include "red/HTTP_proxy.h"
 #include "red/HTTP_respuesta.h"
@@ -209,8 +209,9 @@ class Intercambio {
       co_await Conversar(flujo, peticion);
       co_return;
     }
-    ssl::context contexto = ContextoTLS();
-    ssl::stream<FlujoConPlazo> tls(io_, contexto);
+    // Held until the exchange ends, whatever replaces it for later fetches meanwhile.
+    const std::shared_ptr<ssl::context> contexto = ContextoTLS();
+    ssl::stream<FlujoConPlazo> tls(io_, *contexto);
     Abierto abierto(*this, tls.next_layer());
     co_await Establecer(tls.next_layer(), proxy);
     // Inside a tunnel too, the name and the certificate are the server's, not the proxy's.
@@ -228,17 +229,6 @@ class Intercambio {
                      verificacion != X509_V_OK);
     }
     co_await Conversar(tls, peticion);
-  }
-
-  // TLS 1.2 only, the chain checked against the roots the system trusts.
-  static ssl::context ContextoTLS() {
-    ssl::context contexto(ssl::context::tls_client);
-    SSL_CTX* c = contexto.native_handle();
-    if (!SSL_CTX_set_min_proto_version(c, TLS1_2_VERSION) ||
-        !SSL_CTX_set_max_proto_version(c, TLS1_2_VERSION) || !red::CargarRaicesDelSistema(c))
-      throw ErrorTLS("Cannot set up the TLS client.");
-    contexto.set_verify_mode(ssl::verify_peer);
-    return contexto;
   }
 
   // Server name indication for a host name (never for an address literal) and the

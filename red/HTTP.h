@@ -1,8 +1,9 @@
 // One HTTP/1.1 GET of a page, over TLS 1.2 for https addresses.
 //
 // A fetch blocks the thread that calls it, so the window runs it on a worker thread
-// and keeps painting. Everything a fetch uses is its own (connection, TLS context,
-// cookies), so fetches on several threads at once share nothing. It reads the proxy
+// and keeps painting. Its connection and cookies are its own; the TLS context (the
+// trusted authorities, parsed once) is shared by every fetch and safe to share
+// (HTTP_contexto.h), so fetches may run on several threads at once. It reads the proxy
 // variables of the environment at every call (see HTTP_proxy.h); nothing may change
 // the environment while it runs.
 //

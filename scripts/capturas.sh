@@ -9,17 +9,8 @@
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 
-if [ -z "${CAMBIOLO_CAPTURAS_EN_XVFB:-}" ]; then
-  "$raiz/scripts/dependencias.sh" pruebas
-  if [ $# -ge 1 ]; then
-    programa=$(realpath "$1")
-  else
-    cmake --preset release -S "$raiz" >/dev/null
-    cmake --build "$raiz/build/release" --target cambiolo -j2
-    programa="$raiz/build/release/bin/cambiolo"
-  fi
-  CAMBIOLO_CAPTURAS_EN_XVFB=1 exec "$raiz/tests/soporte/con_xvfb.sh" "$0" "$programa"
-fi
+. "$raiz/scripts/en_xvfb.sh"
+EnXvfb "$0" "$@"
 
 programa=$1
 destino="$raiz/docs/capturas"

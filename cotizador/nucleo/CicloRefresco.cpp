@@ -230,6 +230,10 @@ void CicloRefresco::RevisarFrescura() {
     t.sentido = SentidoMovimiento(movimiento_);
   }
   t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy, causa_, t.movimiento);
+  // Reviewed at every tick, told only when it changes: an idle window that set the same
+  // texts and tooltips every second would wake up and repaint for nothing.
+  if (frescuraMostrada_ == t) return;
+  frescuraMostrada_ = t;
   vista_.MostrarFrescura(t);
 }
 

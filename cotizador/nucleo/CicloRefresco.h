@@ -75,6 +75,7 @@ class VistaCiclo : public VistaPrecios {
     std::u16string movimiento;
     std::optional<int32_t> venta;      // the selling price as the last pages gave it
     Sentido sentido = Sentido::Igual;  // the way the move's sign points
+    bool operator==(const TextosFrescura&) const = default;
   };
   virtual void MostrarFrescura(const TextosFrescura& textos) = 0;
   // A failure the user must see, in the toolkit's error box.
@@ -187,7 +188,8 @@ class CicloRefresco {
   bool cancelada_ = false;
   std::shared_ptr<char> vida_ = std::make_shared<char>();
   bool cerrado_ = false;
-  std::u16string avisoPendientes_;  // as shown
+  std::u16string avisoPendientes_;                              // as shown
+  std::optional<VistaCiclo::TextosFrescura> frescuraMostrada_;  // as shown
 };
 
 }  // namespace nucleo

@@ -59,47 +59,65 @@ plataforma::FechaHora FechaDeMinuto(int64_t minuto) {
   return f;
 }
 
+// One pass over the bytes from the end, since the years are told going back from the
+// last line: each line goes straight into its series, last first, and no list of lines
+// or of years is kept (a million-line journal would need some 40 MB for them). The
+// series are turned round afterwards; a bit a line keeps which series each came from,
+// for the clock set back, whose rule runs forwards across both.
 Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& modificacion) {
   Historial h;
-  std::vector<LineaDiario> lineas;
-  lineas.reserve(bytes.size() / 28 + 1);
-  size_t i = 0;
-  while (i < bytes.size()) {
-    // A plain scan: find_first_of looks each byte up in the set, several times slower.
-    size_t fin = i;
-    while (fin < bytes.size() && bytes[fin] != '\n' && bytes[fin] != '\r') ++fin;
-    const std::string_view texto = bytes.substr(i, fin - i);
-    i = fin + 1;
-    if (EnBlanco(texto)) continue;
-    if (const auto l = LeerLineaDiario(texto))
-      lineas.push_back(*l);
-    else
-      ++h.omitidas;
-  }
-  if (lineas.empty()) return h;
+  // Room for as many lines as the bytes hold at about the shortest a journal line can
+  // be: the series never move while they grow, and room no line uses is never touched.
+  const size_t cabida = bytes.size() / 20 + 1;
+  h.compra.reserve(cabida);
+  h.venta.reserve(cabida);
+  std::vector<bool> esCompra;  // in the order read: last line first
+  esCompra.reserve(cabida);
 
-  // The years, from the last line backwards: the file was written when its last line was.
-  std::vector<int> anios(lineas.size());
   int anio = modificacion.anio;
-  if (std::tie(lineas.back().mes, lineas.back().dia) > std::tie(modificacion.mes, modificacion.dia))
-    --anio;
-  for (size_t k = lineas.size(); k-- > 0;) {
-    if (k + 1 < lineas.size() && lineas[k].mes > lineas[k + 1].mes) --anio;
-    anios[k] = anio;
+  int mesSiguiente = 0;  // of the line after this one in the file; 0 before the last
+  for (size_t fin = bytes.size();;) {
+    // A plain scan: find_last_of looks each byte up in the set, several times slower.
+    size_t inicio = fin;
+    while (inicio > 0 && bytes[inicio - 1] != '\n' && bytes[inicio - 1] != '\r') --inicio;
+    const std::string_view texto = bytes.substr(inicio, fin - inicio);
+    if (!EnBlanco(texto)) {
+      if (const auto l = LeerLineaDiario(texto)) {
+        if (mesSiguiente == 0) {
+          // The file was written when its last line was.
+          if (std::tie(l->mes, l->dia) > std::tie(modificacion.mes, modificacion.dia)) --anio;
+        } else if (l->mes > mesSiguiente) {
+          --anio;
+        }
+        mesSiguiente = l->mes;
+        const bool compra = l->precio == Precio::Compra;
+        (compra ? h.compra : h.venta)
+            .push_back({MinutoDe({anio, l->mes, l->dia, l->hora, l->minuto, 0}), l->ahora});
+        esCompra.push_back(compra);
+      } else {
+        ++h.omitidas;
+      }
+    }
+    if (inicio == 0) break;
+    fin = inicio - 1;
   }
+  std::reverse(h.compra.begin(), h.compra.end());
+  std::reverse(h.venta.begin(), h.venta.end());
 
+  // A time earlier than the line before's is taken as that line's.
   int64_t previo = INT64_MIN;
-  for (size_t k = 0; k < lineas.size(); ++k) {
-    const LineaDiario& l = lineas[k];
-    int64_t m = MinutoDe({anios[k], l.mes, l.dia, l.hora, l.minuto, 0});
-    m = std::max(m, previo);
-    previo = m;
-    (l.precio == Precio::Compra ? h.compra : h.venta).push_back({m, l.ahora});
+  size_t c = 0, v = 0;
+  for (auto k = esCompra.size(); k-- > 0;) {
+    Escalon& e = esCompra[k] ? h.compra[c++] : h.venta[v++];
+    e.minuto = std::max(e.minuto, previo);
+    previo = e.minuto;
   }
   return h;
 }
 
-Historial CargarHistorial(const std::u16string& ruta, const plataforma::FechaHora& ahora) {
+Historial CargarHistorial(const std::u16string& ruta, const plataforma::FechaHora& ahora,
+                          std::optional<std::string_view> leidos) {
+  if (leidos) return LeerHistorial(*leidos, plataforma::FechaModificacionSO(ruta).value_or(ahora));
   if (!plataforma::ExisteArchivo(ruta)) return {};
   const std::string bytes = plataforma::LeerBytes(ruta);
   return LeerHistorial(bytes, plataforma::FechaModificacionSO(ruta).value_or(ahora));

@@ -42,7 +42,10 @@ struct Historial {
 Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& modificacion);
 
 // memo.txt at `ruta`; empty when it is missing. Throws what the file reader throws.
-Historial CargarHistorial(const std::u16string& ruta, const plataforma::FechaHora& ahora);
+// `leidos`: the file's bytes when the caller holds them already (RegistroPrecios::
+// BytesDelArchivoDiario), so that only its time of last change is asked.
+Historial CargarHistorial(const std::u16string& ruta, const plataforma::FechaHora& ahora,
+                          std::optional<std::string_view> leidos = std::nullopt);
 
 // The value in force at `minuto`; nothing before the first step.
 std::optional<int32_t> ValorEn(const Serie& serie, int64_t minuto);

@@ -244,4 +244,10 @@ bool RegistroPrecios::VolverALeerDiario() {
   return true;
 }
 
+std::optional<std::string_view> RegistroPrecios::BytesDelArchivoDiario() const {
+  if (!version_ || escritos_ != diario_.Bytes().size()) return std::nullopt;
+  if (plataforma::VersionDeArchivo(memo_) != version_) return std::nullopt;
+  return diario_.Bytes();
+}
+
 }  // namespace nucleo

@@ -80,6 +80,10 @@ class RegistroPrecios {
   const std::u16string& ArchivoPendientes() const { return pendiente_; }
 
   const Diario& DiarioEnMemoria() const { return diario_; }
+  // The journal file's bytes without reading it: those held here, while the file is
+  // still the version last read or written and holds all of them. Nothing otherwise
+  // (changed by another hand, or lines waiting to be written).
+  std::optional<std::string_view> BytesDelArchivoDiario() const;
   // The journal as it is kept in memo.txt (CR LF line breaks).
   std::u16string TextoDiario() const { return diario_.Texto(); }
   const std::u16string& ArchivoDiario() const { return memo_; }

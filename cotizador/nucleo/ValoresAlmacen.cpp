@@ -74,9 +74,10 @@ std::optional<PosicionVentana> LeerPosicion(const plataforma::AlmacenRegistro& a
   return PosicionVentana{x, y};
 }
 
+// Both in one write of the store, and none when the window closes where it opened.
 void GuardarPosicion(plataforma::AlmacenRegistro& almacen, PosicionVentana posicion) {
-  almacen.EscribirEntero(kSubrutaVentana, kValorIzquierda, posicion.x);
-  almacen.EscribirEntero(kSubrutaVentana, kValorArriba, posicion.y);
+  almacen.EscribirEnteros(kSubrutaVentana, {{std::u16string(kValorIzquierda), posicion.x},
+                                            {std::u16string(kValorArriba), posicion.y}});
 }
 
 }  // namespace nucleo

@@ -236,6 +236,7 @@ void TMainWin::MostrarProgreso(int partes, int total) {
 
 void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
   confirmado_ = textos.confirmado;
+  movimiento_ = textos.movimiento;
   MostrarPendientes(pendientes_);
   for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
     e->FijarColor(textos.vencidos ? kGrisVencido : kNegro);
@@ -245,9 +246,23 @@ void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
 
 void TMainWin::MostrarPendientes(const std::u16string& aviso) {
   pendientes_ = aviso;
-  lbConfirmado.FijarTexto(aviso.empty()         ? confirmado_
-                          : confirmado_.empty() ? aviso
-                                                : confirmado_ + u" \u00B7 " + aviso);
+  auto unir = [](const std::u16string& a, const std::u16string& b) {
+    return a.empty() ? b : b.empty() ? a : a + u" \u00B7 " + b;
+  };
+  std::u16string texto = unir(unir(confirmado_, movimiento_), pendientes_);
+  // The line keeps its room: the move gives way first (it is in the alert too), the
+  // warning of lines waiting never.
+  RECT sitio{};
+  GetClientRect(lbConfirmado.Hwnd(), &sitio);
+  SIZE medida{};
+  if (HDC hdc = GetDC(lbConfirmado.Hwnd())) {
+    HGDIOBJ antes = SelectObject(hdc, fuenteVentana_.Manejador());
+    GetTextExtentPoint32W(hdc, win32::W(texto), static_cast<int>(texto.size()), &medida);
+    SelectObject(hdc, antes);
+    ReleaseDC(lbConfirmado.Hwnd(), hdc);
+  }
+  if (medida.cx > sitio.right) texto = unir(confirmado_, pendientes_);
+  lbConfirmado.FijarTexto(texto);
 }
 
 void TMainWin::MostrarError(const std::u16string& mensaje) {

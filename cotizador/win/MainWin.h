@@ -113,7 +113,7 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   void AjustarTamano(const RECT* sugerido);
 
   Eventos eventos_;
-  std::u16string confirmado_, pendientes_;
+  std::u16string confirmado_, movimiento_, pendientes_;
   UINT dpi_ = 96;
   bool terminada_ = false;
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -105,29 +106,90 @@ LCID GetSystemDefaultLCID() {
   return kLocaleSystemDefault;
 }
 
-int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
-  t_ultimoFallo.reset();
-  const std::optional<Colmena> colmena = ColmenaDe(locale);
-  const char16_t* nombre = NombreValor(tipo);
-  if (!colmena || !nombre || !valor) return 0;
-  try {
-    ClaveRegistro clave = ClaveRegistro::Crear(*colmena, kClaveInternacional);
-    clave.EscribirTexto(nombre, valor);
-    // Windows derives these from the time format, so that a time separator written
-    // before the format does not outlive it; the program's start relies on that.
-    if (tipo == kLocaleSTimeFormat)
-      for (const auto& [derivado, texto] : DerivadosDelFormatoDeHora(valor))
-        clave.EscribirTexto(derivado, texto);
-  } catch (const ErrorColmena& e) {
-    t_ultimoFallo = FalloColmena{e.Archivo(), true, e.Linea(), e.TextoLinea()};
-    return 0;
-  } catch (const ErrorRegistro&) {
-    // The folder or the file could not be written.
-    const std::u16string archivo = RutaColmena(*colmena);
-    if (!archivo.empty()) t_ultimoFallo = FalloColmena{archivo, false, 0, u""};
-    return 0;
+namespace {
+
+using Valores = std::vector<std::pair<std::u16string, ValorRegistro>>;
+
+ValorRegistro Texto(std::u16string texto) {
+  ValorRegistro v;
+  v.tipo = TipoValor::Texto;
+  v.texto = std::move(texto);
+  return v;
+}
+
+// What one setting writes: its own value and, for a time format, the ones Windows
+// derives from it, so that a time separator written before the format does not
+// outlive it; the program's start relies on that.
+Valores ValoresDeAjuste(const AjusteLocale& a) {
+  Valores v{{NombreValor(a.tipo), Texto(a.valor)}};
+  if (a.tipo == kLocaleSTimeFormat)
+    for (auto& [derivado, texto] : DerivadosDelFormatoDeHora(a.valor))
+      v.emplace_back(derivado, Texto(std::move(texto)));
+  return v;
+}
+
+// The value that `nombre` holds among `valores` (without regard to case, as the
+// registry matches names): the last one given, or none.
+const ValorRegistro* Buscar(const Valores& valores, std::u16string_view nombre) {
+  const std::u16string buscado = MayusculasAscii(nombre);
+  for (auto it = valores.rbegin(); it != valores.rend(); ++it)
+    if (MayusculasAscii(it->first) == buscado) return &it->second;
+  return nullptr;
+}
+
+// Whether the setting's values end the run (`final`) as they are stored: then writing
+// the run would change nothing that the setting stands for.
+bool EnSuSitio(const AjustesInternacionales& guardados, const Valores& final,
+               const Valores& delAjuste) {
+  for (const auto& [nombre, valor] : delAjuste) {
+    const ValorRegistro* guardado = Buscar(guardados, nombre);
+    if (!guardado || !(*guardado == *Buscar(final, nombre))) return false;
   }
-  return 1;
+  return true;
+}
+
+}  // namespace
+
+// Each hive file is replaced as a whole, two flushes to disk and a rename, and a start
+// finds its values in place nearly always: the settings of one locale in a row are
+// written at once, and only when they change what is stored. Row by row the time
+// format would write the user's time separator back after the row before it changed
+// it, so only the end result of the run is compared.
+size_t EstablecerAjustesLocale(const std::vector<AjusteLocale>& ajustes) {
+  t_ultimoFallo.reset();
+  size_t i = 0;
+  while (i < ajustes.size()) {
+    const std::optional<Colmena> colmena = ColmenaDe(ajustes[i].locale);
+    if (!colmena || !NombreValor(ajustes[i].tipo) || !ajustes[i].valor) return i;
+    // The run: the settings in a row for this locale, up to one that cannot be named.
+    size_t fin = i;
+    Valores valores;
+    for (; fin < ajustes.size() && ColmenaDe(ajustes[fin].locale) == colmena &&
+           NombreValor(ajustes[fin].tipo) && ajustes[fin].valor;
+         ++fin)
+      for (auto& v : ValoresDeAjuste(ajustes[fin])) valores.push_back(std::move(v));
+    AjustesInternacionales guardados;
+    try {
+      guardados = ValoresDeClave(*colmena, kClaveInternacional);
+      ClaveRegistro::Nombrada(*colmena, kClaveInternacional).EscribirVarios(valores);
+    } catch (const ErrorColmena& e) {
+      t_ultimoFallo = FalloColmena{e.Archivo(), true, e.Linea(), e.TextoLinea()};
+      return i;
+    } catch (const ErrorRegistro&) {
+      // The folder or the file could not be written: the first setting of the run that
+      // had to be is the one that failed; those before it were in place already.
+      const std::u16string archivo = RutaColmena(*colmena);
+      if (!archivo.empty()) t_ultimoFallo = FalloColmena{archivo, false, 0, u""};
+      while (i + 1 < fin && EnSuSitio(guardados, valores, ValoresDeAjuste(ajustes[i]))) ++i;
+      return i;
+    }
+    i = fin;
+  }
+  return i;
+}
+
+int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
+  return EstablecerAjustesLocale({{locale, tipo, valor}}) == 1 ? 1 : 0;
 }
 
 std::optional<FalloColmena> UltimoFalloColmena() {

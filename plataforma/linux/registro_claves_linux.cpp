@@ -4,6 +4,7 @@
 // write re-reads it, changes one value and replaces the file atomically, holding the
 // hive's lock from the read to the replace, so that changes made by another process or
 // by hand in the meantime are kept.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -209,9 +210,41 @@ std::optional<ValorRegistro> ClaveRegistro::Leer(std::u16string_view nombre) con
   return v->valor;
 }
 
+namespace {
+
+// Whether the key already holds what the values would leave in it, names and order
+// included: then writing them would only replace the file with the same bytes.
+bool YaEstan(const ContenidoColmena* contenido, const std::u16string& seccion,
+             const std::vector<std::pair<std::u16string, ValorRegistro>>& valores) {
+  const SeccionColmena* s = contenido ? contenido->Buscar(seccion) : nullptr;
+  if (!s) return false;
+  SeccionColmena despues = *s;
+  for (const auto& [nombre, valor] : valores) despues.Poner(nombre, valor);
+  const auto& antes = s->Valores();
+  const auto& ahora = despues.Valores();
+  return std::equal(antes.begin(), antes.end(), ahora.begin(), ahora.end(),
+                    [](const ValorConNombre& a, const ValorConNombre& b) {
+                      return a.nombre == b.nombre && a.valor == b.valor;
+                    });
+}
+
+}  // namespace
+
 void ClaveRegistro::Escribir(std::u16string_view nombre, const ValorRegistro& valor) {
+  EscribirVarios({{std::u16string(nombre), valor}});
+}
+
+// Each replace of a hive costs two flushes to disk and a rename, and a start or a close
+// writes values that are nearly always there already: those cost one read of the hive
+// (usually the one kept from the last read), without the lock.
+void ClaveRegistro::EscribirVarios(
+    const std::vector<std::pair<std::u16string, ValorRegistro>>& valores) {
+  const std::u16string seccion = RutaEnColmena(colmena_, ruta_);
+  if (YaEstan(LeerColmena(colmena_).get(), seccion, valores)) return;
   Modificar(colmena_, [&](ContenidoColmena& c) {
-    c.Crear(RutaEnColmena(colmena_, ruta_)).Poner(nombre, valor);
+    if (YaEstan(&c, seccion, valores)) return;
+    SeccionColmena& s = c.Crear(seccion);
+    for (const auto& [nombre, valor] : valores) s.Poner(nombre, valor);
     GuardarColmena(colmena_, c);
   });
 }

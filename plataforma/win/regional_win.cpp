@@ -56,6 +56,13 @@ int SetLocaleInfoW(LCID locale, LCTYPE tipo, const char16_t* valor) {
   return ::SetLocaleInfoW(locale, tipo, reinterpret_cast<const wchar_t*>(valor));
 }
 
+// The system keeps each setting in its registry, in place, with no file to replace.
+size_t EstablecerAjustesLocale(const std::vector<AjusteLocale>& ajustes) {
+  for (size_t i = 0; i < ajustes.size(); ++i)
+    if (!SetLocaleInfoW(ajustes[i].locale, ajustes[i].tipo, ajustes[i].valor)) return i;
+  return ajustes.size();
+}
+
 // The settings live in the system's registry, not in a file of ours.
 std::optional<FalloColmena> UltimoFalloColmena() {
   return std::nullopt;

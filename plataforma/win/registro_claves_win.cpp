@@ -251,6 +251,12 @@ void ClaveRegistro::Escribir(std::u16string_view nombre, const ValorRegistro& va
                         " (error " + std::to_string(r) + ")");
 }
 
+// The system's registry writes a value in place, with no file to replace: one call each.
+void ClaveRegistro::EscribirVarios(
+    const std::vector<std::pair<std::u16string, ValorRegistro>>& valores) {
+  for (const auto& [nombre, valor] : valores) Escribir(nombre, valor);
+}
+
 bool ClaveRegistro::Borrar(std::u16string_view nombre) {
   if (nombre.find(u'\0') != std::u16string_view::npos) return false;
   Llave llave;

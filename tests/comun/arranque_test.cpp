@@ -1,9 +1,12 @@
 // The load-time set-up: working folders, forced regional settings and the program's
 // own formatting values.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <filesystem>
+#include <iterator>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,6 +36,14 @@ namespace {
 const std::string kCabecera = "Windows Registry Editor Version 5.00\n\n";
 const std::string kSeccionSistema = "[HKEY_USERS\\.DEFAULT\\Control Panel\\International]\n";
 const std::string kSeccionUsuario = "[HKEY_CURRENT_USER\\Control Panel\\International]\n";
+
+// A file's identity and time of last change: an atomic replace gives a new inode.
+using Version = std::tuple<ino_t, time_t, long>;
+Version VersionDe(const fs::path& archivo) {
+  struct stat st {};
+  if (::stat(archivo.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
 
 using Filas = std::vector<std::pair<std::string, std::string>>;  // value name, text
 
@@ -111,7 +122,7 @@ class Arranque : public ::testing::Test {
   EntornoTemporal entorno;
 };
 
-TEST_F(Arranque, EscribeLasOnceFilasEnOrdenEnCadaArranque) {
+TEST_F(Arranque, EscribeLasOnceFilasEnOrdenYSoloLasQueCambian) {
   ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
   EXPECT_EQ(plataforma::Utf8(CarpetaAplicacionFijada()), "/opt/korvex/bin");
   EXPECT_EQ(plataforma::Utf8(CarpetaDatosFijada()), Datos().string());
@@ -119,17 +130,43 @@ TEST_F(Arranque, EscribeLasOnceFilasEnOrdenEnCadaArranque) {
   EXPECT_EQ(LeerTodo(Sistema()), kCabecera + kSeccionSistema + Citadas(kFilasSistema) + "\n");
   EXPECT_EQ(LeerTodo(Usuario()), kCabecera + kSeccionUsuario + Citadas(kFilasUsuario) + "\n");
 
-  // The next start finds the values already in place, and writes them again all the same;
-  // values of the key that are not forced stay, and so does one the user changed back.
-  EscribirTodo(Sistema(), kCabecera + kSeccionSistema + "\"sShortDate\"=\"dd/MM/yyyy\"\n" +
-                              EnHex(kFilasSistema));
+  // The next start finds the system's values in place (spelled otherwise, and beside one
+  // that is not forced) and leaves that file as it is; the user changed one value back,
+  // so the user's hive is written, whole, once.
+  const std::string sistema =
+      kCabecera + kSeccionSistema + "\"sShortDate\"=\"dd/MM/yyyy\"\n" + EnHex(kFilasSistema);
+  EscribirTodo(Sistema(), sistema);
   Filas cambiadas = kFilasUsuario;
   cambiadas[0].second = ",";
   EscribirTodo(Usuario(), kCabecera + kSeccionUsuario + EnHex(cambiadas));
+  const Version sistemaAntes = VersionDe(Sistema());
   ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
-  EXPECT_EQ(LeerTodo(Sistema()), kCabecera + kSeccionSistema + "\"sShortDate\"=\"dd/MM/yyyy\"\n" +
-                                     Citadas(kFilasSistema) + "\n");
+  EXPECT_EQ(LeerTodo(Sistema()), sistema);
+  EXPECT_EQ(VersionDe(Sistema()), sistemaAntes) << "a hive holding every value was replaced";
   EXPECT_EQ(LeerTodo(Usuario()), kCabecera + kSeccionUsuario + Citadas(kFilasUsuario) + "\n");
+
+  // A start that finds everything in place replaces neither file.
+  const Version usuarioAntes = VersionDe(Usuario());
+  ASSERT_EQ(ErrorDe(ConfiguracionDeCarga), "");
+  EXPECT_EQ(VersionDe(Sistema()), sistemaAntes);
+  EXPECT_EQ(VersionDe(Usuario()), usuarioAntes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Registro()), fs::directory_iterator()), 4)
+      << "the two hives and their locks, nothing else";
+}
+
+// A hive that cannot be written (its lock is a folder) fails at the first row it
+// would have to change; one that holds every row already needs no writing.
+TEST_F(Arranque, UnaColmenaSinEscrituraFallaEnLaPrimeraFilaQueDebeCambiar) {
+  Filas casi = kFilasUsuario;
+  casi.back().second = ",";  // the list separator, row 11
+  EscribirUsuario(Citadas(casi));
+  fs::create_directories(Usuario().string() + ".lock");
+  EXPECT_EQ(ErrorDe(InicializarFuncion),
+            "No pudo establecerse el separador de listas para el usuario actual = ';'");
+  EXPECT_EQ(LeerTodo(Usuario()), kCabecera + kSeccionUsuario + Citadas(casi));
+
+  EscribirUsuario(Citadas(kFilasUsuario));
+  EXPECT_EQ(ErrorDe(InicializarFuncion), "");
 }
 
 TEST_F(Arranque, LaFila1FallidaDetieneTodoAntesDelSeparadorPropio) {

@@ -73,7 +73,7 @@ TEST_F(AvisosEscritorio, UnCambioDaUnNotifyConAmbosPreciosYSinCambioNinguno) {
   const Notificacion& n = nuevas[0];
   EXPECT_EQ(n.aplicacion, "Cambiolo");
   EXPECT_EQ(n.icono, "cambiolo");
-  EXPECT_EQ(n.cuerpo, QStringLiteral("COMPRA $1020 (sin cambio)\nVENTA $1060 → $1075 (+1,4 %)"));
+  EXPECT_EQ(n.cuerpo, QStringLiteral("COMPRA $1020 (sin cambio)\nVENTA $1075 ▲ +15 (+1,4 % hoy)"));
   EXPECT_FALSE(n.titulo.isEmpty());
   EXPECT_EQ(n.pistas.value(QStringLiteral("desktop-entry")).toString(), "cambiolo");
   EXPECT_EQ(n.anchoImagen, 48) << "the program's icon goes with it";
@@ -84,7 +84,7 @@ TEST_F(AvisosEscritorio, UnCambioDaUnNotifyConAmbosPreciosYSinCambioNinguno) {
   nuevas = Nuevas();
   ASSERT_EQ(nuevas.size(), 1u);
   EXPECT_EQ(nuevas[0].cuerpo,
-            QStringLiteral("COMPRA $1020 → $1030 (+1,0 %)\nVENTA $1075 → $1080 (+0,5 %)"));
+            QStringLiteral("COMPRA $1020 → $1030 (+1,0 %)\nVENTA $1080 ▲ +5 · hoy +20 (+1,9 %)"));
 }
 
 // The settings stored for the alerts hold from the next page on.

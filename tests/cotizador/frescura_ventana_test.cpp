@@ -2,7 +2,9 @@
 // the test moves.
 #include <QImage>
 #include <QLabel>
+#include <QSystemTrayIcon>
 
+#include "cotizador/Bandeja.h"
 #include "cotizador/PanelProgreso.h"
 #include "cotizador/nucleo/MotivoFallo.h"
 #include "servidor_prueba.h"
@@ -38,7 +40,7 @@ TEST_F(FrescuraVentana, GrisYMotivoCuandoVencenOLaPaginaLlegaSinPrecios) {
   EXPECT_EQ(w->lbConfirmado->text(), "") << "nothing confirmed before the first page";
 
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
-  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25");
+  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25 · = (0 % hoy)");
   EXPECT_GT(PixelesOscuros(w->lbCompra), 20);
   EXPECT_GT(PixelesOscuros(w->lbVenta), 20);
   EXPECT_EQ(w->lbVenta->toolTip(), "");
@@ -56,7 +58,7 @@ TEST_F(FrescuraVentana, GrisYMotivoCuandoVencenOLaPaginaLlegaSinPrecios) {
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_GT(PixelesOscuros(w->lbVenta), 20) << "a good page restores them";
   EXPECT_EQ(w->lbVenta->toolTip(), "");
-  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:31");
+  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:31 · = (0 % hoy)");
 
   // A page without the markers is no failure, but the prices are not confirmed by it.
   w->Ciclo().LeerPrecios(u"<html>En mantenimiento</html>");
@@ -81,7 +83,7 @@ TEST_F(FrescuraVentana, LasActualizacionesFallidasNoConfirman) {
   w->show();
   TicYEspera(*w);  // the first refresh comes at the first tick
   ASSERT_EQ(w->lbVenta->text(), "$1060");
-  ASSERT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25");
+  ASSERT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:25 · = (0 % hoy)");
 
   // The server now closes without answering: each refresh fails.
   for (int vuelta = 0; vuelta < 2; ++vuelta) {
@@ -98,7 +100,40 @@ TEST_F(FrescuraVentana, LasActualizacionesFallidasNoConfirman) {
   for (int i = 0; i < 60; ++i) TicYEspera(*w);
   EXPECT_EQ(w->lbStatus->text(), "");
   EXPECT_GT(PixelesOscuros(w->lbVenta), 20);
-  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:28");
+  EXPECT_EQ(w->lbConfirmado->text(), "Confirmados a las 10:28 · = (0 % hoy)");
+}
+
+// The day's move beside the confirmation, within the line's room, and the tray's icon
+// drawn from the price and greyed with it.
+TEST_F(FrescuraVentana, ElMovimientoDelDiaBajoLosPreciosYEnLaBandeja) {
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1100\r\n");
+  EscribirTodo(datos / "memo.txt",
+               "13/03 18:00 VENTA 1050 -> 1060\r\n14/03 09:00 VENTA 1060 -> 1100\r\n");
+  bandeja = true;
+  auto w = Crear();
+  w->show();
+  ASSERT_NE(w->Bandeja, nullptr);
+  const QImage logo = w->Bandeja->Icono()->icon().pixmap(32).toImage();
+
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1075"));
+  // The longest of the forms, the last move apart from the day's.
+  const QString texto = QStringLiteral("Confirmados a las 10:25 · ▼ −25 · hoy +15 (+1,4 %)");
+  EXPECT_EQ(w->lbConfirmado->text(), texto);
+  EXPECT_LE(w->lbConfirmado->fontMetrics().horizontalAdvance(texto),
+            w->lbConfirmado->contentsRect().width())
+      << "the line outgrows its room";
+  EXPECT_EQ(w->size(), QSize(352, 357));
+  EXPECT_EQ(w->Bandeja->Icono()->toolTip(),
+            "COMPRA $1020 · VENTA $1075 ▼ −25 · hoy +15 (+1,4 %)\n"
+            "Confirmados hace menos de un minuto");
+  const QImage vigente = w->Bandeja->Icono()->icon().pixmap(32).toImage();
+  EXPECT_NE(vigente, logo);
+  EXPECT_EQ(vigente, IconoBandeja(1075, nucleo::Sentido::Baja, false).pixmap(32).toImage());
+
+  Revisar(*w, 121);
+  EXPECT_EQ(w->Bandeja->Icono()->icon().pixmap(32).toImage(),
+            IconoBandeja(1075, nucleo::Sentido::Baja, true).pixmap(32).toImage())
+      << "stale prices, a grey icon";
 }
 
 }  // namespace

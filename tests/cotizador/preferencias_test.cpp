@@ -231,11 +231,11 @@ TEST_F(Preferencias, MenusDeLaVentanaYDeLaBandeja) {
 
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_EQ(w->Bandeja->Icono()->toolTip(),
-            "COMPRA $1020 · VENTA $1060\nConfirmados hace menos de un minuto");
+            "COMPRA $1020 · VENTA $1060 = (0 % hoy)\nConfirmados hace menos de un minuto");
   reloj->segundos += 180;
   w->Ciclo().RevisarFrescura();
   EXPECT_EQ(w->Bandeja->Icono()->toolTip(),
-            "COMPRA $1020 · VENTA $1060\nSin confirmar desde las 10:25\n"
+            "COMPRA $1020 · VENTA $1060 = (0 % hoy)\nSin confirmar desde las 10:25\n"
             "La última actualización correcta fue hace 3 min.");
 
   w->showMinimized();

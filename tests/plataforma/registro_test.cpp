@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "entorno.h"
@@ -171,6 +173,76 @@ TEST_F(Registro, NombresSinCasoConservanLaPrimeraGrafia) {
   EXPECT_TRUE(clave.Borrar(u"vAlOr"));
   EXPECT_FALSE(clave.Borrar(u"Valor")) << "already gone";
   EXPECT_EQ(clave.Leer(u"Valor"), std::nullopt);
+}
+
+// How many times the hive file was put in place (renamed over) while `accion` ran.
+int ReemplazosDuranteLaAccion(const fs::path& archivo, const std::function<void()>& accion) {
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_GE(inotify_add_watch(fd, archivo.parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  accion();
+  int n = 0;
+  alignas(inotify_event) char bufer[8192];
+  for (ssize_t leidos; (leidos = ::read(fd, bufer, sizeof bufer)) > 0;)
+    for (char* p = bufer; p < bufer + leidos;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(p);
+      if (e->len > 0 && archivo.filename() == e->name) ++n;
+      p += sizeof(inotify_event) + e->len;
+    }
+  ::close(fd);
+  return n;
+}
+
+TEST_F(Registro, SoloSeEscribeLoQueCambiaYVariosValoresDeUnaVez) {
+  ValorRegistro uno;
+  uno.tipo = TipoValor::Dword;
+  uno.numero = 1;
+  ValorRegistro texto;
+  texto.texto = u"a";
+  auto clave = ClaveRegistro::Abrir(Colmena::UsuarioActual, u"Software\\korvex", true);
+  ASSERT_TRUE(clave);
+  EXPECT_EQ(ReemplazosDuranteLaAccion(
+                Archivo(),
+                [&] {
+                  clave->EscribirVarios({{u"Left", uno}, {u"Top", uno}, {u"Nombre", texto}});
+                }),
+            1);
+  const std::string escrito = LeerTodo(Archivo());
+  struct Caso {
+    const char* que;
+    std::vector<std::pair<std::u16string, ValorRegistro>> valores;
+    int reemplazos;
+  };
+  ValorRegistro dos = uno;
+  dos.numero = 2;
+  ValorRegistro textoComoNumero = uno;
+  const Caso casos[] = {
+      {"the same values", {{u"Left", uno}, {u"Top", uno}}, 0},
+      {"names in other case", {{u"LEFT", uno}, {u"nombre", texto}}, 0},
+      {"a value changed and changed back", {{u"Left", dos}, {u"Left", uno}}, 0},
+      {"another type", {{u"Nombre", textoComoNumero}}, 1},
+      {"two changed", {{u"Left", dos}, {u"Top", dos}}, 1},
+      {"a new value", {{u"Otro", uno}}, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    const std::string antes = LeerTodo(Archivo());
+    EXPECT_EQ(ReemplazosDuranteLaAccion(Archivo(), [&] { clave->EscribirVarios(c.valores); }),
+              c.reemplazos);
+    if (c.reemplazos == 0) {
+      EXPECT_EQ(LeerTodo(Archivo()), antes);
+    }
+  }
+  EXPECT_EQ(clave->Leer(u"Top"), dos);
+  EXPECT_EQ(clave->Leer(u"Nombre"), textoComoNumero);
+  // One value through the store: written when it changes, not when it does not.
+  AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex");
+  EXPECT_EQ(ReemplazosDuranteLaAccion(Archivo(), [&] { almacen.EscribirEntero(u"", u"Top", 2); }),
+            0);
+  EXPECT_EQ(ReemplazosDuranteLaAccion(Archivo(), [&] { almacen.EscribirEntero(u"", u"Top", 3); }),
+            1);
+  EXPECT_NE(escrito, LeerTodo(Archivo()));
 }
 
 TEST_F(Registro, SinCarpetaPosibleNoHayClave) {

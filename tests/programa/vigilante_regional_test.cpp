@@ -86,8 +86,9 @@ TEST_F(VigilanteRegional, OtrasEscriturasDeLaColmenaNoCambianElFormato) {
          ASSERT_TRUE(clave);
          clave->EscribirTexto(u"Status2", u"x");
        }},
-      {"the same value written again",
-       [] { ASSERT_NE(SetLocaleInfoW(GetUserDefaultLCID(), kLocaleSTime, u"."), 0); }},
+      // This program no longer writes a value that is there already; another may.
+      {"the hive written again with the same values",
+       [&] { EscribirTodo(colmena, LeerTodo(colmena)); }},
       {"the system default's hive",
        [] { ASSERT_NE(SetLocaleInfoW(GetSystemDefaultLCID(), kLocaleSTime, u"-"), 0); }},
       // Taking the values now would fall back to the C library's for all of them.

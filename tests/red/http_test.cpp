@@ -5,7 +5,13 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
 #include "obtencion_prueba.h"
+#include "red/HTTP_contexto.h"
 
 using red::CancelacionObtencion;
 using red::ErrorProtocoloHTTP;
@@ -237,6 +243,73 @@ TEST_F(ObtenerPaginaTest, SoloTLS12ConCertificadoValidoParaElHost) {
 
   for (const auto* s : {&solo13, &ajeno, &desconocido, &caducado})
     for (const auto& c : s->Conexiones()) EXPECT_EQ(c.peticion, "") << "a request went out";
+}
+
+// The authorities are parsed once and kept while their file stays the same; a file
+// rewritten or another SSL_CERT_FILE is taken at the next fetch, without a restart.
+TEST_F(ObtenerPaginaTest, LasRaicesSeCarganUnaVezYSeRecarganSiCambiaSuArchivo) {
+  ServidorPrueba a({.tls = true});
+  ServidorPrueba b({.tls = true});
+  a.ServirSiempre("de a");
+  b.ServirSiempre("de b");
+  const auto archivo = entorno_.Raiz() / "raices.pem";
+  // A comment before a certificate is allowed in a bundle; here it makes each version
+  // of the file a size of its own.
+  EscribirTodo(archivo, "# a\n" + LeerTodo(a.ArchivoCA()));
+  entorno_.Fijar("SSL_CERT_FILE", archivo.string());
+
+  const auto primero = red::ContextoTLS();
+  EXPECT_EQ(Obtener(a.Direccion("/", "localhost")), u"de a");
+  EXPECT_EQ(Obtener(a.Direccion("/", "localhost")), u"de a");
+  EXPECT_EQ(red::ContextoTLS(), primero) << "the same file must not be parsed again";
+
+  EscribirTodo(archivo, "# ahora b\n" + LeerTodo(b.ArchivoCA()));
+  EXPECT_EQ(Obtener(b.Direccion("/", "localhost")), u"de b");
+  const std::string sinConfianza = FalloReescrito(a.Direccion("/", "localhost"));
+  EXPECT_TRUE(EmpiezaCon(sinConfianza, "ErrorTLS: TLS handshake failed: ")) << sinConfianza;
+  const auto segundo = red::ContextoTLS();
+  EXPECT_NE(segundo, primero);
+
+  // Another variable's value is another source, even with the same bytes.
+  ConfiarEn(a);
+  EXPECT_EQ(Obtener(a.Direccion("/", "localhost")), u"de a");
+  EXPECT_NE(red::ContextoTLS(), segundo);
+}
+
+// Fetches on several threads while the context is replaced under them: each keeps the
+// one it started with (AddressSanitizer would see one freed under a handshake).
+TEST_F(ObtenerPaginaTest, UnContextoReemplazadoNoFaltaALasObtencionesEnCurso) {
+  ServidorPrueba s({.tls = true});
+  s.ServirSiempre("pagina");
+  const auto archivo = entorno_.Raiz() / "raices.pem";
+  EscribirTodo(archivo, LeerTodo(s.ArchivoCA()));
+  entorno_.Fijar("SSL_CERT_FILE", archivo.string());
+  std::atomic<bool> fin = false;
+  std::thread cambios([&] {
+    // The file's time moved on and on, its bytes left whole (on Windows a reader cannot
+    // open a file while it is renamed over): each new time is a version to load again.
+    const auto desde = std::filesystem::last_write_time(archivo);
+    for (int i = 1; !fin; ++i) {
+      std::filesystem::last_write_time(archivo, desde + std::chrono::seconds(i));
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  std::vector<std::thread> hilos;
+  std::atomic<int> bien = 0;
+  for (int h = 0; h < 3; ++h)
+    hilos.emplace_back([&] {
+      for (int i = 0; i < 5; ++i) {
+        try {
+          if (Obtener(s.Direccion("/", "localhost")) == u"pagina") ++bien;
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << e.what();
+        }
+      }
+    });
+  for (auto& h : hilos) h.join();
+  fin = true;
+  cambios.join();
+  EXPECT_EQ(bien, 15);
 }
 
 TEST_F(ObtenerPaginaTest, ElEsquemaEligeElTransporteSinImportarMayusculas) {

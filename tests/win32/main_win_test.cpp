@@ -223,10 +223,16 @@ TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:32");
   EXPECT_NE(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Venta), u"Sin precios desde las 14:32");
-  v->MostrarFrescura({u"Confirmados a las 14:33", u"", false, u"", u"", {}, {}});
+  v->MostrarFrescura({u"Confirmados a las 14:33", u"", false, u"", u"▼ −5 · hoy +15 (+1,4 %)", 1075,
+                      nucleo::Sentido::Baja});
   EXPECT_EQ(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->lbVenta.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Compra), u"");
+  EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:33 · ▼ −5 · hoy +15 (+1,4 %)");
+  // A move that would outgrow the line's room gives way.
+  v->MostrarFrescura({u"Confirmados a las 14:34", u"", false, u"", std::u16string(200, u'='), 1075,
+                      nucleo::Sentido::Igual});
+  EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:34");
 }
 
 // Where the last character of the journal box is drawn lies inside the box.

@@ -178,6 +178,7 @@ class VistaGrabadora : public VistaCiclo {
   int partes = -1, total = -1;
   std::string compra, venta;  // the price labels
   TextosFrescura frescura;
+  int frescuras = 0;  // times told
   std::vector<std::string> errores;
   int terminadas = 0;
   std::string pendientes;  // what the window says of the lines waiting
@@ -196,7 +197,10 @@ class VistaGrabadora : public VistaCiclo {
     partes = p;
     total = t;
   }
-  void MostrarFrescura(const TextosFrescura& t) override { frescura = t; }
+  void MostrarFrescura(const TextosFrescura& t) override {
+    frescura = t;
+    ++frescuras;
+  }
   void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
   void MostrarPendientes(const std::u16string& a) override { pendientes = plataforma::Utf8(a); }
   void ActualizacionMostrada() override { ++terminadas; }
@@ -739,6 +743,26 @@ TEST_F(Ciclo, SoloLaActualizacionCompletaDejaSuConfirmacion) {
   EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)),
             (nucleo::Confirmacion{1020, 1060, reloj->momento,
                                   plataforma::DesfaseUtc(reloj->momento), 60}));
+}
+
+// Reviewed at every tick, told to the window only when a text changes: an idle window
+// is not woken to set the same texts again.
+TEST_F(Ciclo, LaFrescuraSoloSeDiceCuandoCambia) {
+  auto c = Crear();
+  Refrescar(*c);
+  const int tras = vista.frescuras;
+  ASSERT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:25");
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(Tic(*c));
+  EXPECT_EQ(vista.frescuras, tras) << "the same texts told again";
+
+  // A minute on, the tray's summary says so.
+  reloj->segundos += 60;
+  Tic(*c);
+  EXPECT_EQ(vista.frescuras, tras + 1);
+  EXPECT_NE(vista.frescura.resumen.find(u"hace 1 min"), std::u16string::npos)
+      << plataforma::Utf8(vista.frescura.resumen);
+  Tic(*c);
+  EXPECT_EQ(vista.frescuras, tras + 1);
 }
 
 // Journal lines that cannot be written wait; at closing, those still unwritten are

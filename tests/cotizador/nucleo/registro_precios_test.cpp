@@ -100,6 +100,33 @@ TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
   EXPECT_FALSE(fs::exists(datos / "memo.txt"));
 }
 
+// The history may take the journal's bytes from memory only while they are the file's.
+TEST_F(RegistroNucleo, LosBytesDelDiarioSonLosDelArchivoMientrasNoCambie) {
+  // Kept with other line breaks than the file's: not the file's bytes.
+  EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\n");
+  EXPECT_FALSE(Crear().BytesDelArchivoDiario());
+  {
+    RegistroPrecios otro = Crear();
+    otro.Cargar();
+    EXPECT_FALSE(otro.BytesDelArchivoDiario());
+  }
+
+  EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\r\n");
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  auto igualAlArchivo = [&] {
+    const auto bytes = r.BytesDelArchivoDiario();
+    return bytes && std::string(*bytes) == LeerTodo(datos / "memo.txt");
+  };
+  EXPECT_TRUE(igualAlArchivo()) << "as loaded";
+  r.Fijar(Precio::Venta, 1060);
+  EXPECT_TRUE(igualAlArchivo()) << "after a recorded line";
+
+  // Another hand adds a line: the file must be read.
+  EscribirTodo(datos / "memo.txt", LeerTodo(datos / "memo.txt") + "14/03 11:00 VENTA 1 -> 2\r\n");
+  EXPECT_FALSE(r.BytesDelArchivoDiario());
+}
+
 }  // namespace
 
 // Every page read through gives the prices it had and what they replaced; a page
