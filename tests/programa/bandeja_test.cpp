@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,25 @@ class EscritorioConBandeja : public ::testing::Test {
     return img.isNull() ? -1 : n;
   }
 
+  // The tray icon's pixels as the tray shows them: how many are clearly green (the
+  // background of a rise) and how many have any colour at all.
+  std::pair<int, int> VerdesYColoreadosEnIcono(const VentanaX& v) const {
+    const fs::path png = entorno.Raiz() / "icono.png";
+    fs::remove(png);
+    escritorio.Ejecutar({"import", "-window", std::to_string(v.id), png.string()}, 30s);
+    const QImage img(QString::fromStdString(png.string()));
+    int verdes = 0, coloreados = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb c = img.pixel(x, y);
+        if (qGreen(c) > qRed(c) + 60 && qGreen(c) > qBlue(c) + 30) ++verdes;
+        if (std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)}) >
+            24)
+          ++coloreados;
+      }
+    return img.isNull() ? std::pair{-1, -1} : std::pair{verdes, coloreados};
+  }
+
   EntornoTemporal entorno;
   EscritorioX escritorio;
   BusSesion bus;
@@ -167,7 +187,7 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
   ASSERT_TRUE(servicio.EsperarCantidad(1, 30s)) << "no notification after the first prices";
   const auto recibidas = servicio.Recibidas();
   EXPECT_EQ(recibidas[0].cuerpo,
-            QStringLiteral("COMPRA $1010 → $1020 (+1,0 %)\nVENTA $1050 → $1060 (+1,0 %)"));
+            QStringLiteral("COMPRA $1010 → $1020 (+1,0 %)\nVENTA $1060 ▲ +10 (+1,0 % hoy)"));
   EXPECT_EQ(recibidas[0].aplicacion, "Cambiolo");
   ASSERT_FALSE(servidor.Conexiones().empty());
   EXPECT_EQ(servidor.Conexiones()[0].peticion.rfind("GET /desde-registro ", 0), 0u)
@@ -180,6 +200,10 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
   std::optional<VentanaX> icono;
   ASSERT_TRUE(EsperarQue([&] { return (icono = Buscar(p.Pid(), EsIcono)).has_value(); }, 20s))
       << "no icon in the tray";
+  // The price on the green of a rise, where the logo alone had the green of its coin:
+  // told apart by the digits' white, counted as not coloured.
+  const auto [verdes, coloreados] = VerdesYColoreadosEnIcono(*icono);
+  EXPECT_GT(verdes, icono->ancho * icono->alto / 4) << "the icon shows no rise";
   auto menu = AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
                         "bandeja-menu.png");
   ASSERT_TRUE(menu) << "the tray's menu never opened";
@@ -198,6 +222,8 @@ TEST_F(EscritorioConBandeja, AvisoBandejaMenuYPreciosVencidos) {
   EXPECT_TRUE(EsperarQue([&] { return OscurosEnVenta(*ventana) == 0; }, 10s))
       << "the price is still black";
   Capturar("bandeja-ventana-vencida.png");
+  EXPECT_TRUE(EsperarQue([&] { return VerdesYColoreadosEnIcono(*icono).second == 0; }, 10s))
+      << "the icon kept its colour with stale prices";
   EXPECT_EQ(servicio.Recibidas().size(), 1u) << "no change, no notification";
 
   // Closing the window ends the program, tray or not.
