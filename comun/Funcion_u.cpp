@@ -37,6 +37,11 @@ std::u16string CarpetaEspecial(int32_t identificador) {
   return plataforma::CarpetaEspecialSO(identificador);
 }
 
+std::u16string RutaCarpetaDatos() {
+  const std::u16string local = CarpetaEspecial(plataforma::kCsidlLocalAppData);
+  return local.empty() ? u"" : local + plataforma::kSeparador + u"korvex";
+}
+
 std::u16string CarpetaDatos() {
   std::u16string ruta =
       CarpetaEspecial(plataforma::kCsidlLocalAppData) + plataforma::kSeparador + u"korvex";

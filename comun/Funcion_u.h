@@ -27,6 +27,10 @@ void GrabarArchivo(const std::u16string& ruta, const std::u16string& contenido,
 std::u16string CarpetaAplicacion();
 // The special folder's path (see plataforma::CarpetaEspecialSO).
 std::u16string CarpetaEspecial(int32_t identificador);
+// The local application-data folder followed by "/korvex", without looking at the
+// disk: the folder CarpetaDatos gives, for a reader that must not create it. Empty when
+// the system names no such folder (no $XDG_DATA_HOME and no $HOME).
+std::u16string RutaCarpetaDatos();
 // The local application-data folder followed by "/korvex", created when missing
 // together with any missing parent (private to the user). Throws plataforma::ErrorES
 // when it cannot be created.

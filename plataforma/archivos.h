@@ -50,6 +50,12 @@ bool AccesoDenegado(int codigo);
 // when it cannot be opened or is not a plain file; never waits on a pipe or a device.
 std::string LeerBytes(const std::u16string& ruta);
 
+// As LeerBytes, but nothing when no file is at the path (the folders on the way could
+// be searched and hold no such name). Anything else that keeps it from being read (no
+// permission on the file or on a folder on the way, not a plain file) throws
+// ErrorAbrirArchivo, so that an unreadable file is never taken for a missing one.
+std::optional<std::string> LeerBytesSiExiste(const std::u16string& ruta);
+
 // One version of a file: the file itself (its device and number) with its size and
 // its time of last change. Any write, by this program or another, gives another one.
 struct VersionArchivo {
@@ -87,6 +93,11 @@ ContenidoArchivo LeerVersion(const std::u16string& ruta);
 // `nueva`, when given, receives the version written.
 bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes,
                        VersionArchivo* nueva = nullptr);
+
+// As ReemplazarArchivo without waiting for the disk (no flush of the file or the
+// folder): for a small file that readers tolerate missing, old or empty after a crash,
+// rewritten often enough that a flush each time would cost more than it keeps.
+bool ReemplazarSinEsperarDisco(const std::u16string& ruta, std::string_view bytes);
 
 // As ReemplazarArchivo, for a file in a folder that others may write to: a link at the
 // name is never followed, and only the user's own plain file (or none) is replaced.

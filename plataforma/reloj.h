@@ -30,4 +30,9 @@ class Reloj {
 // The system's local time.
 std::shared_ptr<Reloj> RelojSistema();
 
+// How far the local time `local` is ahead of UTC, in seconds (negative west of
+// Greenwich), by the rules of the zone in force; an hour that a change to summer time
+// skips or repeats takes one of the offsets around it.
+int32_t DesfaseUtc(const FechaHora& local);
+
 }  // namespace plataforma

@@ -15,10 +15,12 @@
 #include "comun/Funcion_u.h"
 #include "cotizador/Avisos.h"
 #include "cotizador/Main_u.h"
+#include "cotizador/nucleo/ResumenEstado.h"
 #include "marco/Errores_u.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
 #include "plataforma/sonido.h"
+#include "plataforma/texto.h"
 #include "programa/Aplicacion_u.h"
 #include "programa/Cierre.h"
 #include "programa/VigilanteRegional.h"
@@ -91,6 +93,17 @@ void EscribirFalloDeArranque(const QString& mensaje) {
   std::fflush(stderr);
 }
 
+// `cambiolo --estado[=json]`: the quote at a glance on standard output; gives the exit
+// code.
+int ResponderEstado(nucleo::OpcionEstado opcion) {
+  const nucleo::RespuestaEstado r =
+      nucleo::ResponderEstado(opcion, comun::RutaCarpetaDatos(), *plataforma::RelojSistema());
+  const std::string salida = plataforma::Utf8(r.salida), error = plataforma::Utf8(r.error);
+  std::fwrite(salida.data(), 1, salida.size(), stdout);
+  std::fwrite(error.data(), 1, error.size(), stderr);
+  return std::fflush(stdout) == 0 ? r.codigo : 1;
+}
+
 void MostrarFalloDeArranque(const QString& mensaje) {
   // Plain text: the message may quote a line of the user's file, which is not markup.
   QMessageBox caja(QMessageBox::Critical, kTitulo, mensaje);
@@ -125,6 +138,13 @@ bool OtraInstanciaActiva() {
 }
 
 int EjecutarPrograma(int argc, char** argv) {
+  // A status bar's question is answered from the data folder alone, before anything that
+  // writes (the load-time set-up), needs a display (the toolkit) or takes the instance's
+  // marker, so it works beside the running program and without a session.
+  for (int i = 1; i < argc; ++i)
+    if (const auto opcion = nucleo::LeerOpcionEstado(argv[i]);
+        opcion != nucleo::OpcionEstado::Ninguna)
+      return ResponderEstado(opcion);
   std::setlocale(LC_ALL, "");
   // The run's date and time separators are those the user's settings hold now,
   // before the set-up below writes its own.

@@ -6,6 +6,7 @@
 #include "comun/Diagnostico_u.h"
 #include "comun/Funcion_u.h"
 #include "cotizador/nucleo/MotivoFallo.h"
+#include "cotizador/nucleo/ResumenEstado.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/errores.h"
@@ -201,11 +202,22 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
   if (lectura.venta && lectura.venta->Cambio())
     movimiento_ = ConCambio(movimiento_, lectura.venta->antes, lectura.venta->ahora);
   frescura_.Anotar(lectura);
+  if (lectura.Completa()) DejarConfirmacion(lectura.compra->ahora, lectura.venta->ahora);
   RevisarFrescura();
   AvisarPendientes();
   if (dep_.avisos)
     if (const auto aviso = DecidirAviso(lectura, ajustes_, TextoMovimiento(movimiento_)))
       dep_.avisos->Avisar(*aviso);
+}
+
+// `cambiolo --estado` reads when the prices were last confirmed and whether they are
+// old by then, without the running program: one small rename per refresh that gave both
+// prices, never flushed (a crash costs a reader only the exact time). A failed write is
+// not told: the reader then falls back on the settings file and the journal.
+void CicloRefresco::DejarConfirmacion(int32_t compra, int32_t venta) {
+  const plataforma::FechaHora ahora = dep_.reloj->Ahora();
+  GrabarConfirmacion(dep_.carpetaDatos,
+                     {compra, venta, ahora, plataforma::DesfaseUtc(ahora), frescura_.Periodo()});
 }
 
 void CicloRefresco::RevisarFrescura() {

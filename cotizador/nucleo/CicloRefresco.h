@@ -169,6 +169,7 @@ class CicloRefresco {
   void CerrarDiario();
   void AvisarPendientes();
   bool AplicarPeriodo();
+  void DejarConfirmacion(int32_t compra, int32_t venta);
   void SeguirDia(const plataforma::FechaHora& ahora);
 
   DependenciasCiclo dep_;

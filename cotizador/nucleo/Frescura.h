@@ -41,6 +41,7 @@ class ControlFrescura {
   Frescura Estado() const;
   // Another period from now on (the user chose one): the stale rule follows it at once.
   void FijarPeriodo(int64_t periodo) { periodo_ = periodo; }
+  // Seconds from one refresh to the next, by which the prices grow old.
   int64_t Periodo() const { return periodo_; }
 
  private:

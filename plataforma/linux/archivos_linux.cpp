@@ -114,8 +114,10 @@ VersionArchivo VersionDe(const struct stat& st) {
           static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-// Replaces the plain file at `destino` (or makes it) through a temporary sibling.
-bool ReemplazarEn(const std::string& destino, std::string_view bytes, VersionArchivo* nueva) {
+// Replaces the plain file at `destino` (or makes it) through a temporary sibling;
+// `esperar`: flushes the file and the folder, so that the new content survives a crash.
+bool ReemplazarEn(const std::string& destino, std::string_view bytes, VersionArchivo* nueva,
+                  bool esperar = true) {
   const std::string carpeta = CarpetaDe(destino);
   struct stat st;
   const bool existe = ::stat(destino.c_str(), &st) == 0;
@@ -137,7 +139,7 @@ bool ReemplazarEn(const std::string& destino, std::string_view bytes, VersionArc
     modo = 0666 & ~um;
   }
   ::fchmod(fd.Fd(), modo);
-  bool ok = EscribirTodo(fd.Fd(), bytes) && ::fsync(fd.Fd()) == 0;
+  bool ok = EscribirTodo(fd.Fd(), bytes) && (!esperar || ::fsync(fd.Fd()) == 0);
   struct stat escrito;
   if (ok && nueva) ok = ::fstat(fd.Fd(), &escrito) == 0;
   ok = fd.Cerrar() && ok;
@@ -146,7 +148,7 @@ bool ReemplazarEn(const std::string& destino, std::string_view bytes, VersionArc
     ::unlink(tmp.c_str());
     return false;
   }
-  SincronizarCarpeta(carpeta);
+  if (esperar) SincronizarCarpeta(carpeta);
   BorrarTemporalesViejos(carpeta, destino);
   if (nueva) *nueva = VersionDe(escrito);
   return true;
@@ -272,6 +274,12 @@ bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, Versi
   return ReemplazarEn(*resuelto, bytes, nueva);
 }
 
+bool ReemplazarSinEsperarDisco(const std::u16string& ruta, std::string_view bytes) {
+  const auto resuelto = DestinoFinal(N(ruta));
+  if (!resuelto) return false;
+  return ReemplazarEn(*resuelto, bytes, nullptr, /*esperar=*/false);
+}
+
 bool ReemplazarArchivoPropio(const std::u16string& ruta, std::string_view bytes) {
   const std::string n = N(ruta);
   struct stat st;
@@ -326,6 +334,14 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   // Once fsync has succeeded the bytes are on the disk; a failure to close changes
   // nothing of that.
   return ResultadoAgregar::Agregado;
+}
+
+std::optional<std::string> LeerBytesSiExiste(const std::u16string& ruta) {
+  struct stat st;
+  // ENOENT: some folder on the way or the name itself is missing; a folder that cannot
+  // be searched gives EACCES instead, and the read below says so.
+  if (::stat(N(ruta).c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
+  return LeerBytes(ruta);
 }
 
 std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta) {

@@ -24,6 +24,19 @@ int64_t Reloj::Segundos() const {
   return static_cast<int64_t>(t.tv_sec);
 }
 
+int32_t DesfaseUtc(const FechaHora& local) {
+  std::tm tm{};
+  tm.tm_year = local.anio - 1900;
+  tm.tm_mon = local.mes - 1;
+  tm.tm_mday = local.dia;
+  tm.tm_hour = local.hora;
+  tm.tm_min = local.minuto;
+  tm.tm_sec = local.segundo;
+  tm.tm_isdst = -1;  // the zone's rules say whether summer time applies
+  if (std::mktime(&tm) == static_cast<std::time_t>(-1)) return 0;
+  return static_cast<int32_t>(tm.tm_gmtoff);
+}
+
 std::shared_ptr<Reloj> RelojSistema() {
   static auto reloj = std::make_shared<RelojLocal>();
   return reloj;

@@ -303,8 +303,12 @@ bool ReemplazarArchivoPropio(const std::u16string& ruta, std::string_view bytes)
   return ReemplazarArchivo(ruta, bytes);
 }
 
-bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
-                       VersionArchivo* nueva) {
+namespace {
+
+// `esperar`: the file flushed and the rename written through, so that the new content
+// survives a crash.
+bool ReemplazarEn(const std::u16string& pedida, std::string_view bytes, VersionArchivo* nueva,
+                  bool esperar) {
   const std::optional<std::u16string> destino = DestinoFinal(pedida);
   if (!destino) return false;
   const std::u16string& ruta = *destino;
@@ -326,7 +330,7 @@ bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
     if (!h && ::GetLastError() != ERROR_FILE_EXISTS) return false;
   }
   if (!h) return false;
-  bool ok = EscribirTodo(h.Get(), bytes) && ::FlushFileBuffers(h.Get());
+  bool ok = EscribirTodo(h.Get(), bytes) && (!esperar || ::FlushFileBuffers(h.Get()));
   // The rename keeps the file itself (its number) and its times: its version now is
   // the one the name will have.
   std::optional<VersionArchivo> escrita;
@@ -340,7 +344,9 @@ bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
   // A rename within the folder, so atomic; write-through returns only once the new
   // name is on the disk. It fails while another process has the old file open without
   // delete sharing (our own readers share only reading): the old file then stays.
-  if (ok) ok = ::MoveFileExW(W(tmp), W(ruta), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (ok)
+    ok = ::MoveFileExW(W(tmp), W(ruta),
+                       MOVEFILE_REPLACE_EXISTING | (esperar ? MOVEFILE_WRITE_THROUGH : 0));
   if (!ok) {
     ::DeleteFileW(W(tmp));
     return false;
@@ -348,6 +354,16 @@ bool ReemplazarArchivo(const std::u16string& pedida, std::string_view bytes,
   BorrarTemporalesViejos(ruta);
   if (nueva) *nueva = *escrita;
   return true;
+}
+
+}  // namespace
+
+bool ReemplazarArchivo(const std::u16string& ruta, std::string_view bytes, VersionArchivo* nueva) {
+  return ReemplazarEn(ruta, bytes, nueva, /*esperar=*/true);
+}
+
+bool ReemplazarSinEsperarDisco(const std::u16string& ruta, std::string_view bytes) {
+  return ReemplazarEn(ruta, bytes, nullptr, /*esperar=*/false);
 }
 
 bool AgregarAArchivo(const std::u16string& ruta, std::string_view bytes) {
@@ -411,6 +427,14 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   if (!despues) return ResultadoAgregar::Fallo;
   version = *despues;
   return ResultadoAgregar::Agregado;
+}
+
+std::optional<std::string> LeerBytesSiExiste(const std::u16string& ruta) {
+  if (::GetFileAttributesW(W(ruta)) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = ::GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return std::nullopt;
+  }
+  return LeerBytes(ruta);
 }
 
 std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta) {

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <exception>
@@ -12,11 +13,13 @@
 #include "comun/Funcion_u.h"
 #include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
+#include "cotizador/nucleo/ResumenEstado.h"
 #include "cotizador/win/MainWin.h"
 #include "marco/nucleo/ArchivosModulo.h"
 #include "marco/win/Ventana.h"
 #include "plataforma/archivos.h"
 #include "plataforma/instancia.h"
+#include "plataforma/reloj.h"
 #include "plataforma/sonido.h"
 #include "plataforma/texto.h"
 
@@ -40,6 +43,44 @@ void FalloDeArranque(const std::u16string& mensaje) {
   std::fwrite(linea.data(), 1, linea.size(), stderr);
   std::fflush(stderr);
   MessageBoxW(nullptr, win32::W(mensaje), win32::W(kTitulo), MB_OK | MB_ICONERROR);
+}
+
+// A GUI program has no console of its own. Redirected (a bar's pipe, a file), its
+// standard handles are there and take UTF-8 bytes; started from a console, they are
+// not, and the text goes to the parent's console as UTF-16, which it shows whatever
+// its code page.
+void Escribir(DWORD cual, const std::u16string& texto) {
+  if (texto.empty()) return;
+  HANDLE h = GetStdHandle(cual);
+  HANDLE propio = nullptr;
+  if (!h || h == INVALID_HANDLE_VALUE) {
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+    propio = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (propio == INVALID_HANDLE_VALUE) return;
+    h = propio;
+  }
+  DWORD modo = 0, escritos = 0;
+  if (GetConsoleMode(h, &modo)) {
+    WriteConsoleW(h, win32::W(texto), static_cast<DWORD>(texto.size()), &escritos, nullptr);
+  } else {
+    const std::string bytes = plataforma::Utf8(texto);
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
+  }
+  if (propio) CloseHandle(propio);
+}
+
+// `cambiolo.exe --estado[=json]`: the option given, or Ninguna.
+nucleo::OpcionEstado OpcionDeLaLinea() {
+  int n = 0;
+  LPWSTR* argumentos = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!argumentos) return nucleo::OpcionEstado::Ninguna;
+  nucleo::OpcionEstado opcion = nucleo::OpcionEstado::Ninguna;
+  for (int i = 1; i < n && opcion == nucleo::OpcionEstado::Ninguna; ++i)
+    opcion = nucleo::LeerOpcionEstado(
+        plataforma::Utf8(reinterpret_cast<const char16_t*>(argumentos[i])));
+  LocalFree(argumentos);
+  return opcion;
 }
 
 }  // namespace
@@ -77,6 +118,15 @@ bool OtraInstanciaActiva() {
 }
 
 int EjecutarProgramaWin(int comoMostrar) {
+  // A status bar's question is answered from the data folder alone, before the set-up
+  // that writes the regional settings, any window or the instance's marker.
+  if (const auto opcion = OpcionDeLaLinea(); opcion != nucleo::OpcionEstado::Ninguna) {
+    const nucleo::RespuestaEstado r =
+        nucleo::ResponderEstado(opcion, comun::RutaCarpetaDatos(), *plataforma::RelojSistema());
+    Escribir(STD_OUTPUT_HANDLE, r.salida);
+    Escribir(STD_ERROR_HANDLE, r.error);
+    return r.codigo;
+  }
   // The run's date and time separators are the user's before the set-up writes its own.
   TomarFormatoRegional();
   try {

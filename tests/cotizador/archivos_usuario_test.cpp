@@ -122,7 +122,9 @@ TEST_F(ArchivosDelUsuario, EnlacesSimbolicosSiguenSiendoEnlaces) {
   EXPECT_EQ(LeerTodo(sincronizada / "diario.txt"),
             "13/03 09:00 COMPRA 1000 -> 1010\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n");
   EXPECT_EQ(LeerTodo(sincronizada / "precios.ini"), "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
-  EXPECT_EQ(Nombres(datos), (std::vector<std::string>{"Cambiolo.ini", "memo.txt"}));
+  // The record of the confirmation (both prices came) sits beside them.
+  EXPECT_EQ(Nombres(datos),
+            (std::vector<std::string>{"Cambiolo.estado", "Cambiolo.ini", "memo.txt"}));
   EXPECT_EQ(Nombres(sincronizada), (std::vector<std::string>{"diario.txt", "precios.ini"}));
 }
 
@@ -192,7 +194,9 @@ TEST_P(DiarioNoComun, SeAvisaUnaVezYNoSeEscribeEncima) {
   if (tipo == fs::file_type::directory) {
     EXPECT_TRUE(fs::is_empty(memo));
   }
-  EXPECT_EQ(Nombres(datos), (std::vector<std::string>{"Cambiolo.ini", "memo.txt"}));
+  // The record of the confirmation (both prices came) sits beside them.
+  EXPECT_EQ(Nombres(datos),
+            (std::vector<std::string>{"Cambiolo.estado", "Cambiolo.ini", "memo.txt"}));
 }
 
 const CasoDiario kDiarios[] = {

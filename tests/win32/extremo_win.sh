@@ -169,6 +169,20 @@ kill -0 "$primero" 2>/dev/null || falla "the first instance ended"
 ventanas=$(xdo search --name "$patron" | wc -l)
 [ "$ventanas" -eq 1 ] || falla "$ventanas windows after a second start"
 
+# A status bar's question while it runs: the record its refresh left, read with no
+# window, no marker and no set-up, on standard output as UTF-8 (a redirected GUI program).
+set +e
+timeout 60 "$wine" "$programa" --estado=json >"$trabajo/estado.json" 2>"$trabajo/estado.err"
+codigo=$?
+set -e
+[ "$codigo" -eq 0 ] || falla "--estado=json gave $codigo: $(cat "$trabajo/estado.err")"
+python3 -c 'import json, sys
+d = json.load(open(sys.argv[1]))
+assert (d["compra"], d["venta"], d["class"]) == (1030, 1080, "sube"), d
+assert d["text"].startswith("COMPRA $1030 \u00b7 VENTA $1080 \u25b2 +5"), d' "$trabajo/estado.json" ||
+  falla "--estado=json: $(cat "$trabajo/estado.json")"
+kill -0 "$primero" 2>/dev/null || falla "the first instance ended"
+
 # The prices move on the server: the next refresh, 60 ticks after the first, records it.
 echo "1040 1080" >"$trabajo/precios.txt"
 esperar_linea 90 ' COMPRA 1030 -> 1040'

@@ -19,6 +19,7 @@
 #include "comun/Funcion_u.h"
 #include "cotizador/nucleo/Extraccion.h"
 #include "cotizador/nucleo/MotivoFallo.h"
+#include "cotizador/nucleo/ResumenEstado.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "plataforma/almacen_registro.h"
@@ -715,6 +716,35 @@ TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
   Refrescar(*c);
   EXPECT_FALSE(vista.frescura.vencidos);
   EXPECT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:28");
+}
+
+// Each refresh that gives both prices leaves its time for `cambiolo --estado`, with the
+// period in force; one that gives only one price, or fails, leaves the last one as it was.
+TEST_F(Ciclo, SoloLaActualizacionCompletaDejaSuConfirmacion) {
+  const fs::path archivo = datos / "Cambiolo.estado";
+  auto c = Crear();
+  EXPECT_FALSE(fs::exists(archivo)) << "nothing confirmed yet";
+  Refrescar(*c);
+  const nucleo::Confirmacion primera{1020, 1060, reloj->momento,
+                                     plataforma::DesfaseUtc(reloj->momento), 60};
+  EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)), primera);
+
+  reloj->momento.minuto = 26;
+  fuente.Encolar(
+      {u"<html>" + std::u16string(kMarcadorCompra) + u"1030</div></div></html>", "", false});
+  c->ActualizarAhora();
+  ASSERT_TRUE(cola.CorrerUna());
+  fuente.Encolar({u"", "ErrorSocket: Cannot connect", false, Fallo{MotivoFallo::SinConexion}});
+  c->ActualizarAhora();
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)), primera);
+
+  reloj->momento.minuto = 27;
+  c->ActualizarAhora();
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)),
+            (nucleo::Confirmacion{1020, 1060, reloj->momento,
+                                  plataforma::DesfaseUtc(reloj->momento), 60}));
 }
 
 // Reviewed at every tick, told to the window only when a text changes: an idle window
