@@ -44,9 +44,11 @@ bool Entero(std::string_view s, size_t& i, int32_t& v) {
 bool EnteroSimple(const char* s, const char* fin, const char*& p, int32_t& v) {
   int32_t r = 0;
   const char* q = s;
-  for (; q != fin && q - s < 10 && static_cast<unsigned char>(*q - '0') <= 9; ++q)
-    r = r * 10 + (*q - '0');
-  if (q == s || q - s > 9) return false;
+  auto digito = [&](const char* c) {
+    return c != fin && static_cast<unsigned char>(*c - '0') <= 9;
+  };
+  for (; q - s < 9 && digito(q); ++q) r = r * 10 + (*q - '0');
+  if (q == s || digito(q)) return false;
   v = r;
   p = q;
   return true;
