@@ -16,8 +16,13 @@ class TPanelProgreso : public QProgressBar {
   int TotalParts() const { return total_; }
   void setTotalParts(int total);
 
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
  private:
   void Pintar();
+  int Borde(int valor) const;  // where the chunk ends at `valor`
   int partes_ = 0;
   int total_ = 1;
+  int pintado_ = 0;  // the value last drawn
 };
