@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/estado_proceso.h"
 #include "cotizador/VentanaHistorial.h"
 #include "cotizador/nucleo/Historial.h"
 #include "plataforma/archivos.h"
@@ -35,25 +36,14 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 where there is none.
-long EstadoKb(const char* campo) {
-  std::ifstream estado("/proc/self/status");
-  std::string linea;
-  const std::string prefijo = std::string(campo) + ":";
-  while (std::getline(estado, linea))
-    if (linea.rfind(prefijo, 0) == 0)
-      return std::strtol(linea.c_str() + prefijo.size(), nullptr, 10);
-  return -1;
-}
-
 // The peak resident memory that `abrir` adds over what the process held before it: the
 // kernel's high-water mark is set back to the present (clear_refs 5) first.
 template <typename F>
 long PicoExtraKb(F&& abrir) {
   std::ofstream("/proc/self/clear_refs") << "5";
-  const long antes = EstadoKb("VmRSS");
+  const long antes = EstadoKib("VmRSS");
   abrir();
-  const long pico = EstadoKb("VmHWM");
+  const long pico = EstadoKib("VmHWM");
   return antes < 0 || pico < 0 ? -1 : pico - antes;
 }
 

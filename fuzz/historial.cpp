@@ -32,30 +32,31 @@ bool Igual(const Historial& a, const Historial& b) {
   return a.compra == b.compra && a.venta == b.venta && a.omitidas == b.omitidas;
 }
 
-int64_t LineasNoEnBlanco(std::string_view bytes) {
+// The lines of the bytes (any break form) for which `cuenta` holds.
+template <typename F>
+int64_t Lineas(std::string_view bytes, F cuenta) {
   int64_t n = 0;
   size_t i = 0;
   while (i <= bytes.size()) {
     size_t fin = bytes.find_first_of("\r\n", i);
     if (fin == std::string_view::npos) fin = bytes.size();
-    if (bytes.substr(i, fin - i).find_first_not_of(" \t") != std::string_view::npos) ++n;
+    if (cuenta(bytes.substr(i, fin - i))) ++n;
     i = fin + 1;
   }
   return n;
 }
 
+int64_t LineasNoEnBlanco(std::string_view bytes) {
+  return Lineas(bytes, [](std::string_view l) {
+    return l.find_first_not_of(" \t") != std::string_view::npos;
+  });
+}
+
 // Lines of the journal by the general reading alone, without the quick path the history
 // takes for the usual line.
 int64_t LineasLeidasPorLaLecturaGeneral(std::string_view bytes) {
-  int64_t n = 0;
-  size_t i = 0;
-  while (i <= bytes.size()) {
-    size_t fin = bytes.find_first_of("\r\n", i);
-    if (fin == std::string_view::npos) fin = bytes.size();
-    if (nucleo::LeerLineaDiarioGeneral(bytes.substr(i, fin - i))) ++n;
-    i = fin + 1;
-  }
-  return n;
+  return Lineas(bytes,
+                [](std::string_view l) { return nucleo::LeerLineaDiarioGeneral(l).has_value(); });
 }
 
 void ComprobarPuntos(const Serie& serie, int64_t desde, int64_t hasta, int columnas) {
