@@ -45,9 +45,8 @@ void TPanelProgreso::Pintar() {
   if (valor == value()) return;
   // A step forward redraws only the strip around the chunk's painted and new ends, and
   // later with the window's other changes: the bar's own immediate repaint of all of it
-  // made the painter split the fill among its threads and wait on the display for the
-  // image it draws into, waking three threads besides this one every few seconds. It
-  // redraws as often as the bar would: once the chunk has moved by a chunk's width.
+  // woke two of the toolkit's pooled threads every few seconds. It redraws as often as
+  // the bar would: once the chunk has moved by a chunk's width.
   setAttribute(Qt::WA_UpdatesDisabled, true);
   setValue(valor);
   setAttribute(Qt::WA_UpdatesDisabled, false);
