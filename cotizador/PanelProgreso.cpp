@@ -1,5 +1,7 @@
 #include "cotizador/PanelProgreso.h"
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <algorithm>
@@ -28,9 +30,16 @@ int TPanelProgreso::Borde(int valor) const {
          static_cast<int>(static_cast<long long>(r.width()) * (valor - minimum()) / rango);
 }
 
+QRect TPanelProgreso::Franja(int a, int b) const {
+  constexpr int kHolgura = 4;  // the chunk's rounded end and its edge line
+  const int desde = Borde(std::min(a, b)), hasta = Borde(std::max(a, b));
+  return QRect(desde - kHolgura, 0, hasta - desde + 2 * kHolgura, height()) & rect();
+}
+
 void TPanelProgreso::paintEvent(QPaintEvent* e) {
   QProgressBar::paintEvent(e);
-  pintado_ = value();
+  // Another paint of only a part of the bar may leave the chunk's end where it was.
+  if ((QRegion(Franja(pintado_, value())) - e->region()).isEmpty()) pintado_ = value();
 }
 
 void TPanelProgreso::Pintar() {
@@ -56,7 +65,5 @@ void TPanelProgreso::Pintar() {
   const int surco = style()->subElementRect(QStyle::SE_ProgressBarGroove, &opcion, this).width();
   if (static_cast<long long>(valor - pintado_) * surco <= static_cast<long long>(anchoPaso) * total)
     return;
-  constexpr int kHolgura = 4;  // the chunk's rounded end and its edge line
-  const int desde = Borde(pintado_), hasta = Borde(valor);
-  update(QRect(desde - kHolgura, 0, hasta - desde + 2 * kHolgura, height()));
+  update(Franja(pintado_, valor));
 }

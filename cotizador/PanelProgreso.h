@@ -21,7 +21,8 @@ class TPanelProgreso : public QProgressBar {
 
  private:
   void Pintar();
-  int Borde(int valor) const;  // where the chunk ends at `valor`
+  int Borde(int valor) const;        // where the chunk ends at `valor`
+  QRect Franja(int a, int b) const;  // what changes between the chunk at `a` and at `b`
   int partes_ = 0;
   int total_ = 1;
   int pintado_ = 0;  // the value last drawn
