@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/estado_proceso.h"
 #include "comun/Funcion_u.h"
 #include "cotizador/Main_u.h"
 #include "plataforma/texto.h"
@@ -29,16 +30,6 @@ using comun::CarpetaDatos;
 using nucleo::Precio;
 
 namespace {
-
-long Kib(const char* campo) {
-  std::ifstream estado("/proc/self/status");
-  std::string linea;
-  const std::string prefijo = std::string(campo) + ":";
-  while (std::getline(estado, linea))
-    if (linea.rfind(prefijo, 0) == 0)
-      return std::strtol(linea.c_str() + prefijo.size(), nullptr, 10);
-  return -1;
-}
 
 double AhoraEpoca() {
   timespec t{};
@@ -88,7 +79,7 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const double pintada = AhoraEpoca();
   std::printf("ventana_creada_ms=%.0f ventana_pintada_ms=%.0f rss_kib=%ld\n",
-              (creada - inicio) * 1000, (pintada - inicio) * 1000, Kib("VmRSS"));
+              (creada - inicio) * 1000, (pintada - inicio) * 1000, EstadoKib("VmRSS"));
 
   // Each recording is one change of the selling price, as a refresh that finds it
   // records it: the settings file, then the journal line.
@@ -115,6 +106,6 @@ int main(int argc, char** argv) {
         ms.size(), cuantil(0.5), suma / static_cast<double>(ms.size()), cuantil(0.9), cuantil(0.99),
         ms.back());
   }
-  std::printf("despues rss_kib=%ld pico_kib=%ld\n", Kib("VmRSS"), Kib("VmHWM"));
+  std::printf("despues rss_kib=%ld pico_kib=%ld\n", EstadoKib("VmRSS"), EstadoKib("VmHWM"));
   return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on the release preset and runs them all: price extraction,
 # the history chart over a long journal, one page fetch beside curl, the running program
-# (start-up, memory, descriptors), the journal at 1,000 and 1,000,000 lines, and the
-# record that `cambiolo --estado` reads.
+# (start-up, memory, descriptors), the journal at 1,000 and 1,000,000 lines, the record
+# that `cambiolo --estado` reads and the idle wake-ups.
 # Usage: bench/ejecutar.sh   (from anywhere; installs what is missing first, as ./run does)
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,3 +35,7 @@ bench/medir_diario.sh build/release/bin/cambiolo "$b/bench_diario" 3 200
 echo
 echo "######## El registro que lee cambiolo --estado, y su respuesta ########"
 "$b/bench_estado"
+
+echo
+echo "######## En reposo: despertares por segundo, hilo por hilo ########"
+tests/soporte/con_xvfb.sh bench/medir_reposo.sh build/release/bin/cambiolo 30

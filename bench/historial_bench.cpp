@@ -4,7 +4,8 @@
 // Prints the median and the slowest wall time of the parse of text already in memory, of
 // the reading of the file with it, and of the whole opening (read, thin to the chart's
 // columns, lay out and paint the "Todo" range), and of the day's move as a start reads it
-// (backwards from the end, today's lines only).
+// (backwards from the end, today's lines only); then the peak memory an opening adds,
+// reading the file and with the bytes held.
 //
 // Usage: bench_historial [lines, default 1000000]
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/estado_proceso.h"
 #include "cotizador/VentanaHistorial.h"
 #include "cotizador/nucleo/Historial.h"
 #include "cotizador/nucleo/MovimientoDia.h"
@@ -35,6 +37,17 @@ using nucleo::MinutoDe;
 namespace {
 
 using Reloj = std::chrono::steady_clock;
+
+// The peak resident memory that `abrir` adds over what the process held before it: the
+// kernel's high-water mark is set back to the present (clear_refs 5) first.
+template <typename F>
+long PicoExtraKb(F&& abrir) {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long antes = EstadoKib("VmRSS");
+  abrir();
+  const long pico = EstadoKib("VmHWM");
+  return antes < 0 || pico < 0 ? -1 : pico - antes;
+}
 
 double Ms(Reloj::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -83,6 +96,24 @@ int main(int argc, char** argv) {
 
   std::vector<double> analisis, lectura, apertura, aperturaEnMemoria, movimiento;
   const std::string bytes = plataforma::LeerBytes(ruta16);
+  // The extra peak memory of an opening, taken first, while no freed memory is kept in
+  // the process for later use; the first opening also bears the toolkit's one-time cost
+  // of a first window (fonts, styles).
+  const long extraEnMemoria = PicoExtraKb([&] {
+    TVentanaHistorial ventana(ruta16, plataforma::RelojSistema());
+    ventana.TomarBytesDe([&]() -> std::optional<std::string_view> { return bytes; });
+    ventana.FijarRango(TVentanaHistorial::Rango::Todo);
+    ventana.show();
+    ventana.Recargar();
+    (void)ventana.grab();
+  });
+  const long extraArchivo = PicoExtraKb([&] {
+    TVentanaHistorial ventana(ruta16, plataforma::RelojSistema());
+    ventana.FijarRango(TVentanaHistorial::Rango::Todo);
+    ventana.show();
+    ventana.Recargar();
+    (void)ventana.grab();
+  });
   size_t puntos = 0;
   for (int vuelta = 0; vuelta < 5; ++vuelta) {
     auto t0 = Reloj::now();
@@ -133,6 +164,11 @@ int main(int argc, char** argv) {
   Informar("apertura con los bytes que la ventana ya tiene (dibujar)", aperturaEnMemoria);
   Informar("movimiento del día (MovimientoDeVenta)", movimiento);
   std::printf("puntos dibujados: %zu de %ld\n", puntos, lineas);
+
+  std::printf("memoria extra en el pico (VmHWM), leyendo el diario: %.1f MB\n",
+              extraArchivo / 1024.0);
+  std::printf("memoria extra en el pico (VmHWM), con los bytes que la ventana ya tiene: %.1f MB\n",
+              extraEnMemoria / 1024.0);
   std::filesystem::remove_all(carpeta);
   return 0;
 }

@@ -16,8 +16,14 @@ class TPanelProgreso : public QProgressBar {
   int TotalParts() const { return total_; }
   void setTotalParts(int total);
 
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
  private:
   void Pintar();
+  int Borde(int valor) const;        // where the chunk ends at `valor`
+  QRect Franja(int a, int b) const;  // what changes between the chunk at `a` and at `b`
   int partes_ = 0;
   int total_ = 1;
+  int pintado_ = 0;  // the value last drawn
 };

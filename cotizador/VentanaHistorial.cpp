@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -58,19 +57,24 @@ QString Precio(std::optional<int32_t> v) {
 // One price over the range in words: its first value (the one in force at the start,
 // else its first step), its last, its lowest and its highest, each with when it began.
 QString DescribirSerie(const QString& nombre, const Serie& serie, int64_t desde, int64_t hasta) {
-  std::vector<nucleo::Escalon> pasos;
-  if (const auto inicial = ValorEn(serie, desde)) pasos.push_back({desde, *inicial});
+  // Over the series in place: a copy of a long journal's steps would cost megabytes.
+  std::optional<nucleo::Escalon> primero, ultimo, menor, mayor;
+  auto tomar = [&](const nucleo::Escalon& e) {
+    if (!primero) primero = menor = mayor = e;
+    if (e.valor < menor->valor) menor = e;   // the first of the lowest
+    if (e.valor >= mayor->valor) mayor = e;  // the last of the highest
+    ultimo = e;
+  };
+  if (const auto inicial = ValorEn(serie, desde)) tomar({desde, *inicial});
   auto it = std::upper_bound(serie.begin(), serie.end(), desde,
                              [](int64_t m, const nucleo::Escalon& e) { return m < e.minuto; });
-  for (; it != serie.end() && it->minuto <= hasta; ++it) pasos.push_back(*it);
-  if (pasos.empty()) return QStringLiteral("%1: sin datos.").arg(nombre);
-  const auto [menor, mayor] = std::minmax_element(
-      pasos.begin(), pasos.end(), [](const auto& a, const auto& b) { return a.valor < b.valor; });
+  for (; it != serie.end() && it->minuto <= hasta; ++it) tomar(*it);
+  if (!primero) return QStringLiteral("%1: sin datos.").arg(nombre);
   auto valor = [](const nucleo::Escalon& e) {
     return QStringLiteral("$%1 el %2").arg(e.valor).arg(FechaHoraConAnio(e.minuto));
   };
   return QStringLiteral("%1: primero %2, último %3, mínimo %4, máximo %5.")
-      .arg(nombre, valor(pasos.front()), valor(pasos.back()), valor(*menor), valor(*mayor));
+      .arg(nombre, valor(*primero), valor(*ultimo), valor(*menor), valor(*mayor));
 }
 
 }  // namespace
@@ -468,21 +472,35 @@ void TGraficoHistorial::paintEvent(QPaintEvent*) {
       compra.empty() || venta.empty() ? 0.0 : fm.height(), fm.height() / 2.0,
       height() - fm.height() / 2.0);
 
-  // Each price as steps: it holds until its next change.
-  p.setRenderHint(QPainter::Antialiasing, true);
+  // Each price as steps: it holds until its next change. The steps are all level or
+  // upright, so each is drawn as the 2-pixel bar a 2-pixel pen would lay along it: a
+  // few thousand short uprights stroked as one path cost the painter more than the whole
+  // reading of a long journal, and filled bars cost next to nothing.
+  std::vector<QRectF> barras;
   for (const auto& [serie, color] :
        {std::pair{&compra, kColorCompra}, std::pair{&venta, kColorVenta}}) {
     if (serie->empty()) continue;
-    QPainterPath camino(QPointF(x(serie->front().minuto), y(serie->front().valor)));
+    barras.clear();
+    barras.reserve(2 * serie->size());
+    auto barra = [&](QPointF a, QPointF b) {
+      barras.emplace_back(QPointF(std::min(a.x(), b.x()) - 1, std::min(a.y(), b.y()) - 1),
+                          QPointF(std::max(a.x(), b.x()) + 1, std::max(a.y(), b.y()) + 1));
+    };
+    QPointF punto(x(serie->front().minuto), y(serie->front().valor));
     for (size_t i = 1; i < serie->size(); ++i) {
-      const double xx = x((*serie)[i].minuto);
-      camino.lineTo(xx, y((*serie)[i - 1].valor));
-      camino.lineTo(xx, y((*serie)[i].valor));
+      const QPointF esquina(x((*serie)[i].minuto), punto.y());
+      const QPointF siguiente(esquina.x(), y((*serie)[i].valor));
+      barra(punto, esquina);
+      if (siguiente.y() != esquina.y()) barra(esquina, siguiente);
+      punto = siguiente;
     }
-    p.setPen(QPen(color, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(camino);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRects(barras.data(), static_cast<int>(barras.size()));
     // The latest value, marked at now.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(color, 2));
     const QPointF fin(x(serie->back().minuto), y(serie->back().valor));
     p.setBrush(color);
     p.drawEllipse(fin, 4, 4);

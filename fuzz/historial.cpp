@@ -1,5 +1,6 @@
 // The history chart's reading of the journal: any bytes give two series whose steps
-// keep the journal's order; every non-blank line is a step or a skipped line; the line-break form
+// keep the journal's order; every non-blank line is a step or a skipped line, a step just
+// where the general reading of a line takes it; the line-break form
 // does not matter; and what the chart draws of a range stays in it, in order, with at most four
 // steps a column.
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "comprobar.h"
 #include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/LineaDiario.h"
 
 using nucleo::Escalon;
 using nucleo::FechaDeMinuto;
@@ -30,16 +32,31 @@ bool Igual(const Historial& a, const Historial& b) {
   return a.compra == b.compra && a.venta == b.venta && a.omitidas == b.omitidas;
 }
 
-int64_t LineasNoEnBlanco(std::string_view bytes) {
+// The lines of the bytes (any break form) for which `cuenta` holds.
+template <typename F>
+int64_t Lineas(std::string_view bytes, F cuenta) {
   int64_t n = 0;
   size_t i = 0;
   while (i <= bytes.size()) {
     size_t fin = bytes.find_first_of("\r\n", i);
     if (fin == std::string_view::npos) fin = bytes.size();
-    if (bytes.substr(i, fin - i).find_first_not_of(" \t") != std::string_view::npos) ++n;
+    if (cuenta(bytes.substr(i, fin - i))) ++n;
     i = fin + 1;
   }
   return n;
+}
+
+int64_t LineasNoEnBlanco(std::string_view bytes) {
+  return Lineas(bytes, [](std::string_view l) {
+    return l.find_first_not_of(" \t") != std::string_view::npos;
+  });
+}
+
+// Lines of the journal by the general reading alone, without the quick path the history
+// takes for the usual line.
+int64_t LineasLeidasPorLaLecturaGeneral(std::string_view bytes) {
+  return Lineas(bytes,
+                [](std::string_view l) { return nucleo::LeerLineaDiarioGeneral(l).has_value(); });
 }
 
 void ComprobarPuntos(const Serie& serie, int64_t desde, int64_t hasta, int columnas) {
@@ -75,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   COMPROBAR(Ordenada(h.compra) && Ordenada(h.venta));
   COMPROBAR(static_cast<int64_t>(h.compra.size() + h.venta.size()) + h.omitidas ==
             LineasNoEnBlanco(bytes));
+  COMPROBAR(static_cast<int64_t>(h.compra.size() + h.venta.size()) ==
+            LineasLeidasPorLaLecturaGeneral(bytes));
   for (const Serie* s : {&h.compra, &h.venta})
     for (const Escalon& e : *s) COMPROBAR(MinutoDe(FechaDeMinuto(e.minuto)) == e.minuto);
 

@@ -1,7 +1,7 @@
 // The journal line, written and read back: a line written for any change, with any of
 // the separators the reading takes, reads back as that change, also once added to a
 // journal of any bytes and read by the history; and a line read from any bytes, written
-// again, reads back the same.
+// again, reads back the same; the quick reading of the usual line agrees with the general one.
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,7 @@ using nucleo::FechaDeMinuto;
 using nucleo::Historial;
 using nucleo::LeerHistorial;
 using nucleo::LeerLineaDiario;
+using nucleo::LeerLineaDiarioGeneral;
 using nucleo::LineaDiario;
 using nucleo::Precio;
 using nucleo::Serie;
@@ -42,6 +43,8 @@ struct Lector {
 };
 
 void Comprobar(std::string_view bytes) {
+  // The quick reading of the usual line and the general one agree on any bytes.
+  COMPROBAR(LeerLineaDiario(bytes) == LeerLineaDiarioGeneral(bytes));
   // Read from any bytes: written again with the separators it had, it reads the same.
   if (const auto leida = LeerLineaDiario(bytes)) {
     const std::u16string texto = TextoLineaDiario(*leida, static_cast<unsigned char>(bytes[2]),
@@ -64,6 +67,7 @@ void Comprobar(std::string_view bytes) {
   l.recuperada = (elecciones / 12) % 2 != 0;
   const std::u16string texto = TextoLineaDiario(l, fecha, hora);
   COMPROBAR(LeerLineaDiario(plataforma::AAnsi(texto)) == l);
+  COMPROBAR(LeerLineaDiarioGeneral(plataforma::AAnsi(texto)) == l);
 
   // Added to a journal of the rest of the bytes, it is the journal's last change.
   Diario diario;

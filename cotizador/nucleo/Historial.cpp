@@ -76,12 +76,15 @@ Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& mod
 
   int anio = modificacion.anio;
   int mesSiguiente = 0;  // of the line after this one in the file; 0 before the last
+  int diaPrevio = 0, mesPrevio = 0, anioPrevio = 0;
+  int64_t diasPrevios = 0;
   for (size_t fin = bytes.size();;) {
     // A plain scan: find_last_of looks each byte up in the set, several times slower.
     size_t inicio = fin;
     while (inicio > 0 && bytes[inicio - 1] != '\n' && bytes[inicio - 1] != '\r') --inicio;
     const std::string_view texto = bytes.substr(inicio, fin - inicio);
-    if (!EnBlanco(texto)) {
+    // A journal line starts with a digit: the blank test only for the odd one.
+    if (!texto.empty() && ((texto[0] >= '0' && texto[0] <= '9') || !EnBlanco(texto))) {
       if (const auto l = LeerLineaDiario(texto)) {
         if (mesSiguiente == 0) {
           // The file was written when its last line was.
@@ -90,9 +93,16 @@ Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& mod
           --anio;
         }
         mesSiguiente = l->mes;
+        // Lines come in runs of one day: its number is worked out once a run.
+        if (l->dia != diaPrevio || l->mes != mesPrevio || anio != anioPrevio) {
+          diasPrevios = DiasDesdeCivil(anio, l->mes, l->dia);
+          diaPrevio = l->dia;
+          mesPrevio = l->mes;
+          anioPrevio = anio;
+        }
         const bool compra = l->precio == Precio::Compra;
         (compra ? h.compra : h.venta)
-            .push_back({MinutoDe({anio, l->mes, l->dia, l->hora, l->minuto, 0}), l->ahora});
+            .push_back({diasPrevios * 1440 + l->hora * 60 + l->minuto, l->ahora});
         esCompra.push_back(compra);
       } else {
         ++h.omitidas;

@@ -46,5 +46,8 @@ std::u16string TextoLineaDiario(const LineaDiario& l);
 // leave, are taken, and so is the recovered line's mark. Nothing for any other text or a date or
 // time that cannot be.
 std::optional<LineaDiario> LeerLineaDiario(std::string_view linea);
+// The same without the quick reading of the lines this program writes, which
+// LeerLineaDiario tries first: for checking that the two agree on any bytes.
+std::optional<LineaDiario> LeerLineaDiarioGeneral(std::string_view linea);
 
 }  // namespace nucleo

@@ -2,8 +2,11 @@
 // lines that are not journal lines, and what the chart and the export take from it.
 #include "cotizador/nucleo/Historial.h"
 
+#include "cotizador/nucleo/LineaDiario.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -11,6 +14,9 @@ using nucleo::Escalon;
 using nucleo::FechaDeMinuto;
 using nucleo::Historial;
 using nucleo::LeerHistorial;
+using nucleo::LeerLineaDiario;
+using nucleo::LeerLineaDiarioGeneral;
+using nucleo::LineaDiario;
 using nucleo::MinutoDe;
 using nucleo::PuntosVisibles;
 using nucleo::Serie;
@@ -237,6 +243,36 @@ TEST(PuntosDelGrafico, DiezmadoConservaLoQueSeVeEnCadaColumna) {
     EXPECT_EQ(dibujados[c].mayor, todos[c].mayor);
     EXPECT_EQ(dibujados[c].ultimo, todos[c].ultimo);
     EXPECT_LE(dibujados[c].cuenta, 4);
+  }
+}
+
+// The usual line is read by a quick path and the rest by the general reading: at the
+// quick path's edges both give the same, and that is the right value or nothing.
+TEST(LecturaLinea, LaLecturaRapidaYLaGeneralCoinciden) {
+  const struct {
+    const char* linea;
+    std::optional<int32_t> ahora;
+  } casos[] = {
+      {"14/03 10:25 COMPRA 1010 -> 1020", 1020},
+      {"14/03 10:25 VENTA 0 -> 0", 0},
+      {"14/03 10:25 VENTA 1 -> 999999999", 999999999},    // nine digits, the quick path's most
+      {"14/03 10:25 VENTA 1 -> 2147483647", 2147483647},  // ten: the general reading's
+      {"14/03 10:25 VENTA 1 -> 2147483648", std::nullopt},
+      {"14/03 10:25 VENTA 0001 -> 0002", 2},
+      {"14/03 10:25 VENTA +1 -> -2", -2},
+      {"14/03 10:25 VENTA 1 -> 2 (recuperada)", 2},
+      {"14/03 10:25 VENTA 1 -> 2 \t", 2},
+      {"14/03 10:25 VENTA 1 -> 2x", std::nullopt},
+      {"14/03 10:25 VENTA 1 ->2", std::nullopt},
+      {"14/03 10:25 VENTA 1 -> ", std::nullopt},
+      {"14/03 10:25 VENTA  -> 2", std::nullopt},
+      {"14/03 10:25 COMPRA", std::nullopt},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.linea);
+    const std::optional<LineaDiario> l = LeerLineaDiario(c.linea);
+    EXPECT_EQ(l, LeerLineaDiarioGeneral(c.linea));
+    EXPECT_EQ(l ? std::optional(l->ahora) : std::nullopt, c.ahora);
   }
 }
 
