@@ -1,5 +1,5 @@
 # The Debian package, made by CPack from this build: `cmake --build --preset release
-# --target package` (or `cmake --preset paquete && cmake --build --preset paquete`).
+# --target package`.
 # Everything installed goes into one package under /usr; the libraries it needs come
 # from the program file (dpkg-shlibdeps), the event sound from the desktop's theme.
 set(CAMBIOLO_MANTENEDOR "korvex <cambiolo@korvex.invalid>" CACHE STRING
