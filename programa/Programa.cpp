@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "comun/Arranque_u.h"
 #include "comun/Defines_u.h"
@@ -23,6 +25,7 @@
 #include "plataforma/texto.h"
 #include "programa/Aplicacion_u.h"
 #include "programa/Cierre.h"
+#include "programa/Opciones.h"
 #include "programa/VigilanteRegional.h"
 #include "recursos/recursos.h"
 #include "version_cambiolo.h"
@@ -104,6 +107,20 @@ int ResponderEstado(nucleo::OpcionEstado opcion) {
   return std::fflush(stdout) == 0 ? r.codigo : 1;
 }
 
+// An argument as typed, kept to one line of a terminal: a control character (a line
+// break, an escape sequence) shows as "?".
+std::string SinControles(std::string texto) {
+  for (char& c : texto)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return texto;
+}
+
+// Gives 0, or 1 when the text could not be written whole (a closed pipe, a full disk).
+int Escribir(std::FILE* destino, std::string_view texto) {
+  const bool bien = std::fwrite(texto.data(), 1, texto.size(), destino) == texto.size();
+  return std::fflush(destino) == 0 && bien ? 0 : 1;
+}
+
 void MostrarFalloDeArranque(const QString& mensaje) {
   // Plain text: the message may quote a line of the user's file, which is not markup.
   QMessageBox caja(QMessageBox::Critical, kTitulo, mensaje);
@@ -141,10 +158,22 @@ int EjecutarPrograma(int argc, char** argv) {
   // A status bar's question is answered from the data folder alone, before anything that
   // writes (the load-time set-up), needs a display (the toolkit) or takes the instance's
   // marker, so it works beside the running program and without a session.
-  for (int i = 1; i < argc; ++i)
-    if (const auto opcion = nucleo::LeerOpcionEstado(argv[i]);
-        opcion != nucleo::OpcionEstado::Ninguna)
-      return ResponderEstado(opcion);
+  // --help and --version likewise: they need nothing but the text they print.
+  const LineaDeOrdenes linea = LeerLineaDeOrdenes(argc, argv);
+  switch (linea.orden) {
+    case Orden::Estado:
+      return ResponderEstado(linea.estado);
+    case Orden::Ayuda:
+      return Escribir(stdout, TextoAyuda());
+    case Orden::Version:
+      return Escribir(stdout, "cambiolo " CAMBIOLO_VERSION "\n");
+    case Orden::Desconocida:
+      Escribir(stderr, "cambiolo: opción desconocida: " + SinControles(linea.desconocida) +
+                           " (pruebe «cambiolo --help»)\n");
+      return 2;
+    case Orden::Programa:
+      break;
+  }
   std::setlocale(LC_ALL, "");
   // The run's date and time separators are those the user's settings hold now,
   // before the set-up below writes its own.

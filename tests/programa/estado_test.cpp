@@ -21,6 +21,7 @@
 #include "plataforma/texto.h"
 #include "proceso.h"
 #include "servidor_prueba.h"
+#include "version_cambiolo.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -254,6 +255,69 @@ TEST_F(Estado, MientrasElProgramaCorreConSusMarcas) {
   EXPECT_FALSE(corriendo.Esperar(0ms)) << "the running program goes on";
   corriendo.Terminar();
   EXPECT_EQ(corriendo.Esperar(0ms), 0);
+}
+
+// The other questions of the command line, each answered without a display (none is
+// given), before the set-up, the data folder or the instance marker: nothing appears in
+// the user's folders. The first of --help, --version and --estado decides; an option
+// that is neither ours nor the toolkit's (whose values may start with a dash) refuses
+// the whole line.
+TEST_F(Estado, AyudaVersionYOpcionesDesconocidas) {
+  fs::remove_all(datos);
+  const auto antes = Foto(entorno.Raiz());
+  const std::string ayuda = "Uso: cambiolo [OPCIÓN]\n";
+  const std::string version = "cambiolo " CAMBIOLO_VERSION "\n";
+  auto desconocida = [](const std::string& opcion) {
+    return "cambiolo: opción desconocida: " + opcion + " (pruebe «cambiolo --help»)\n";
+  };
+  struct Caso {
+    std::vector<std::string> argumentos;
+    int codigo;
+    std::string salida;  // its beginning for the help, else all of it
+    std::string error;
+  };
+  const std::vector<Caso> casos{
+      {{"--help"}, 0, ayuda, ""},
+      {{"-h"}, 0, ayuda, ""},
+      {{"--version"}, 0, version, ""},
+      {{"--version", "--help"}, 0, version, ""},
+      {{"--help", "--estado"}, 0, ayuda, ""},
+      {{"-platform", "offscreen", "--version"}, 0, version, ""},
+      {{"--style=fusion", "-reverse", "--help"}, 0, ayuda, ""},
+      {{"-qwindowtitle", "-x", "--version"}, 0, version, ""},
+      {{"palabra", "-", "--version"}, 0, version, ""},
+      {{"--x"}, 2, "", desconocida("--x")},
+      {{"-v"}, 2, "", desconocida("-v")},
+      {{"--estadox"}, 2, "", desconocida("--estadox")},
+      {{"--help", "--versión"}, 2, "", desconocida("--versión")},
+      {{"--version", "-platform"}, 0, version, ""},
+      {{"--estado=xml", "--nada"}, 2, "", desconocida("--nada")},
+      {{"-a\n\x1b[2J"}, 2, "", desconocida("-a??[2J")},
+  };
+  for (const Caso& c : casos) {
+    std::string nombre;
+    for (const std::string& a : c.argumentos) nombre += a + " ";
+    SCOPED_TRACE(nombre);
+    std::vector<std::string> orden{programa.string()};
+    orden.insert(orden.end(), c.argumentos.begin(), c.argumentos.end());
+    const Salida s = Correr(orden, {"XDG_DATA_HOME=" + entorno.Datos().string()});
+    EXPECT_EQ(s.codigo, c.codigo) << s.error;
+    EXPECT_EQ(s.error, c.error);
+    if (c.salida == ayuda) {
+      EXPECT_EQ(s.salida.rfind(ayuda, 0), 0u) << s.salida;
+      for (const char* parte :
+           {"--estado ", "--estado=json", "--help", "--version", "man cambiolo"})
+        EXPECT_NE(s.salida.find(parte), std::string::npos) << parte;
+    } else {
+      EXPECT_EQ(s.salida, c.salida);
+    }
+  }
+  EXPECT_FALSE(fs::exists(datos)) << "the data folder is not made";
+  EXPECT_EQ(Foto(entorno.Raiz()), antes) << "no registry, no lock, nothing made";
+
+  // An answer that cannot be written is no success.
+  const Salida lleno = Correr({"sh", "-c", "exec \"$0\" --version >/dev/full", programa.string()});
+  EXPECT_EQ(lleno.codigo, 1);
 }
 
 }  // namespace
