@@ -3,7 +3,9 @@
 # docs/capturas/bandeja.png, and the window with the day's move under the prices into
 # docs/capturas/ventana-movimiento.png: a private Xvfb display under openbox with trayer as the
 # tray (24 pixels high, as most panels are), the local HTTPS quote server, and a journal
-# of the day made for the run, so that the icon has a price and a move to show. Usage:
+# of the day made for the run, so that the icon has a price and a move to show; and every
+# state of the icon at every size, four times larger, into docs/capturas/iconos-bandeja.png
+# (the tool hoja_iconos_bandeja, built beside the program). Usage:
 # scripts/captura_bandeja.sh [program] (default: the release build, built first).
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +16,10 @@ EnXvfb "$0" "$@"
 programa=$1
 destino="$raiz/docs/capturas"
 mkdir -p "$destino"
+construccion=$(dirname "$(dirname "$programa")")
+cmake --build "$construccion" --target hoja_iconos_bandeja -j2 >/dev/null
+"$construccion/bin/hoja_iconos_bandeja" "$destino/iconos-bandeja.png"
+echo "$destino/iconos-bandeja.png"
 . "$raiz/scripts/servidor_local.sh"
 PrepararTrabajo captura-bandeja
 dir=$TRABAJO

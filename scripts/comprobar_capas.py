@@ -18,6 +18,8 @@ PERMITIDAS = {
     'cotizador/http': {'cotizador/nucleo', 'red', 'comun', 'plataforma'},
     'cotizador': {'cotizador/nucleo', 'cotizador/http', 'red', 'comun', 'plataforma',
                   'recursos'},
+    # Tools built beside the window for people to look at what it draws.
+    'cotizador/herramientas': {'cotizador', 'cotizador/nucleo'},
     'cotizador/win': {'cotizador/nucleo', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
     'marco/nucleo': {'comun', 'plataforma'},
     'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},

@@ -2,10 +2,8 @@
 // of the move, the logo below that size, and grey for stale prices.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QIcon>
 #include <QImage>
-#include <QPainter>
 
 #include "cotizador/Bandeja.h"
 
@@ -64,37 +62,6 @@ TEST(IconoBandeja, ElPrecioSeDibujaDondeSeLeeYElSignoDondeNo) {
   const QIcon largo = IconoBandeja(1234567, Sentido::Baja, false);
   EXPECT_EQ(Imagen(largo, 22), Imagen(IconoBandeja(7654321, Sentido::Baja, false), 22));
   EXPECT_NE(Imagen(largo, 64), Imagen(IconoBandeja(7654321, Sentido::Baja, false), 64));
-}
-
-// Every state at every size, each drawn four times larger, for a person to look at:
-// kept in $CAMBIOLO_CAPTURAS when it is set.
-TEST(IconoBandeja, HojaDeEstadosParaMirar) {
-  const QString carpeta = qEnvironmentVariable("CAMBIOLO_CAPTURAS");
-  if (carpeta.isEmpty()) GTEST_SKIP() << "CAMBIOLO_CAPTURAS not set";
-  const int lados[] = {16, 22, 24, 32, 48, 64};
-  const struct {
-    std::optional<int32_t> venta;
-    Sentido sentido;
-    bool vencido;
-  } estados[] = {{std::nullopt, Sentido::Igual, false}, {1075, Sentido::Sube, false},
-                 {1060, Sentido::Baja, false},          {1065, Sentido::Igual, false},
-                 {1075, Sentido::Sube, true},           {12345, Sentido::Baja, false}};
-  QImage hoja(4 * (16 + 22 + 24 + 32 + 48 + 64 + 6 * 4), 4 * 6 * 68, QImage::Format_ARGB32);
-  hoja.fill(QColor(0xd0, 0xd0, 0xd0));
-  QPainter p(&hoja);
-  int y = 0;
-  for (const auto& e : estados) {
-    int x = 0;
-    for (int lado : lados) {
-      const QImage i = Imagen(IconoBandeja(e.venta, e.sentido, e.vencido), lado);
-      p.drawImage(QRect(x, y, 4 * lado, 4 * lado), i);
-      x += 4 * (lado + 4);
-    }
-    y += 4 * 68;
-  }
-  p.end();
-  QDir().mkpath(carpeta);
-  EXPECT_TRUE(hoja.save(QDir(carpeta).filePath(QStringLiteral("iconos-bandeja.png"))));
 }
 
 TEST(IconoBandeja, LosPreciosVencidosLoPonenGris) {
