@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <tuple>
 
 #include "cotizador/nucleo/LineaDiario.h"
 #include "plataforma/archivos.h"
@@ -33,10 +32,6 @@ void CivilDesdeDias(int64_t z, int& a, int& m, int& d) {
   d = static_cast<int>(dda - (153 * mp + 2) / 5 + 1);
   m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   a = static_cast<int>(ae + era * 400 + (m <= 2));
-}
-
-bool EnBlanco(std::string_view s) {
-  return s.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 }  // namespace
@@ -74,43 +69,25 @@ Historial LeerHistorial(std::string_view bytes, const plataforma::FechaHora& mod
   std::vector<bool> esCompra;  // in the order read: last line first
   esCompra.reserve(cabida);
 
-  int anio = modificacion.anio;
-  int mesSiguiente = 0;  // of the line after this one in the file; 0 before the last
   int diaPrevio = 0, mesPrevio = 0, anioPrevio = 0;
   int64_t diasPrevios = 0;
-  for (size_t fin = bytes.size();;) {
-    // A plain scan: find_last_of looks each byte up in the set, several times slower.
-    size_t inicio = fin;
-    while (inicio > 0 && bytes[inicio - 1] != '\n' && bytes[inicio - 1] != '\r') --inicio;
-    const std::string_view texto = bytes.substr(inicio, fin - inicio);
-    // A journal line starts with a digit: the blank test only for the odd one.
-    if (!texto.empty() && ((texto[0] >= '0' && texto[0] <= '9') || !EnBlanco(texto))) {
-      if (const auto l = LeerLineaDiario(texto)) {
-        if (mesSiguiente == 0) {
-          // The file was written when its last line was.
-          if (std::tie(l->mes, l->dia) > std::tie(modificacion.mes, modificacion.dia)) --anio;
-        } else if (l->mes > mesSiguiente) {
-          --anio;
-        }
-        mesSiguiente = l->mes;
+  RecorrerHaciaAtras(
+      bytes, modificacion,
+      [&](const LineaDiario& l, int anio) {
         // Lines come in runs of one day: its number is worked out once a run.
-        if (l->dia != diaPrevio || l->mes != mesPrevio || anio != anioPrevio) {
-          diasPrevios = DiasDesdeCivil(anio, l->mes, l->dia);
-          diaPrevio = l->dia;
-          mesPrevio = l->mes;
+        if (l.dia != diaPrevio || l.mes != mesPrevio || anio != anioPrevio) {
+          diasPrevios = DiasDesdeCivil(anio, l.mes, l.dia);
+          diaPrevio = l.dia;
+          mesPrevio = l.mes;
           anioPrevio = anio;
         }
-        const bool compra = l->precio == Precio::Compra;
+        const bool compra = l.precio == Precio::Compra;
         (compra ? h.compra : h.venta)
-            .push_back({diasPrevios * 1440 + l->hora * 60 + l->minuto, l->ahora});
+            .push_back({diasPrevios * 1440 + l.hora * 60 + l.minuto, l.ahora});
         esCompra.push_back(compra);
-      } else {
-        ++h.omitidas;
-      }
-    }
-    if (inicio == 0) break;
-    fin = inicio - 1;
-  }
+        return true;
+      },
+      [&] { ++h.omitidas; });
   std::reverse(h.compra.begin(), h.compra.end());
   std::reverse(h.venta.begin(), h.venta.end());
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "plataforma/reloj.h"
@@ -49,5 +50,40 @@ std::optional<LineaDiario> LeerLineaDiario(std::string_view linea);
 // The same without the quick reading of the lines this program writes, which
 // LeerLineaDiario tries first: for checking that the two agree on any bytes.
 std::optional<LineaDiario> LeerLineaDiarioGeneral(std::string_view linea);
+
+// Each line of a journal's bytes from the last to the first, with the year it is of, as
+// the lines carry none: the last one is of the year of `escrito` (when the file was last
+// written), or of the one before when its day comes after that date; going back, a month
+// greater than the next line's means the year before. `visitar(linea, anio)` gets each
+// journal line and returns false to stop there; `omitida()` is called for every other line
+// that is not blank. Line breaks CR LF, LF or CR, the last one optional. Inline: the
+// history runs it over a million lines.
+template <typename Visitar, typename Omitida>
+void RecorrerHaciaAtras(std::string_view bytes, const plataforma::FechaHora& escrito,
+                        Visitar&& visitar, Omitida&& omitida) {
+  int anio = escrito.anio;
+  int mesSiguiente = 0;  // of the line after this one in the file; 0 before the last
+  for (size_t fin = bytes.size();;) {
+    // A plain scan: find_last_of looks each byte up in the set, several times slower.
+    size_t inicio = fin;
+    while (inicio > 0 && bytes[inicio - 1] != '\n' && bytes[inicio - 1] != '\r') --inicio;
+    const std::string_view texto = bytes.substr(inicio, fin - inicio);
+    if (!texto.empty()) {
+      if (const auto l = LeerLineaDiario(texto)) {
+        if (mesSiguiente == 0) {
+          if (std::tie(l->mes, l->dia) > std::tie(escrito.mes, escrito.dia)) --anio;
+        } else if (l->mes > mesSiguiente) {
+          --anio;
+        }
+        mesSiguiente = l->mes;
+        if (!visitar(*l, anio)) return;
+      } else if (texto.find_first_not_of(" \t") != std::string_view::npos) {
+        omitida();
+      }
+    }
+    if (inicio == 0) return;
+    fin = inicio - 1;
+  }
+}
 
 }  // namespace nucleo

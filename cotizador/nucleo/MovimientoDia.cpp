@@ -75,34 +75,17 @@ MovimientoVenta MovimientoDeVenta(std::string_view diario, const plataforma::Fec
   std::optional<LineaDiario> ultima;      // the last VENTA line
   std::optional<LineaDiario> primeraHoy;  // today's first VENTA line
   bool antesDeHoy = false;                // the scan has gone past today's lines
-  bool hayLinea = false;
-  int anio = ahora.anio;
-  int mesSiguiente = 0;
-
-  size_t fin = diario.size();
-  while (fin > 0) {
-    size_t inicio = fin;
-    while (inicio > 0 && diario[inicio - 1] != '\n' && diario[inicio - 1] != '\r') --inicio;
-    const std::string_view texto = diario.substr(inicio, fin - inicio);
-    fin = inicio > 0 ? inicio - 1 : 0;
-    const auto l = LeerLineaDiario(texto);
-    if (!l) continue;
-
-    // The year, as the history reckons it: the file was written when its last line was.
-    if (!hayLinea) {
-      hayLinea = true;
-      if (std::tie(l->mes, l->dia) > std::tie(ahora.mes, ahora.dia)) --anio;
-    } else if (l->mes > mesSiguiente) {
-      --anio;
-    }
-    mesSiguiente = l->mes;
-    if (std::tie(anio, l->mes, l->dia) < hoy) antesDeHoy = true;
-    if (antesDeHoy && ultima) break;
-
-    if (l->precio != Precio::Venta || l->antes == l->ahora) continue;
-    if (!ultima) ultima = l;
-    if (!antesDeHoy) primeraHoy = l;
-  }
+  RecorrerHaciaAtras(
+      diario, ahora,
+      [&](const LineaDiario& l, int anio) {
+        if (std::tie(anio, l.mes, l.dia) < hoy) antesDeHoy = true;
+        if (antesDeHoy && ultima) return false;
+        if (l.precio != Precio::Venta || l.antes == l.ahora) return true;
+        if (!ultima) ultima = l;
+        if (!antesDeHoy) primeraHoy = l;
+        return true;
+      },
+      [] {});
 
   MovimientoVenta m;
   if (!ultima) return m;
