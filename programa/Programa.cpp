@@ -1,5 +1,6 @@
 #include "programa/Programa.h"
 
+#include <malloc.h>
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -174,6 +175,9 @@ int EjecutarPrograma(int argc, char** argv) {
     case Orden::Programa:
       break;
   }
+  // One heap for every thread: the fetch's thread, which runs a few milliseconds a minute,
+  // otherwise keeps an arena of its own holding some 700 KB it has already freed.
+  mallopt(M_ARENA_MAX, 1);
   std::setlocale(LC_ALL, "");
   // The run's date and time separators are those the user's settings hold now,
   // before the set-up below writes its own.
