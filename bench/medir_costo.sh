@@ -10,8 +10,9 @@
 #  - a warm start: the program started a second time over the same user folders, run
 #    until after its first refresh and closed: fsync calls, renames and bytes written
 #    to files (strace);
-#  - idle: wake-ups a second (context switches of all its threads over 30 s, after
-#    the first refresh) on a private X display;
+#  - idle: wake-ups a second (switches to sleep of all its threads over 120 s, two
+#    refreshes, threads that start and end included; medir_reposo.sh) on a private X
+#    display;
 #  - start to a visible window, and PSS after the first refresh, beside a Qt window
 #    with two labels (bench_hola).
 # Run it on a private display: tests/soporte/con_xvfb.sh bench/medir_costo.sh ...
@@ -105,30 +106,15 @@ for b in antes despues; do
 done
 
 echo
-echo "== En reposo: despertares por segundo (cambios de contexto de todos sus hilos, 30 s) =="
-# cambios <pid> [task]: context switches of all its threads, or of that one.
-cambios() {
-  local tareas=(/proc/"$1"/task/*)
-  [ -n "${2:-}" ] && tareas=(/proc/"$1"/task/"$2")
-  for t in "${tareas[@]}"; do cat "$t/status"; done 2>/dev/null |
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print s}'
-}
+echo "== En reposo: despertares por segundo (todos sus hilos, 120 s: dos actualizaciones) =="
 for b in antes despues; do
   carpeta=${!b}
-  QT_QPA_PLATFORM=xcb primerArranque "$dir/reposo_$b" "$carpeta/bin/cambiolo"
-  sleep 3
-  c0=$(cambios "$PROCESO_PID")
-  h0=$(cambios "$PROCESO_PID" "$PROCESO_PID")
-  sleep 30
-  c1=$(cambios "$PROCESO_PID")
-  h1=$(cambios "$PROCESO_PID" "$PROCESO_PID")
-  echo "$b: $(awk -v a="$c0" -v b="$c1" 'BEGIN {printf "%.2f", (b - a) / 30}') por segundo;" \
-    "el hilo de la ventana $(awk -v a="$h0" -v b="$h1" 'BEGIN {printf "%.2f", (b - a) / 30}')"
-  terminar
+  echo "$b: $("$(dirname "$0")/medir_reposo.sh" "$carpeta/bin/cambiolo" 120 | tail -n 1)"
 done
 
 echo
-echo "== Del arranque a la ventana visible, y PSS tras la primera actualización ($((veces / 4)) arranques) =="
+arranques=$(( veces / 2 > 0 ? veces / 2 : 1 ))
+echo "== Del arranque a la ventana visible, y PSS tras la primera actualización ($arranques arranques) =="
 # visible <pid>: ms from now until a window of that process is mapped.
 hastaVisible() {
   local t0=$EPOCHREALTIME
@@ -138,9 +124,10 @@ hastaVisible() {
   awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.0f\n", (b - a) * 1000}'
 }
 pss() { awk '/^Pss:/ {print $2}' /proc/"$1"/smaps_rollup; }
-for b in hola antes despues; do
-  : >"$dir/t_$b"
-  for n in $(seq $((veces / 4))); do
+# Taken in turns, so that what else the machine does falls on all three alike.
+for b in hola antes despues; do : >"$dir/t_$b" >"$dir/p_$b"; done
+for n in $(seq "$arranques"); do
+  for b in hola antes despues; do
     if [ "$b" = hola ]; then
       QT_QPA_PLATFORM=xcb hastaVisible "$despues/bench/bench_hola" >>"$dir/t_$b"
       sleep 1
@@ -150,8 +137,10 @@ for b in hola antes despues; do
       EsperarA 30 "$PROCESO_PID" "sin precios en 30 s" dosLineas "$XDG_DATA_HOME/korvex/memo.txt"
       sleep 1
     fi
-    p=$(pss "$PROCESO_PID")
+    pss "$PROCESO_PID" >>"$dir/p_$b"
     terminar
   done
-  echo "$b: mediana $(mediana <"$dir/t_$b") ms hasta visible; PSS $p kB"
+done
+for b in hola antes despues; do
+  echo "$b: mediana $(mediana <"$dir/t_$b") ms hasta visible; PSS mediana $(mediana <"$dir/p_$b") kB"
 done
