@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "entorno.h"
@@ -45,6 +47,24 @@ TEST_F(Sonido, ElReproductorLlegaAAlsaConLasMuestrasDelArchivo) {
   for (int i = 0; i < 100 && LeerTodo(salida).size() < muestras.size(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(LeerTodo(salida), muestras);
+}
+
+bool Mapeada(const std::string& biblioteca) {
+  std::ifstream mapas("/proc/self/maps");
+  for (std::string linea; std::getline(mapas, linea);)
+    if (linea.find(biblioteca) != std::string::npos) return true;
+  return false;
+}
+
+// The sound libraries cost a start nothing: they come with the first sound.
+TEST_F(Sonido, LasBibliotecasLleganConElPrimerSonido) {
+  EscribirTodo(e.Raiz() / "Cambiolo.wav", Wav(MuestrasSierra(400, 37, 10000)));
+  auto reproductor = plataforma::CrearReproductorSistema();
+  EXPECT_FALSE(Mapeada("libcanberra.so"));
+  EXPECT_FALSE(Mapeada("libasound.so"));
+  reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "Cambiolo.wav").string()));
+  EXPECT_TRUE(Mapeada("libcanberra.so"));
+  EXPECT_TRUE(Mapeada("libasound.so"));
 }
 
 // A sound theme of our own in the user's data folder, the only folder searched, so
