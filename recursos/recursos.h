@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QString>
+#include <array>
 
 // Resource path of an embedded picture by its name, e.g. RutaRecurso("logo").
 inline QString RutaRecurso(const QString& nombre) {
@@ -21,10 +22,17 @@ inline QImage ImagenRecurso(const QString& nombre) {
   return lector.read();
 }
 
-// The program's icon at the sizes it is drawn at.
+// The program's icon at the sizes it is drawn at. Its pictures are decoded once: the
+// tray draws its icon from them again at every change of price. (Kept as images, which
+// unlike pixmaps may outlive the toolkit at the process's end.)
 inline QIcon IconoPrograma() {
+  static const std::array<QImage, 5> imagenes = [] {
+    std::array<QImage, 5> r;
+    for (size_t i = 0; i < r.size(); ++i)
+      r[i] = ImagenRecurso(QStringLiteral("cambiolo-%1").arg(std::array{16, 24, 32, 48, 64}[i]));
+    return r;
+  }();
   QIcon icono;
-  for (int lado : {16, 24, 32, 48, 64})
-    icono.addPixmap(QPixmap::fromImage(ImagenRecurso(QStringLiteral("cambiolo-%1").arg(lado))));
+  for (const QImage& imagen : imagenes) icono.addPixmap(QPixmap::fromImage(imagen));
   return icono;
 }
