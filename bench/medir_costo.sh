@@ -13,8 +13,8 @@
 #  - idle: wake-ups a second (switches to sleep of all its threads over 120 s, two
 #    refreshes, threads that start and end included; medir_reposo.sh) on a private X
 #    display;
-#  - start to a visible window, and PSS after the first refresh, beside a Qt window
-#    with two labels (bench_hola).
+#  - a warm start to the window on screen (the X server's map event), and PSS after the
+#    first refresh, beside a Qt window with two labels (bench_hola).
 # Run it on a private display: tests/soporte/con_xvfb.sh bench/medir_costo.sh ...
 # Usage: bench/medir_costo.sh <build before> <build after> [runs, default 20]
 #   (each build folder a release build with its cambiolo, bench_obtener and bench_hola)
@@ -23,7 +23,7 @@ antes=$(realpath "$1")
 despues=$(realpath "$2")
 veces=${3:-20}
 [ -n "${DISPLAY:-}" ] || { echo "hace falta una pantalla privada (con_xvfb.sh)" >&2; exit 2; }
-for h in curl strace perf xdotool; do
+for h in curl strace perf xev; do
   command -v "$h" >/dev/null || { echo "hace falta $h" >&2; exit 2; }
 done
 . "$(dirname "$0")/../scripts/servidor_local.sh"
@@ -114,33 +114,50 @@ done
 
 echo
 arranques=$(( veces / 2 > 0 ? veces / 2 : 1 ))
-echo "== Del arranque a la ventana visible, y PSS tras la primera actualización ($arranques arranques) =="
-# visible <pid>: ms from now until a window of that process is mapped.
-hastaVisible() {
+echo "== Del arranque a la ventana en pantalla, y PSS tras la primera actualización ($arranques arranques en caliente) =="
+# The moment a window is mapped comes as an X event (xev on the root window's children),
+# not from polling, whose own processes would compete with the start on the processor.
+mkfifo "$dir/eventos"
+stdbuf -oL xev -root -event substructure >"$dir/eventos" &
+observador=$!
+exec 5<"$dir/eventos"
+# hastaEnPantalla <command...>: ms from now until the next window is mapped.
+hastaEnPantalla() {
+  while read -r -t 0.05 -u 5 _; do :; done  # what came before
   local t0=$EPOCHREALTIME
   "$@" 2>/dev/null &
   PROCESO_PID=$!
-  until xdotool search --onlyvisible --pid "$PROCESO_PID" >/dev/null 2>&1; do sleep 0.002; done
-  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.0f\n", (b - a) * 1000}'
+  local linea
+  while read -r -u 5 linea; do
+    case $linea in MapNotify*) break ;; esac
+  done
+  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.1f\n", (b - a) * 1000}'
 }
 pss() { awk '/^Pss:/ {print $2}' /proc/"$1"/smaps_rollup; }
+programa() { if [ "$1" = hola ]; then echo "$despues/bench/bench_hola"; else echo "${!1}/bin/cambiolo"; fi; }
+# Warm starts, as a user's are: each build's folders made by a first start beforehand.
+for b in antes despues; do
+  CarpetasDeUsuario "$dir/inicio_$b"
+  primerArranque "$dir/inicio_$b" "$(programa "$b")"
+  terminar
+done
 # Taken in turns, so that what else the machine does falls on all three alike.
 for b in hola antes despues; do : >"$dir/t_$b" >"$dir/p_$b"; done
-for n in $(seq "$arranques"); do
+for _ in $(seq "$arranques"); do
   for b in hola antes despues; do
+    [ "$b" = hola ] || CarpetasDeUsuario "$dir/inicio_$b"
+    QT_QPA_PLATFORM=xcb hastaEnPantalla "$(programa "$b")" >>"$dir/t_$b"
     if [ "$b" = hola ]; then
-      QT_QPA_PLATFORM=xcb hastaVisible "$despues/bench/bench_hola" >>"$dir/t_$b"
       sleep 1
     else
-      CarpetasDeUsuario "$dir/inicio_${b}_$n"
-      QT_QPA_PLATFORM=xcb hastaVisible "${!b}/bin/cambiolo" >>"$dir/t_$b"
-      EsperarA 30 "$PROCESO_PID" "sin precios en 30 s" dosLineas "$XDG_DATA_HOME/korvex/memo.txt"
-      sleep 1
+      # Past the first refresh of this run: its line is the journal's newest.
+      sleep 3
     fi
     pss "$PROCESO_PID" >>"$dir/p_$b"
     terminar
   done
 done
+kill "$observador" 2>/dev/null || true
 for b in hola antes despues; do
-  echo "$b: mediana $(mediana <"$dir/t_$b") ms hasta visible; PSS mediana $(mediana <"$dir/p_$b") kB"
+  echo "$b: mediana $(mediana <"$dir/t_$b") ms hasta en pantalla; PSS mediana $(mediana <"$dir/p_$b") kB"
 done
