@@ -14,6 +14,7 @@
 #include "marco/KVAplicacion_u.h"
 #include "marco/KVDialogo.h"
 #include "marco/KVVentanaDialogo.h"
+#include "proceso.h"
 #include "recursos/recursos.h"
 
 namespace fs = std::filesystem;
@@ -105,14 +106,6 @@ TEST(NombresDeImagenes, CadaNombreDelCodigoEstaEmbebido) {
     }
   }
   EXPECT_GT(nombres, 0) << "no RutaRecurso call found under " << fuentes;
-}
-
-// What the process has mapped of files whose path holds `parte`.
-bool Mapeado(const std::string& parte) {
-  std::ifstream mapas("/proc/self/maps");
-  for (std::string linea; std::getline(mapas, linea);)
-    if (linea.find(parte) != std::string::npos) return true;
-  return false;
 }
 
 // The icon and the logo a start draws are read as what they are: guessing their format

@@ -49,22 +49,15 @@ TEST_F(Sonido, ElReproductorLlegaAAlsaConLasMuestrasDelArchivo) {
   EXPECT_EQ(LeerTodo(salida), muestras);
 }
 
-bool Mapeada(const std::string& biblioteca) {
-  std::ifstream mapas("/proc/self/maps");
-  for (std::string linea; std::getline(mapas, linea);)
-    if (linea.find(biblioteca) != std::string::npos) return true;
-  return false;
-}
-
 // The sound libraries cost a start nothing: they come with the first sound.
 TEST_F(Sonido, LasBibliotecasLleganConElPrimerSonido) {
   EscribirTodo(e.Raiz() / "Cambiolo.wav", Wav(MuestrasSierra(400, 37, 10000)));
   auto reproductor = plataforma::CrearReproductorSistema();
-  EXPECT_FALSE(Mapeada("libcanberra.so"));
-  EXPECT_FALSE(Mapeada("libasound.so"));
+  EXPECT_FALSE(Mapeado("libcanberra.so"));
+  EXPECT_FALSE(Mapeado("libasound.so"));
   reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "Cambiolo.wav").string()));
-  EXPECT_TRUE(Mapeada("libcanberra.so"));
-  EXPECT_TRUE(Mapeada("libasound.so"));
+  EXPECT_TRUE(Mapeado("libcanberra.so"));
+  EXPECT_TRUE(Mapeado("libasound.so"));
 }
 
 // A sound theme of our own in the user's data folder, the only folder searched, so
