@@ -10,10 +10,11 @@
 #  - a warm start: the program started a second time over the same user folders, run
 #    until after its first refresh and closed: fsync calls, renames and bytes written
 #    to files (strace);
-#  - idle: wake-ups a second (context switches of all its threads over 30 s, after
-#    the first refresh) on a private X display;
-#  - start to a visible window, and PSS after the first refresh, beside a Qt window
-#    with two labels (bench_hola).
+#  - idle: wake-ups a second (switches to sleep of all its threads over 120 s, two
+#    refreshes, threads that start and end included; medir_reposo.sh) on a private X
+#    display;
+#  - a warm start to the window on screen (the X server's map event), and PSS after the
+#    first refresh, beside a Qt window with two labels (bench_hola).
 # Run it on a private display: tests/soporte/con_xvfb.sh bench/medir_costo.sh ...
 # Usage: bench/medir_costo.sh <build before> <build after> [runs, default 20]
 #   (each build folder a release build with its cambiolo, bench_obtener and bench_hola)
@@ -22,7 +23,7 @@ antes=$(realpath "$1")
 despues=$(realpath "$2")
 veces=${3:-20}
 [ -n "${DISPLAY:-}" ] || { echo "hace falta una pantalla privada (con_xvfb.sh)" >&2; exit 2; }
-for h in curl strace perf xdotool; do
+for h in curl strace perf xev; do
   command -v "$h" >/dev/null || { echo "hace falta $h" >&2; exit 2; }
 done
 . "$(dirname "$0")/../scripts/servidor_local.sh"
@@ -105,53 +106,58 @@ for b in antes despues; do
 done
 
 echo
-echo "== En reposo: despertares por segundo (cambios de contexto de todos sus hilos, 30 s) =="
-# cambios <pid> [task]: context switches of all its threads, or of that one.
-cambios() {
-  local tareas=(/proc/"$1"/task/*)
-  [ -n "${2:-}" ] && tareas=(/proc/"$1"/task/"$2")
-  for t in "${tareas[@]}"; do cat "$t/status"; done 2>/dev/null |
-    awk '/^(voluntary|nonvoluntary)_ctxt_switches/ {s += $2} END {print s}'
-}
+echo "== En reposo: despertares por segundo (todos sus hilos, 120 s: dos actualizaciones) =="
 for b in antes despues; do
   carpeta=${!b}
-  QT_QPA_PLATFORM=xcb primerArranque "$dir/reposo_$b" "$carpeta/bin/cambiolo"
-  sleep 3
-  c0=$(cambios "$PROCESO_PID")
-  h0=$(cambios "$PROCESO_PID" "$PROCESO_PID")
-  sleep 30
-  c1=$(cambios "$PROCESO_PID")
-  h1=$(cambios "$PROCESO_PID" "$PROCESO_PID")
-  echo "$b: $(awk -v a="$c0" -v b="$c1" 'BEGIN {printf "%.2f", (b - a) / 30}') por segundo;" \
-    "el hilo de la ventana $(awk -v a="$h0" -v b="$h1" 'BEGIN {printf "%.2f", (b - a) / 30}')"
-  terminar
+  echo "$b: $("$(dirname "$0")/medir_reposo.sh" "$carpeta/bin/cambiolo" 120 | tail -n 1)"
 done
 
 echo
-echo "== Del arranque a la ventana visible, y PSS tras la primera actualización ($((veces / 4)) arranques) =="
-# visible <pid>: ms from now until a window of that process is mapped.
-hastaVisible() {
+arranques=$(( veces / 2 > 0 ? veces / 2 : 1 ))
+echo "== Del arranque a la ventana en pantalla, y PSS tras la primera actualización ($arranques arranques en caliente) =="
+# The moment a window is mapped comes as an X event (xev on the root window's children),
+# not from polling, whose own processes would compete with the start on the processor.
+mkfifo "$dir/eventos"
+stdbuf -oL xev -root -event substructure >"$dir/eventos" &
+observador=$!
+exec 5<"$dir/eventos"
+# hastaEnPantalla <command...>: ms from now until the next window is mapped.
+hastaEnPantalla() {
+  while read -r -t 0.05 -u 5 _; do :; done  # what came before
   local t0=$EPOCHREALTIME
   "$@" 2>/dev/null &
   PROCESO_PID=$!
-  until xdotool search --onlyvisible --pid "$PROCESO_PID" >/dev/null 2>&1; do sleep 0.002; done
-  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.0f\n", (b - a) * 1000}'
+  local linea
+  while read -r -u 5 linea; do
+    case $linea in MapNotify*) break ;; esac
+  done
+  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.1f\n", (b - a) * 1000}'
 }
 pss() { awk '/^Pss:/ {print $2}' /proc/"$1"/smaps_rollup; }
-for b in hola antes despues; do
-  : >"$dir/t_$b"
-  for n in $(seq $((veces / 4))); do
+programa() { if [ "$1" = hola ]; then echo "$despues/bench/bench_hola"; else echo "${!1}/bin/cambiolo"; fi; }
+# Warm starts, as a user's are: each build's folders made by a first start beforehand.
+for b in antes despues; do
+  CarpetasDeUsuario "$dir/inicio_$b"
+  primerArranque "$dir/inicio_$b" "$(programa "$b")"
+  terminar
+done
+# Taken in turns, so that what else the machine does falls on all three alike.
+for b in hola antes despues; do : >"$dir/t_$b" >"$dir/p_$b"; done
+for _ in $(seq "$arranques"); do
+  for b in hola antes despues; do
+    [ "$b" = hola ] || CarpetasDeUsuario "$dir/inicio_$b"
+    QT_QPA_PLATFORM=xcb hastaEnPantalla "$(programa "$b")" >>"$dir/t_$b"
     if [ "$b" = hola ]; then
-      QT_QPA_PLATFORM=xcb hastaVisible "$despues/bench/bench_hola" >>"$dir/t_$b"
       sleep 1
     else
-      CarpetasDeUsuario "$dir/inicio_${b}_$n"
-      QT_QPA_PLATFORM=xcb hastaVisible "${!b}/bin/cambiolo" >>"$dir/t_$b"
-      EsperarA 30 "$PROCESO_PID" "sin precios en 30 s" dosLineas "$XDG_DATA_HOME/korvex/memo.txt"
-      sleep 1
+      # Past the first refresh of this run: its line is the journal's newest.
+      sleep 3
     fi
-    p=$(pss "$PROCESO_PID")
+    pss "$PROCESO_PID" >>"$dir/p_$b"
     terminar
   done
-  echo "$b: mediana $(mediana <"$dir/t_$b") ms hasta visible; PSS $p kB"
+done
+kill "$observador" 2>/dev/null || true
+for b in hola antes despues; do
+  echo "$b: mediana $(mediana <"$dir/t_$b") ms hasta en pantalla; PSS mediana $(mediana <"$dir/p_$b") kB"
 done

@@ -19,7 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CAMBIOLO_MANTENEDOR}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS sound-theme-freedesktop)
+# libcanberra and ALSA's library are loaded by name when the first sound plays, so
+# dpkg-shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0, libasound2, sound-theme-freedesktop")
 # The toolkit's own texts in Spanish, and ALSA through PulseAudio or PipeWire.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libasound2-plugins")
 # The synopsis; CPack puts it on the first line, before the long description.

@@ -20,7 +20,7 @@ const QString kNombreIcono = QStringLiteral("cambiolo");
 // has no icon installed where the notification service looks for "cambiolo".
 std::optional<QVariant> Imagen() {
   const QImage icono =
-      QImage(RutaRecurso(QStringLiteral("cambiolo-48"))).convertToFormat(QImage::Format_RGBA8888);
+      ImagenRecurso(QStringLiteral("cambiolo-48")).convertToFormat(QImage::Format_RGBA8888);
   if (icono.isNull()) return std::nullopt;
   QDBusArgument arg;
   arg.beginStructure();

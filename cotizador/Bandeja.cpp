@@ -28,13 +28,6 @@ constexpr int kLados[] = {16, 22, 24, 32, 48, 64};
 // a smudge, and the sign on the logo says more.
 constexpr double kAltoMinimoDigitos = 6.0;
 
-QIcon Logo() {
-  QIcon icono;
-  for (int lado : {16, 24, 32, 48, 64})
-    icono.addFile(RutaRecurso(QStringLiteral("cambiolo-%1").arg(lado)), QSize(lado, lado));
-  return icono;
-}
-
 // Dark enough under white digits at any size; the sign, not the colour, tells the way.
 QColor Fondo(Sentido s) {
   switch (s) {
@@ -156,7 +149,7 @@ QImage Gris(QImage imagen) {
 }  // namespace
 
 QIcon IconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido) {
-  const QIcon logo = Logo();
+  const QIcon logo = IconoPrograma();
   QIcon icono;
   for (int lado : kLados) {
     std::optional<QImage> imagen;

@@ -109,8 +109,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   // A screen of twice the density or more gets the logo drawn at twice the pixels,
   // sharp there, in the same place and size.
   const bool doble = devicePixelRatioF() > 1.0;
-  QPixmap logo(doble ? RutaRecurso(QStringLiteral("logo@2x"))
-                     : RutaRecurso(QStringLiteral("logo")));
+  QPixmap logo =
+      QPixmap::fromImage(ImagenRecurso(doble ? QStringLiteral("logo@2x") : QStringLiteral("logo")));
   if (doble) logo.setDevicePixelRatio(2.0);
   Image1->setPixmap(logo);
   if (!logo.isNull()) Image1->resize(logo.deviceIndependentSize().toSize());

@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
+#include <QStylePainter>
 #include <algorithm>
 
 TPanelProgreso::TPanelProgreso(QWidget* parent) : QProgressBar(parent) {
@@ -37,7 +38,23 @@ QRect TPanelProgreso::Franja(int a, int b) const {
 }
 
 void TPanelProgreso::paintEvent(QPaintEvent* e) {
-  QProgressBar::paintEvent(e);
+  // The toolkit's raster engine hands a fill of about a hundred spans to two pooled
+  // threads, and the style draws the groove's translucent lines a span per pixel: the
+  // whole bar in one go woke those threads at every refresh for a few hundred pixels.
+  // Painted in narrow bands, no fill is that large; the pixels are the same.
+  constexpr qreal kBandaPixeles = 48;  // device pixels
+  const int banda = std::max(1, static_cast<int>(kBandaPixeles / devicePixelRatioF()));
+  QStyleOptionProgressBar opcion;
+  initStyleOption(&opcion);
+  QStylePainter pintor(this);
+  const QRect r = e->rect();
+  for (int x = r.left(); x <= r.right(); x += banda) {
+    pintor.save();
+    pintor.setClipRect(QRect(x, r.top(), std::min(banda, r.right() - x + 1), r.height()),
+                       Qt::IntersectClip);
+    pintor.drawControl(QStyle::CE_ProgressBar, opcion);
+    pintor.restore();
+  }
   // Another paint of only a part of the bar may leave the chunk's end where it was.
   if ((QRegion(Franja(pintado_, value())) - e->region()).isEmpty()) pintado_ = value();
 }

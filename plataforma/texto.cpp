@@ -1,6 +1,9 @@
 // The conversions that do not depend on the system's code page.
 #include "plataforma/texto.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "plataforma/texto_utf.h"
 
 namespace plataforma {
@@ -101,6 +104,54 @@ std::string AUtf8ConEscapes(std::u16string_view texto) {
 
 std::u16string DesdeUtf8ConEscapes(std::string_view bytes) {
   return DecodificarUtf8(bytes, Escape);
+}
+
+bool DesdeUtf8Valido(std::string_view bytes, std::u16string& salida) {
+  // Each byte gives at most one code unit, so the text is written in place and cut to
+  // its length at the end: a page is mostly ASCII and this loop runs once a minute.
+  salida.resize(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const fin = p + bytes.size();
+  char16_t* o = salida.data();
+  auto continuacion = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  while (p < fin) {
+    // Eight ASCII bytes at a time: most of a page is markup.
+    std::uint64_t ocho;
+    if (fin - p >= 8 && (std::memcpy(&ocho, p, 8), (ocho & 0x8080808080808080u) == 0)) {
+      for (int k = 0; k < 8; ++k) o[k] = p[k];
+      o += 8;
+      p += 8;
+      continue;
+    }
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      *o++ = c;
+      ++p;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      if (fin - p < 2 || !continuacion(p[1])) return false;
+      *o++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      if (fin - p < 3 || !continuacion(p[1]) || !continuacion(p[2])) return false;
+      const char32_t cp = ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+      *o++ = static_cast<char16_t>(cp);
+      p += 3;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      if (fin - p < 4 || !continuacion(p[1]) || !continuacion(p[2]) || !continuacion(p[3]))
+        return false;
+      const char32_t cp =
+          ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+      if (cp < 0x10000 || cp > 0x10FFFF) return false;
+      *o++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      p += 4;
+    } else {
+      return false;
+    }
+  }
+  salida.resize(static_cast<size_t>(o - salida.data()));
+  return true;
 }
 
 }  // namespace utf

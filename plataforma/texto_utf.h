@@ -41,5 +41,9 @@ void AgregarUtf16(std::u16string& s, char32_t c);
 std::string AUtf8ConEscapes(std::u16string_view texto);
 // UTF-8 bytes to text, a byte that does not start a valid sequence kept as its escape.
 std::u16string DesdeUtf8ConEscapes(std::string_view bytes);
+// Well-formed UTF-8 to text in one pass; false (and `salida` unspecified) when any byte
+// is not part of a well-formed sequence: no overlong forms, surrogates or code points
+// past U+10FFFF, no sequence cut at the end.
+bool DesdeUtf8Valido(std::string_view bytes, std::u16string& salida);
 
 }  // namespace plataforma::utf

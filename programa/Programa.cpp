@@ -1,5 +1,6 @@
 #include "programa/Programa.h"
 
+#include <malloc.h>
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -174,6 +175,9 @@ int EjecutarPrograma(int argc, char** argv) {
     case Orden::Programa:
       break;
   }
+  // One heap for every thread: the fetch's thread, which runs a few milliseconds a minute,
+  // otherwise keeps an arena of its own holding some 700 KB it has already freed.
+  mallopt(M_ARENA_MAX, 1);
   std::setlocale(LC_ALL, "");
   // The run's date and time separators are those the user's settings hold now,
   // before the set-up below writes its own.
@@ -190,14 +194,18 @@ int EjecutarPrograma(int argc, char** argv) {
     return 2;
   }
 
+  // The window is small and fixed: the X server's shared-memory images save nothing for
+  // it, and each paint into one first waits for the server to be done with the last,
+  // which woke two threads at every step of the progress bar. Read as the connection
+  // opens; programs this one starts do not inherit it, and a user's own setting stands.
+  const bool sinMemoriaCompartida = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+  if (sinMemoriaCompartida) qputenv("QT_XCB_NO_MITSHM", "1");
   TAplicacionQt app(argc, argv);
+  if (sinMemoriaCompartida) qunsetenv("QT_XCB_NO_MITSHM");
   CargarTraducciones(app);
   QApplication::setApplicationName(kTitulo);
   QApplication::setApplicationVersion(QStringLiteral(CAMBIOLO_VERSION));
-  QIcon icono;
-  for (int lado : {16, 24, 32, 48, 64})
-    icono.addFile(RutaRecurso(QStringLiteral("cambiolo-%1").arg(lado)), QSize(lado, lado));
-  QApplication::setWindowIcon(icono);
+  QApplication::setWindowIcon(IconoPrograma());
   QGuiApplication::setDesktopFileName(QStringLiteral("cambiolo"));
 
   if (OtraInstanciaActiva()) return 0;

@@ -4,6 +4,7 @@
 
 #include <alsa/error.h>
 #include <canberra.h>
+#include <dlfcn.h>
 
 #include <mutex>
 
@@ -22,16 +23,44 @@ constexpr size_t kLargoMaximo = 250;
 // library's, one for the whole process; only this file plays sounds.
 void SinMensajesAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-// One context for the whole process, never destroyed: destroying it unloads the
-// sound driver module while the driver's playback thread may still be running in it,
-// which crashes the process (seen with the ALSA driver). The process's end releases it.
-ca_context* ContextoProceso() {
-  static ca_context* contexto = [] {
-    snd_lib_error_set_handler(SinMensajesAlsa);
-    ca_context* c = nullptr;
-    return ca_context_create(&c) == CA_SUCCESS ? c : nullptr;
+// libcanberra is loaded at the first sound, not with the program: with the libraries it
+// brings (Vorbis, Ogg, its cache's database, the module loader) it made seven more that
+// every start mapped and searched through while binding symbols, for a sound that comes
+// a minute later, or never. Without it a sound is silence, as when it cannot play.
+struct Canberra {
+  decltype(&ca_context_create) crear = nullptr;
+  decltype(&ca_context_cancel) cancelar = nullptr;
+  decltype(&ca_context_play) reproducir = nullptr;
+  ca_context* contexto = nullptr;
+};
+
+template <typename F>
+bool Tomar(void* biblioteca, const char* nombre, F& funcion) {
+  funcion = reinterpret_cast<F>(dlsym(biblioteca, nombre));
+  return funcion != nullptr;
+}
+
+// One context for the whole process, never destroyed, and the library never unloaded:
+// destroying the context unloads the sound driver module while the driver's playback
+// thread may still be running in it, which crashes the process (seen with the ALSA
+// driver). The process's end releases it.
+const Canberra* CanberraProceso() {
+  static const Canberra* canberra = []() -> const Canberra* {
+    // ALSA's library is the one its driver module will use (same name, same copy).
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+      decltype(&snd_lib_error_set_handler) fijar = nullptr;
+      if (Tomar(alsa, "snd_lib_error_set_handler", fijar)) fijar(SinMensajesAlsa);
+    }
+    void* biblioteca = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!biblioteca) return nullptr;
+    static Canberra c;
+    if (!Tomar(biblioteca, "ca_context_create", c.crear) ||
+        !Tomar(biblioteca, "ca_context_cancel", c.cancelar) ||
+        !Tomar(biblioteca, "ca_context_play", c.reproducir) || c.crear(&c.contexto) != CA_SUCCESS)
+      return nullptr;
+    return &c;
   }();
-  return contexto;
+  return canberra;
 }
 
 class ReproductorCanberra : public ReproductorSonido {
@@ -40,23 +69,24 @@ class ReproductorCanberra : public ReproductorSonido {
     if (archivo.empty() || archivo.size() > kLargoMaximo) return;
     static std::mutex mutex;
     std::lock_guard<std::mutex> l(mutex);
-    ca_context* ctx = ContextoProceso();
-    if (!ctx) return;
+    const Canberra* ca = CanberraProceso();
+    if (!ca) return;
+    ca_context* ctx = ca->contexto;
     const std::string ruta = Utf8(archivo);
     // One id for every change sound: a new change cuts off the previous one instead of
     // piling up on it.
-    ca_context_cancel(ctx, 1);
+    ca->cancelar(ctx, 1);
     // The driver opens and reads the file before it returns, so a missing or broken
     // file fails here and the sound theme can stand in for it.
-    if (ca_context_play(ctx, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
-                        "Cambio de precio", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
-                        nullptr) == CA_SUCCESS)
+    if (ca->reproducir(ctx, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
+                       "Cambio de precio", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
+                       nullptr) == CA_SUCCESS)
       return;
     // "message-new-instant" is what the freedesktop theme calls a new message; themes
     // that lack it mostly still have "dialog-information".
     for (const char* evento : {"message-new-instant", "dialog-information"})
-      if (ca_context_play(ctx, 1, CA_PROP_EVENT_ID, evento, CA_PROP_EVENT_DESCRIPTION,
-                          "Cambio de precio", nullptr) == CA_SUCCESS)
+      if (ca->reproducir(ctx, 1, CA_PROP_EVENT_ID, evento, CA_PROP_EVENT_DESCRIPTION,
+                         "Cambio de precio", nullptr) == CA_SUCCESS)
         return;
   }
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 #include "plataforma/texto_utf.h"
 
@@ -135,6 +136,13 @@ std::u16string DesdeAnsi(std::string_view bytes) {
 bool DecodificarCharset(std::string_view bytes, const std::string& charset,
                         std::u16string& salida) {
   if (charset.empty()) return false;
+  // Nearly every page is UTF-8. For well-formed bytes iconv's answer is the plain
+  // decoding, and iconv costs a module load and a two-step conversion: about a sixth of
+  // a whole fetch's CPU for a 300 KB page. Anything malformed still goes to iconv, so a
+  // stray byte is kept exactly as before.
+  if ((IgualSinCasoAscii(charset, "UTF-8") || IgualSinCasoAscii(charset, "UTF8")) &&
+      utf::DesdeUtf8Valido(bytes, salida))
+    return true;
   return DecodificarConIconv(bytes, charset, salida);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProgressBar>
 #include <QScreen>
@@ -103,6 +105,42 @@ TEST(PanelProgreso, OtrasPinturasDeUnaParteNoDejanRestos) {
   barra->setPartsComplete(kTotal);
   QApplication::processEvents();
   EXPECT_EQ(EnPantalla(ventana, *barra), entera.back());
+}
+
+// The toolkit's threads that take a share of a large fill, by their name.
+int HilosDeRelleno() {
+  int n = 0;
+  const QDir tareas(QStringLiteral("/proc/self/task"));
+  for (const QString& t : tareas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile nombre(tareas.filePath(t) + QStringLiteral("/comm"));
+    if (nombre.open(QIODevice::ReadOnly) && nombre.readAll().startsWith("Thread (pooled)")) ++n;
+  }
+  return n;
+}
+
+// The whole bar is painted at the refresh and whenever the window is uncovered: at the
+// window's size and wider, at every count, that wakes no thread besides the window's.
+TEST(PanelProgreso, PintadaEnteraNoDespiertaOtrosHilos) {
+  ASSERT_EQ(HilosDeRelleno(), 0) << "the test needs a process of its own";
+  QWidget ventana;
+  auto* capa = new QVBoxLayout(&ventana);
+  std::vector<TPanelProgreso*> barras;
+  for (int ancho : {100, 340}) {
+    barras.push_back(new TPanelProgreso);
+    barras.back()->setFixedSize(ancho, 15);
+    capa->addWidget(barras.back());
+  }
+  ventana.show();
+  QApplication::processEvents();
+  for (TPanelProgreso* barra : barras) {
+    barra->setTotalParts(60);
+    for (int partes = 1; partes <= 60; ++partes) {
+      barra->setPartsComplete(partes);
+      barra->repaint();
+    }
+  }
+  ventana.repaint();
+  EXPECT_EQ(HilosDeRelleno(), 0);
 }
 
 }  // namespace

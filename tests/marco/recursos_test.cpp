@@ -14,6 +14,7 @@
 #include "marco/KVAplicacion_u.h"
 #include "marco/KVDialogo.h"
 #include "marco/KVVentanaDialogo.h"
+#include "proceso.h"
 #include "recursos/recursos.h"
 
 namespace fs = std::filesystem;
@@ -72,14 +73,15 @@ TEST(ImagenesDeLosDialogos, CadaBotonYCadaTituloMuestranSuImagen) {
 }
 
 // Names written in the program's sources, so that a new picture name cannot go in
-// without its picture: each literal given to RutaRecurso must name an embedded picture
+// without its picture: each literal given to RutaRecurso or ImagenRecurso must name an
+// embedded picture
 // ("%1" stands for any number, as in the icon sizes).
 TEST(NombresDeImagenes, CadaNombreDelCodigoEstaEmbebido) {
   // Named by the build, not by __FILE__, which a compiler cache may make relative.
   const fs::path fuentes = CAMBIOLO_FUENTES;
   const QStringList embebidas = QDir(QStringLiteral(":/recursos")).entryList(QDir::Files);
   ASSERT_FALSE(embebidas.isEmpty());
-  const QRegularExpression llamada(QStringLiteral(R"(RutaRecurso\(([^;]*)\))"));
+  const QRegularExpression llamada(QStringLiteral(R"((?:RutaRecurso|ImagenRecurso)\(([^;]*)\))"));
   const QRegularExpression literal(QStringLiteral(R"re("([^"]*)")re"));
   int nombres = 0;
   for (const char* carpeta : {"cotizador", "marco", "programa", "comun"}) {
@@ -104,6 +106,19 @@ TEST(NombresDeImagenes, CadaNombreDelCodigoEstaEmbebido) {
     }
   }
   EXPECT_GT(nombres, 0) << "no RutaRecurso call found under " << fuentes;
+}
+
+// The icon and the logo a start draws are read as what they are: guessing their format
+// would load the MIME database and every image format plugin, memory the program then
+// carries for its whole run.
+TEST(NombresDeImagenes, ElIconoYElLogoSeLeenSinAdivinarSuFormato) {
+  ASSERT_FALSE(Mapeado("/imageformats/")) << "the test needs a process of its own";
+  const QIcon icono = IconoPrograma();
+  EXPECT_EQ(icono.availableSizes(),
+            (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+  EXPECT_FALSE(ImagenRecurso(QStringLiteral("logo")).isNull());
+  EXPECT_FALSE(Mapeado("/imageformats/"));
+  EXPECT_FALSE(Mapeado("mime.cache"));
 }
 
 }  // namespace

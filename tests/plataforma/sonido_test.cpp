@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "entorno.h"
@@ -45,6 +47,17 @@ TEST_F(Sonido, ElReproductorLlegaAAlsaConLasMuestrasDelArchivo) {
   for (int i = 0; i < 100 && LeerTodo(salida).size() < muestras.size(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(LeerTodo(salida), muestras);
+}
+
+// The sound libraries cost a start nothing: they come with the first sound.
+TEST_F(Sonido, LasBibliotecasLleganConElPrimerSonido) {
+  EscribirTodo(e.Raiz() / "Cambiolo.wav", Wav(MuestrasSierra(400, 37, 10000)));
+  auto reproductor = plataforma::CrearReproductorSistema();
+  EXPECT_FALSE(Mapeado("libcanberra.so"));
+  EXPECT_FALSE(Mapeado("libasound.so"));
+  reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "Cambiolo.wav").string()));
+  EXPECT_TRUE(Mapeado("libcanberra.so"));
+  EXPECT_TRUE(Mapeado("libasound.so"));
 }
 
 // A sound theme of our own in the user's data folder, the only folder searched, so

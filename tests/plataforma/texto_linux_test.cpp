@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
 #include "plataforma/texto.h"
@@ -51,6 +52,57 @@ TEST(TextoLinux, LeerYEscribirConservaCadaByte) {
     if (!c.ok()) continue;
     const std::string bytes = TodosLosBytes() + "\xC3\xB1\xE2\x82";
     EXPECT_EQ(AAnsi(DesdeAnsi(bytes)), bytes) << nombre;
+  }
+}
+
+// A page declared as UTF-8 decodes to what iconv gives for the same bytes, well formed
+// or not, under every spelling of the name. "ISO-10646/UTF8/" is glibc's own name for
+// UTF-8, which always goes through iconv: it is the reference.
+TEST(TextoLinux, Utf8DeclaradoDaLoMismoQueIconv) {
+  const std::string pagina = [] {
+    std::string p = "<meta charset=\"utf-8\"><title>Cotizaci\xC3\xB3n</title>";
+    while (p.size() < 300000) p += "<td>D\xC3\xB3lar 1.234,56 \xE2\x82\xAC \xF0\x9F\x92\xB5</td>\n";
+    return p;
+  }();
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    std::optional<std::u16string> esperado;  // none: only the same as iconv
+  };
+  const Caso casos[] = {
+      {"vacío", "", u""},
+      {"ASCII con NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"dos, tres y cuatro bytes", "\xC3\xB1\xE2\x82\xAC\xF0\x9F\x92\xB5", u"ñ€\U0001F4B5"},
+      {"marca de orden al principio", "\xEF\xBB\xBFhola", u"\uFEFFhola"},
+      {"bordes válidos", "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       u"\uD7FF\uE000\uFFFF\U00010000\U0010FFFF"},
+      {"página de 300 KB", pagina, std::nullopt},
+      // Malformed: each byte that does not decode kept as its escape, as iconv left it.
+      {"continuación suelta", "\x80 d\xC3\xB3lar", std::nullopt},
+      {"formas largas", "\xC0\x80\xC1\xBF\xE0\x80\x80\xF0\x80\x80\x80", std::nullopt},
+      {"sustituto",
+       "a\xED\xA0\x80"
+       "b",
+       std::nullopt},
+      {"pasado U+10FFFF", "\xF4\x90\x80\x80\xF5\x80\x80\x80\xFF", std::nullopt},
+      {"cortado en medio",
+       "\xE2\x82"
+       "A",
+       std::nullopt},
+      {"cortado al final", "ab\xF0\x9F\x92", std::nullopt},
+      {"página con un byte suelto", pagina + "\xA0" + pagina.substr(0, 1000), std::nullopt},
+  };
+  for (const Caso& c : casos) {
+    std::u16string referencia;
+    ASSERT_TRUE(DecodificarCharset(c.bytes, "ISO-10646/UTF8/", referencia)) << c.nombre;
+    if (c.esperado) {
+      EXPECT_EQ(referencia, *c.esperado) << c.nombre;
+    }
+    for (const char* nombre : {"UTF-8", "utf-8", "UTF8", "utf8"}) {
+      std::u16string r = u"lo que había";
+      ASSERT_TRUE(DecodificarCharset(c.bytes, nombre, r)) << c.nombre << " " << nombre;
+      EXPECT_EQ(r, referencia) << c.nombre << " " << nombre;
+    }
   }
 }
 

@@ -138,6 +138,10 @@ bool LeerHasta(int fd, std::string& salida, std::chrono::steady_clock::time_poin
   }
 }
 
+bool Mapeado(const std::string& parte) {
+  return LeerArchivo("/proc/self/maps").find(parte) != std::string::npos;
+}
+
 std::string LeerArchivo(const std::filesystem::path& ruta) {
   std::ifstream f(ruta);
   std::ostringstream o;

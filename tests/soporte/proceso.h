@@ -73,6 +73,9 @@ bool LeerHasta(int fd, std::string& salida, std::chrono::steady_clock::time_poin
 // A whole file ("" when it cannot be read).
 std::string LeerArchivo(const std::filesystem::path& ruta);
 
+// Whether this process maps a file whose path holds `parte`.
+bool Mapeado(const std::string& parte);
+
 // A program that says on descriptor 3 when it accepts clients (Xvfb -displayfd 3,
 // dbus-daemon --print-address=3), started with its output and errors in the file
 // `registro`. Waits up to `plazo` for that first line: pid and line when it came;
