@@ -11,7 +11,7 @@ segundos="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-objetivos=(${FUZZ_OBJETIVOS:-extraccion perfil colmena diario linea_diario respuesta historial})
+objetivos=(${FUZZ_OBJETIVOS:-extraccion perfil colmena diario linea_diario respuesta historial utf8})
 trabajo="$(mktemp -d)"
 trap 'rm -rf "$trabajo"' EXIT
 fallos=()
