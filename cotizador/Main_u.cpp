@@ -143,7 +143,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   lbStatus->setObjectName(QStringLiteral("lbStatus"));
   lbStatus->setGeometry(245, 0, 88, 19);
 
-  FijarColores();
+  FijarPaletaFija(this);
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -163,17 +163,6 @@ TMain::~TMain() {
   ciclo_.Cerrar({x(), y()});
 }
 
-void TMain::FijarColores() {
-  // The window's look is fixed, white with dark texts, on any desktop: a dark theme
-  // would otherwise give its light text colours to the controls that do not set their
-  // own, on the white fill. Each control gets the palette itself, because the theme's
-  // palettes for single widget classes, and a parent with a style sheet (the status
-  // bar), stop a parent's palette from reaching its children.
-  const QPalette fija = PaletaFija();
-  setPalette(fija);
-  for (QWidget* hijo : findChildren<QWidget*>()) hijo->setPalette(fija);
-}
-
 void TMain::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   if (e->type() == QEvent::WindowStateChange) {
@@ -188,7 +177,7 @@ void TMain::changeEvent(QEvent* e) {
   }
   // A new style repolishes the status bar's controls through its style sheet, which
   // gives them the theme's palette again.
-  if (e->type() == QEvent::StyleChange) FijarColores();
+  if (e->type() == QEvent::StyleChange) FijarPaletaFija(this);
 }
 
 void TMain::Reportar(const QString& mensaje) {

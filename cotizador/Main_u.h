@@ -135,7 +135,6 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
   // Under the prices: when they were confirmed, and what waits for the journal file.
   void MostrarConfirmado();
   void Reportar(const QString& mensaje);
-  void FijarColores();
   // Lets the window take any size while the desktop holds it maximised, and fixes it
   // again once the desktop has put it back.
   void LiberarTamano();

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QWidget>
 
 QPalette PaletaFija() {
   QPalette p(/*windowText*/ Qt::black, /*button*/ QColor(239, 239, 239), /*light*/ Qt::white,
@@ -20,6 +21,12 @@ QPalette PaletaFija() {
   for (auto rol : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     p.setColor(QPalette::Disabled, rol, QColor(120, 120, 120));
   return p;
+}
+
+void FijarPaletaFija(QWidget* ventana) {
+  const QPalette fija = PaletaFija();
+  ventana->setPalette(fija);
+  for (QWidget* hijo : ventana->findChildren<QWidget*>()) hijo->setPalette(fija);
 }
 
 QString EstiloPropio(const QWidget* control, const QString& reglas) {

@@ -11,6 +11,13 @@ class QWidget;
 // the progress bar's trough, in every state of the window.
 QPalette PaletaFija();
 
+// The fixed look on a window and every control in it, whatever the desktop's theme: a
+// dark theme would otherwise give its light text colours to the controls that do not set
+// their own, on the white fill. Each control gets the palette itself, because the theme's
+// palettes for single widget classes, and a parent with a style sheet (the status bar),
+// stop a parent's palette from reaching its children. Again at every change of style.
+void FijarPaletaFija(QWidget* ventana);
+
 // Rules for the widget alone: a style sheet's bare rules reach its tooltips too, which
 // would then take a price's size and colour.
 QString EstiloPropio(const QWidget* control, const QString& reglas);

@@ -136,21 +136,14 @@ TVentanaHistorial::TVentanaHistorial(std::u16string rutaDiario,
   // A window of its own without buttons to close it: Escape does.
   auto* cerrar = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(cerrar, &QShortcut::activated, this, &QWidget::close);
-  FijarColores();
-}
-
-void TVentanaHistorial::FijarColores() {
   // The main window's fixed look here too: a dark theme would put its light texts and
-  // dark fills around a chart drawn on white (see the main window for why each control
-  // takes the palette itself).
-  const QPalette fija = PaletaFija();
-  setPalette(fija);
-  for (QWidget* hijo : findChildren<QWidget*>()) hijo->setPalette(fija);
+  // dark fills around a chart drawn on white.
+  FijarPaletaFija(this);
 }
 
 void TVentanaHistorial::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::StyleChange) FijarColores();
+  if (e->type() == QEvent::StyleChange) FijarPaletaFija(this);
 }
 
 TVentanaHistorial::~TVentanaHistorial() = default;

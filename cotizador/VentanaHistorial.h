@@ -88,7 +88,6 @@ class TVentanaHistorial : public QWidget {
   friend class TGraficoHistorial;
   void Recalcular();
   void ElegirYExportar(bool png);
-  void FijarColores();
 
  protected:
   void changeEvent(QEvent* e) override;
