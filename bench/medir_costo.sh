@@ -137,7 +137,6 @@ pss() { awk '/^Pss:/ {print $2}' /proc/"$1"/smaps_rollup; }
 programa() { if [ "$1" = hola ]; then echo "$despues/bench/bench_hola"; else echo "${!1}/bin/cambiolo"; fi; }
 # Warm starts, as a user's are: each build's folders made by a first start beforehand.
 for b in antes despues; do
-  CarpetasDeUsuario "$dir/inicio_$b"
   primerArranque "$dir/inicio_$b" "$(programa "$b")"
   terminar
 done
