@@ -9,6 +9,7 @@
 
 #include "compositor_wayland.h"
 #include "espacio_privado.h"
+#include "omitir.h"
 #include "proceso.h"
 #include "ventana_prueba.h"
 
@@ -32,15 +33,9 @@ TEST_F(VentanaPrueba, BajoWaylandMaximizarNoTerminaElProgramaYVuelveASuTamano) {
   if (!espacio::Dentro()) {
     CompositorWayland compositor;
     if (!compositor.PorQueNo().empty())
-      GTEST_SKIP() << "no Wayland compositor can be started here: " << compositor.PorQueNo();
-    // The toolkit's Wayland client library keeps a few blocks to the end that are none
-    // of the program's.
-    EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libwayland-client.so\n");
+      OMITIR_SI_FALTA("no Wayland compositor can be started here: " + compositor.PorQueNo());
     EXPECT_EQ(espacio::RepetirEnHijo(
-                  {{"QT_QPA_PLATFORM", "wayland"},
-                   {"WAYLAND_DISPLAY", compositor.Socket()},
-                   {"LSAN_OPTIONS", "suppressions=" + (entorno.Raiz() / "lsan.supp").string()}},
-                  60s),
+                  {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", compositor.Socket()}}, 60s),
               0)
         << "the window under Wayland failed or ended the program; the compositor said:\n"
         << compositor.Registro();

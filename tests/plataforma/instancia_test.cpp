@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "entorno.h"
+#include "omitir.h"
 #include "plataforma/instancia.h"
 #include "plataforma/texto.h"
 
@@ -163,7 +164,7 @@ TEST_F(Instancia, SinArchivoPosibleNoHayManejador) {
 }
 
 TEST_F(Instancia, LoQueOtroUsuarioPoneEnTmpNoMarcaNada) {
-  if (::geteuid() != 0) GTEST_SKIP() << "acting as two other users needs root";
+  if (::geteuid() != 0) OMITIR_SI_FALTA("acting as two other users needs root");
   // Without a runtime folder the marker lies in /tmp, where any user can create the
   // name first. As ordinary users: the victim, and the other who got there first with
   // whatever kind of entry.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "entorno.h"
+#include "omitir.h"
 #include "plataforma/sonido.h"
 #include "wav_prueba.h"
 
@@ -23,7 +24,7 @@ class SonidoWin : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* ruta = std::getenv("CAMBIOLO_SALIDA_SONIDO");
-    if (!ruta || !*ruta) GTEST_SKIP() << "no sound device file (run the tests with ctest)";
+    if (!ruta || !*ruta) OMITIR_SI_FALTA("no sound device file (run the tests with ctest)");
     // The Unix path, through the drive Wine gives the root folder.
     salida = fs::path("Z:" + std::string(ruta));
     fs::remove(salida);

@@ -21,6 +21,7 @@
 #include "bus_sesion.h"
 #include "entorno.h"
 #include "escritorio_x.h"
+#include "omitir.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/registro.h"
 #include "proceso.h"
@@ -52,12 +53,11 @@ QString CarpetaCapturas() {
 class EscritorioConBandeja : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!escritorio.PorQueNo().empty()) GTEST_SKIP() << escritorio.PorQueNo();
+    OMITIR_SI_FALTA(escritorio.PorQueNo());
     ASSERT_TRUE(escritorio.FalloGestor().empty()) << escritorio.FalloGestor();
     ASSERT_EQ(bus.PorQueNo(), "");
     ASSERT_TRUE(servicio.Registrado());
     almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
-    EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libdbus-1.so\n");
     entorno.Fijar("CAMBIOLO_URL", std::nullopt);
     bandeja.emplace(
         fs::path("/usr/bin/trayer"),
@@ -80,8 +80,7 @@ class EscritorioConBandeja : public ::testing::Test {
             {"XAUTHORITY", std::nullopt},
             {"CAMBIOLO_URL", std::nullopt},
             {"DBUS_SESSION_BUS_ADDRESS", bus.Direccion()},
-            {"CANBERRA_DRIVER", "null"},
-            {"LSAN_OPTIONS", "suppressions=" + (entorno.Raiz() / "lsan.supp").string()}};
+            {"CANBERRA_DRIVER", "null"}};
   }
 
   std::vector<VentanaX> Ventanas(pid_t pid) const {

@@ -14,6 +14,7 @@
 #include "bus_sesion.h"
 #include "entorno.h"
 #include "escritorio_x.h"
+#include "omitir.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/registro.h"
 #include "proceso.h"
@@ -32,11 +33,10 @@ std::string Describir(const LugarVentana& l) {
 class Escritorio : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!escritorio.PorQueNo().empty()) GTEST_SKIP() << escritorio.PorQueNo();
+    OMITIR_SI_FALTA(escritorio.PorQueNo());
     ASSERT_TRUE(escritorio.FalloGestor().empty()) << escritorio.FalloGestor();
     ASSERT_EQ(bus.PorQueNo(), "");
     almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
-    EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libdbus-1.so\n");
   }
 
   std::map<std::string, std::optional<std::string>> Entorno() const {
@@ -47,10 +47,7 @@ class Escritorio : public ::testing::Test {
             {"QT_QPA_PLATFORM", "xcb"},
             {"XAUTHORITY", std::nullopt},
             {"CAMBIOLO_URL", "http://127.0.0.1:9/"},
-            {"CANBERRA_DRIVER", "null"},
-            // The toolkit's desktop integration talks to D-Bus under X; libdbus keeps a
-            // buffer to the end that is none of the program's.
-            {"LSAN_OPTIONS", "suppressions=" + (entorno.Raiz() / "lsan.supp").string()}};
+            {"CANBERRA_DRIVER", "null"}};
   }
 
   std::optional<std::pair<int, int>> Guardado() const {

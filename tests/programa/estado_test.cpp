@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "entorno.h"
+#include "omitir.h"
 #include "plataforma/reloj.h"
 #include "plataforma/texto.h"
 #include "proceso.h"
@@ -42,6 +44,10 @@ Salida Correr(const std::vector<std::string>& argumentos,
   for (const std::string& e : EntornoPropio())
     if (e.rfind("QT_QPA_PLATFORM=", 0) != 0) entorno.push_back(e);
   entorno.insert(entorno.end(), extra.begin(), extra.end());
+  // The program of this build, run directly or through setpriv or sh, keeps what it loads.
+  const std::string propio = (CarpetaBinarios() / "cambiolo").string();
+  if (std::find(argumentos.begin(), argumentos.end(), propio) != argumentos.end())
+    entorno.push_back("LD_PRELOAD=" + PrecargaPropia());
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
   AccionesHijo acciones;
@@ -190,7 +196,7 @@ TEST_F(Estado, ViejosOSinPrecios) {
 TEST_F(Estado, CarpetaIlegibleLoDiceEnUnaLinea) {
   const bool comoRoot = ::geteuid() == 0;
   if (comoRoot && ::access("/usr/bin/setpriv", X_OK) != 0)
-    GTEST_SKIP() << "setpriv(1) is not installed: as root the modes would not bind";
+    OMITIR_SI_FALTA("setpriv(1) is not installed: as root the modes would not bind");
   Confirmado(5);
   auto preguntar = [&] {
     std::vector<std::string> orden{programa.string(), "--estado=json"};

@@ -18,6 +18,7 @@
 #include "compositor_wayland.h"
 #include "entorno.h"
 #include "escritorio_x.h"
+#include "omitir.h"
 #include "plataforma/registro.h"
 #include "proceso.h"
 #include "servidor_prueba.h"
@@ -134,7 +135,7 @@ TEST_F(Programa, SigtermDuranteUnaObtencionSilenciosaTerminaEnOrdenEnSeguida) {
 // it ends in order on SIGTERM with nothing of the display's bus library left behind.
 TEST_F(Programa, NoVeLaSesionNiElProxyDelUsuario) {
   EscritorioX pantallaDelUsuario;
-  if (!pantallaDelUsuario.PorQueNo().empty()) GTEST_SKIP() << pantallaDelUsuario.PorQueNo();
+  OMITIR_SI_FALTA(pantallaDelUsuario.PorQueNo());
   BusSesion busDelUsuario;
   ASSERT_EQ(busDelUsuario.PorQueNo(), "");
   ServicioNotificaciones avisosDelUsuario(busDelUsuario);
@@ -169,17 +170,13 @@ TEST_F(Programa, NoVeLaSesionNiElProxyDelUsuario) {
 TEST_F(Programa, BajoWaylandRegistraYTerminaEnOrden) {
   CompositorWayland compositor;
   if (!compositor.PorQueNo().empty())
-    GTEST_SKIP() << "no Wayland compositor can be started here: " << compositor.PorQueNo();
+    OMITIR_SI_FALTA("no Wayland compositor can be started here: " + compositor.PorQueNo());
   BusSesion bus;
   ASSERT_EQ(bus.PorQueNo(), "");
-  // The toolkit's Wayland client library keeps a few blocks to the end that are none of
-  // the program's.
-  EscribirTodo(entorno.Raiz() / "lsan.supp", "leak:libwayland-client.so\n");
   auto ent = Entorno();
   ent["QT_QPA_PLATFORM"] = "wayland";
   ent["WAYLAND_DISPLAY"] = compositor.Socket();
   ent["DBUS_SESSION_BUS_ADDRESS"] = bus.Direccion();
-  ent["LSAN_OPTIONS"] = "suppressions=" + (entorno.Raiz() / "lsan.supp").string();
   servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
   ProcesoPrueba p(programa, ent);
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
@@ -251,7 +248,7 @@ TEST_F(Programa, UnaSolaInstanciaPorCarpetaDeDatos) {
 }
 
 TEST_F(Programa, UnaMarcaEnTmpDeOtroUsuarioNoImpideArrancar) {
-  if (::geteuid() != 0) GTEST_SKIP() << "acting as two other users needs root";
+  if (::geteuid() != 0) OMITIR_SI_FALTA("acting as two other users needs root");
   // Two ordinary users of one machine, neither with a runtime folder: the second has
   // created the first one's lock file in /tmp before the first one ever started.
   constexpr uid_t kUsuario = 65533, kOtro = 65534;

@@ -27,6 +27,9 @@ int Repetir(const std::filesystem::path& programa, std::vector<std::string> argu
   const std::string nombre = std::string(prueba->test_suite_name()) + "." + prueba->name();
   argumentos.push_back("--gtest_filter=" + nombre);
   entorno[kVariable] = "1";
+  // unshare is an outside program, but what it runs is this one.
+  auto& precarga = entorno["LD_PRELOAD"];
+  precarga = PrecargaPropia(precarga.value_or(""));
   ProcesoPrueba hijo(programa, entorno, argumentos);
   const auto codigo = hijo.Esperar(plazo);
   return codigo ? *codigo : -1;

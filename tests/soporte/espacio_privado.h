@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "omitir.h"
+
 namespace espacio {
 
 // True in the child that runs the test again.
@@ -47,7 +49,7 @@ class Montaje {
 #define EN_ESPACIO_PRIVADO(plazo)                                                                  \
   do {                                                                                             \
     if (!espacio::Dentro()) {                                                                      \
-      if (const auto motivo = espacio::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo;        \
+      OMITIR_SI_FALTA(espacio::PorQueNo());                                                        \
       EXPECT_EQ(espacio::CorrerDentro(plazo), 0) << "the run inside the private namespace failed"; \
       return;                                                                                      \
     }                                                                                              \

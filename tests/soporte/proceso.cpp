@@ -3,6 +3,7 @@
 #include "entorno.h"
 
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,59 @@
 
 extern char** environ;
 
+namespace {
+
+// The sanitizer's runtime this process maps ("" without sanitizers).
+std::string RuntimeSanitizador() {
+  std::string ruta;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* datos) {
+        const std::string_view nombre = info->dlpi_name ? info->dlpi_name : "";
+        if (nombre.find("/libasan.so") == std::string_view::npos) return 0;
+        *static_cast<std::string*>(datos) = nombre;
+        return 1;
+      },
+      &ruta);
+  return ruta;
+}
+
+// Whether `programa` is one of this build's.
+bool DeEstaConstruccion(const std::filesystem::path& programa) {
+  std::error_code ec;
+  const auto ruta = std::filesystem::weakly_canonical(programa, ec).string();
+  const std::string carpeta = CAMBIOLO_CARPETA_CONSTRUCCION "/";
+  return !ec && ruta.compare(0, carpeta.size(), carpeta) == 0;
+}
+
+}  // namespace
+
+namespace {
+
+// What PrecargaPropia puts before any other preload ("" without sanitizers).
+const std::string& PrefijoPrecarga() {
+  static const std::string prefijo = [] {
+    const std::string runtime = RuntimeSanitizador();
+    return runtime.empty() ? runtime : runtime + ":" + CAMBIOLO_DLCLOSE_NULO;
+  }();
+  return prefijo;
+}
+
+// `valor` without PrefijoPrecarga in front: a test program run again inherits it, and
+// the outside programs it starts must not.
+std::string SinPrefijoPrecarga(const std::string& valor) {
+  const std::string& prefijo = PrefijoPrecarga();
+  if (prefijo.empty() || valor.compare(0, prefijo.size(), prefijo) != 0) return valor;
+  return valor.substr(std::min(valor.size(), prefijo.size() + 1));
+}
+
+}  // namespace
+
+std::string PrecargaPropia(const std::string& previa) {
+  const std::string resto = SinPrefijoPrecarga(previa);
+  if (PrefijoPrecarga().empty()) return resto;
+  return resto.empty() ? PrefijoPrecarga() : PrefijoPrecarga() + ":" + resto;
+}
+
 ProcesoPrueba::ProcesoPrueba(const std::filesystem::path& programa,
                              const std::map<std::string, std::optional<std::string>>& entorno,
                              const std::vector<std::string>& argumentos) {
@@ -33,6 +87,10 @@ ProcesoPrueba::ProcesoPrueba(const std::filesystem::path& programa,
       variables[nombre] = *valor;
     else
       variables.erase(nombre);
+  }
+  if (DeEstaConstruccion(programa)) {
+    const auto previa = variables.find("LD_PRELOAD");
+    variables["LD_PRELOAD"] = PrecargaPropia(previa == variables.end() ? "" : previa->second);
   }
   std::vector<std::string> textos;
   for (const auto& [nombre, valor] : variables) textos.push_back(nombre + "=" + valor);
@@ -87,7 +145,13 @@ std::vector<std::string> EntornoPropio() {
     const std::string nombre(*e, static_cast<size_t>(igual - *e));
     bool delUsuario = false;
     for (const char* v : kVariablesDelUsuario) delUsuario = delUsuario || nombre == v;
-    if (!delUsuario) r.emplace_back(*e);
+    if (delUsuario) continue;
+    if (nombre == "LD_PRELOAD") {
+      const std::string resto = SinPrefijoPrecarga(igual + 1);
+      if (!resto.empty()) r.push_back("LD_PRELOAD=" + resto);
+      continue;
+    }
+    r.emplace_back(*e);
   }
   return r;
 }

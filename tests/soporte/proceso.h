@@ -17,6 +17,8 @@ class ProcesoPrueba {
   // Starts `programa` with `argumentos` and the current environment without the user's
   // session and proxy variables (EntornoPropio), plus `entorno` (a value of std::nullopt
   // removes the variable): a display, bus or proxy reaches it only through `entorno`.
+  // A program of this build (the program under test, a test program run again) gets
+  // PrecargaPropia in sanitizer builds; an outside one (a tray, a shell) does not.
   ProcesoPrueba(const std::filesystem::path& programa,
                 const std::map<std::string, std::optional<std::string>>& entorno,
                 const std::vector<std::string>& argumentos = {});
@@ -35,6 +37,13 @@ class ProcesoPrueba {
   pid_t pid_ = -1;
   std::optional<int> codigo_;
 };
+
+// The LD_PRELOAD for a program of this build started by a test: in sanitizer builds the
+// sanitizer's runtime (which must come first), then a dlclose that does nothing, so the
+// program keeps every library it loads until LeakSanitizer has run at its exit; then
+// `previa`. Without sanitizers, `previa` as it is. A wrapper that runs a program of this
+// build (setpriv, unshare) is given it in its environment.
+std::string PrecargaPropia(const std::string& previa = "");
 
 // ---- Other programs a test starts: a display server, a window manager, a bus ----
 
@@ -56,7 +65,8 @@ class AccionesHijo {
 // test starts is given, so that a test run from a desktop terminal runs as anywhere else.
 std::vector<std::string> EntornoPropio();
 
-// Starts `argumentos` (looked up in PATH) with `entorno`; -1 when it cannot be started.
+// Starts `argumentos` (looked up in PATH) with `entorno`, as given: for outside programs,
+// or with PrecargaPropia in `entorno` for one of this build. -1 when it cannot be started.
 pid_t LanzarHijo(const std::vector<std::string>& argumentos,
                  const std::vector<std::string>& entorno, posix_spawn_file_actions_t* acciones);
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "omitir.h"
 #include "proceso.h"
 
 namespace usuario_comun {
@@ -40,7 +41,8 @@ inline int Repetir(std::chrono::seconds plazo) {
       std::string("--gtest_filter=") + prueba->test_suite_name() + "." + prueba->name();
   const std::string programa = std::filesystem::read_symlink("/proc/self/exe").string();
   ProcesoPrueba hijo(kSetpriv,
-                     {{"TMPDIR", "/tmp"},
+                     {{"LD_PRELOAD", PrecargaPropia()},  // for the test program setpriv runs
+                      {"TMPDIR", "/tmp"},
                       {"HOME", "/tmp"},
                       {"XDG_DATA_HOME", std::nullopt},
                       {"XDG_CONFIG_HOME", std::nullopt},
@@ -54,11 +56,11 @@ inline int Repetir(std::chrono::seconds plazo) {
 
 // Opens a test that must run as an ordinary user: as root it runs the test again as
 // one and ends here with that run's result.
-#define COMO_USUARIO_COMUN(plazo)                                                                 \
-  do {                                                                                            \
-    if (!usuario_comun::Aqui()) {                                                                 \
-      if (const auto motivo = usuario_comun::PorQueNo(); !motivo.empty()) GTEST_SKIP() << motivo; \
-      ASSERT_EQ(usuario_comun::Repetir(plazo), 0) << "the run as uid 65534 failed";               \
-      return;                                                                                     \
-    }                                                                                             \
+#define COMO_USUARIO_COMUN(plazo)                                                   \
+  do {                                                                              \
+    if (!usuario_comun::Aqui()) {                                                   \
+      OMITIR_SI_FALTA(usuario_comun::PorQueNo());                                   \
+      ASSERT_EQ(usuario_comun::Repetir(plazo), 0) << "the run as uid 65534 failed"; \
+      return;                                                                       \
+    }                                                                               \
   } while (0)
