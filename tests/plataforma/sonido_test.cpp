@@ -26,7 +26,7 @@ class Sonido : public ::testing::Test {
     EscribirTodo(e.Raiz() / "asound.conf",
                  "pcm.nulo { type null }\n"
                  "pcm.!default { type file slave.pcm \"nulo\" file \"" +
-                     salida.string() + "\" format \"raw\" }\n");
+                     salida.string() + "\" format \"raw\" truncate false }\n");
     e.Fijar("CANBERRA_DRIVER", "alsa");
     e.Fijar("ALSA_CONFIG_PATH", (e.Raiz() / "asound.conf").string());
   }
@@ -120,8 +120,14 @@ TEST_F(SonidoDelTema, RutaLargaOSinTemaNoFallanNiSuenan) {
   reproductor->Reproducir(plataforma::DesdeUtf8((carpeta / "no-existe.wav").string()));
   fs::remove(tema / "stereo" / "message-new-instant.wav");
   reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "no-existe.wav").string()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_FALSE(fs::exists(salida) && fs::file_size(salida) > 0);
+  // The player takes its calls in turn, and the output file is only added to: once a
+  // sound asked for after those has come out alone, none of them played anything.
+  const std::string marca = MuestrasSierra(2000, 29, 6000);
+  EscribirTodo(e.Raiz() / "marca.wav", Wav(marca));
+  reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "marca.wav").string()));
+  for (int i = 0; i < 100 && LeerTodo(salida).size() < marca.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(LeerTodo(salida), marca) << "only the last sound reached the device";
 }
 
 // On a machine without a sound card the sound is silence, and standard error carries

@@ -269,10 +269,10 @@ TEST_F(EscritorioConBandeja, AlCerrarSigueEnLaBandejaYSalirLaTermina) {
   CerrarComoUsuario(*ventana);
   ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s))
       << "the window is still shown";
-  EXPECT_EQ(p.Esperar(3s), std::nullopt) << "the program ended";
+  // The tray's menu opens only in a program that went on past the close.
   auto menu = AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
                         "bandeja-oculta-menu.png");
-  ASSERT_TRUE(menu) << "the tray's menu never opened";
+  ASSERT_TRUE(menu) << "the tray's menu never opened; exit code " << p.Esperar(0ms).value_or(-99);
   escritorio.Ejecutar({"xdotool", "mousemove", "--sync", std::to_string(menu->x + 30),
                        std::to_string(menu->y + 12), "click", "1"});  // Mostrar
   ASSERT_TRUE(EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 10s))
@@ -295,10 +295,17 @@ TEST_F(EscritorioConBandeja, AlCerrarSigueEnLaBandejaYSalirLaTermina) {
 TEST_F(EscritorioConBandeja, EnLaBandejaUnFinPedidoDesdeFueraLaTermina) {
   const std::optional<VentanaX> ventana = ArrancarSiguiendoEnBandeja();
   ASSERT_TRUE(ventana) << "no window shown";
-  ASSERT_TRUE(EsperarQue([&] { return Buscar(proceso->Pid(), EsIcono).has_value(); }, 20s));
+  std::optional<VentanaX> icono;
+  ASSERT_TRUE(
+      EsperarQue([&] { return (icono = Buscar(proceso->Pid(), EsIcono)).has_value(); }, 20s));
   CerrarComoUsuario(*ventana);
   ASSERT_TRUE(EsperarQue([&] { return !Buscar(proceso->Pid(), EsPrincipal); }, 10s));
-  ASSERT_EQ(proceso->Esperar(1s), std::nullopt);
+  // Still running past the close: its tray menu opens (and is let go again).
+  ASSERT_TRUE(AbrirMenu(proceso->Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
+                        "bandeja-oculta-menu.png"))
+      << "the tray's menu never opened; exit code " << proceso->Esperar(0ms).value_or(-99);
+  escritorio.Ejecutar({"xdotool", "key", "Escape"});
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(proceso->Pid(), EsMenu); }, 10s));
   ::kill(proceso->Pid(), SIGTERM);
   EXPECT_EQ(proceso->Esperar(20s), 0);
   EXPECT_NE(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN);

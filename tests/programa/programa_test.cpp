@@ -131,8 +131,9 @@ TEST_F(Programa, SigtermDuranteUnaObtencionSilenciosaTerminaEnOrdenEnSeguida) {
 
 // The same test run from a desktop terminal: a display of the user's, the user's own
 // session bus with a notification service on it, a Wayland socket and a proxy. The
-// program under test sees none of them: it raises no alert on the user's desktop, and
-// it ends in order on SIGTERM with nothing of the display's bus library left behind.
+// program under test sees none of them: its alert reaches the private bus it was given,
+// never the user's desktop, and it ends in order on SIGTERM with nothing of the
+// display's bus library left behind.
 TEST_F(Programa, NoVeLaSesionNiElProxyDelUsuario) {
   EscritorioX pantallaDelUsuario;
   OMITIR_SI_FALTA(pantallaDelUsuario.PorQueNo());
@@ -147,18 +148,27 @@ TEST_F(Programa, NoVeLaSesionNiElProxyDelUsuario) {
       {"https_proxy", "http://127.0.0.1:9"},
       {"HTTPS_PROXY", "http://127.0.0.1:9"}};
   for (const auto& [nombre, valor] : delUsuario) entorno.Fijar(nombre, valor);
+  BusSesion busPropio;
+  ASSERT_EQ(busPropio.PorQueNo(), "");
+  ServicioNotificaciones avisosPropios(busPropio);
+  ASSERT_TRUE(avisosPropios.Registrado());
 
   // Prices known from before: the first refresh is a change worth an alert.
   fs::create_directories(datos);
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n");
   servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
-  ProcesoPrueba p(programa, Entorno());
+  auto ent = Entorno();
+  ent["DBUS_SESSION_BUS_ADDRESS"] = busPropio.Direccion();
+  ProcesoPrueba p(programa, ent);
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 1050 -> 1060"); }, 30s))
       << "the page was not read past the user's proxy: " << LeerTodo(datos / "memo.txt");
   const std::string variables = LeerTodo("/proc/" + std::to_string(p.Pid()) + "/environ");
   for (const auto& [nombre, valor] : delUsuario)
     EXPECT_EQ(variables.find(nombre + "=" + valor), std::string::npos) << nombre;
-  EXPECT_FALSE(avisosDelUsuario.EsperarCantidad(1, 2s))
+  // The change's one alert went to the bus it was given, so none can still be on its
+  // way to the user's.
+  EXPECT_TRUE(avisosPropios.EsperarCantidad(1, 30s)) << "no alert for the change";
+  EXPECT_TRUE(avisosDelUsuario.Recibidas().empty())
       << "an alert reached the user's own desktop: "
       << avisosDelUsuario.Recibidas().front().cuerpo.toStdString();
   p.Terminar();
@@ -177,13 +187,35 @@ TEST_F(Programa, BajoWaylandRegistraYTerminaEnOrden) {
   ent["QT_QPA_PLATFORM"] = "wayland";
   ent["WAYLAND_DISPLAY"] = compositor.Socket();
   ent["DBUS_SESSION_BUS_ADDRESS"] = bus.Direccion();
+  // The client library's log of every request and event, on standard error.
+  ent["WAYLAND_DEBUG"] = "client";
+  const fs::path protocolo = entorno.Raiz() / "wayland.log";
   servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
-  ProcesoPrueba p(programa, ent);
+  std::unique_ptr<ProcesoPrueba> proceso;
+  {
+    ErroresAArchivo redirigidos(protocolo);
+    proceso = std::make_unique<ProcesoPrueba>(programa, ent);
+  }
+  ProcesoPrueba& p = *proceso;
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
       << "exit code " << p.Esperar(0ms).value_or(-99) << "; the compositor said:\n"
       << compositor.Registro();
-  EXPECT_FALSE(p.Esperar(2s)) << "the program ended under the compositor:\n"
-                              << compositor.Registro();
+  // The compositor has taken a frame committed after the prices were shown: the window
+  // redraws at every tick, and the compositor answers requests in order, so a done
+  // event after a commit means that commit was accepted, not cut off with an error.
+  const size_t desde = LeerTodo(protocolo).size();
+  EXPECT_TRUE(EsperarQue(
+      [&] {
+        const std::string t = LeerTodo(protocolo);
+        const size_t commit = t.find(".commit()", desde);
+        return commit != std::string::npos && t.find(".done(", commit) != std::string::npos;
+      },
+      20s))
+      << "no frame taken after the prices; exit code " << p.Esperar(0ms).value_or(-99)
+      << "; the compositor said:\n"
+      << compositor.Registro();
+  EXPECT_FALSE(p.Esperar(0ms)) << "the program ended under the compositor:\n"
+                               << compositor.Registro();
   p.Terminar();
   EXPECT_EQ(p.Esperar(0ms), 0) << "an orderly end on SIGTERM";
 }
@@ -205,8 +237,11 @@ TEST_F(Programa, UnaSolaInstanciaPorSesion) {
                                                 u"Software\\korvex\\Cambiolo\\Main", false);
   EXPECT_TRUE(clave) << "window position saved at the end";
 
+  const size_t conexiones = servidor.Conexiones().size();
   ProcesoPrueba tercero(programa, Entorno());
-  EXPECT_FALSE(tercero.Esperar(3s)) << "once the first has ended, a start is accepted";
+  EXPECT_TRUE(EsperarQue([&] { return servidor.Conexiones().size() > conexiones; }, 30s))
+      << "once the first has ended, a start is accepted and refreshes";
+  EXPECT_FALSE(tercero.Esperar(0ms));
 }
 
 TEST_F(Programa, SinMarcaPosibleNoArrancaPeroHaceLaPreparacion) {
@@ -243,8 +278,11 @@ TEST_F(Programa, UnaSolaInstanciaPorCarpetaDeDatos) {
   }
   ent["XDG_DATA_HOME"] = (entorno.Raiz() / "data3").string();
   ent["XDG_RUNTIME_DIR"] = (entorno.Raiz() / "runtime3").string();
+  const size_t conexiones = servidor.Conexiones().size();
   ProcesoPrueba tercero(programa, ent);
-  EXPECT_FALSE(tercero.Esperar(3s));
+  EXPECT_TRUE(EsperarQue([&] { return servidor.Conexiones().size() > conexiones; }, 30s))
+      << "a start over other folders is accepted and refreshes";
+  EXPECT_FALSE(tercero.Esperar(0ms));
 }
 
 TEST_F(Programa, UnaMarcaEnTmpDeOtroUsuarioNoImpideArrancar) {

@@ -148,7 +148,8 @@ class ObjetoNotificaciones : public QDBusVirtualObject {
 };
 
 ServicioNotificaciones::ServicioNotificaciones(const BusSesion& bus)
-    : conexion_(bus.Conectar(QStringLiteral("servicio-notificaciones"))),
+    : nombre_(QStringLiteral("servicio-notificaciones ") + QString::fromStdString(bus.Direccion())),
+      conexion_(bus.Conectar(nombre_)),
       estado_(std::make_shared<Estado>()),
       objeto_(std::make_unique<ObjetoNotificaciones>(estado_)) {
   registrado_ = conexion_.isConnected() &&
@@ -159,7 +160,7 @@ ServicioNotificaciones::ServicioNotificaciones(const BusSesion& bus)
 
 ServicioNotificaciones::~ServicioNotificaciones() {
   conexion_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-  QDBusConnection::disconnectFromBus(QStringLiteral("servicio-notificaciones"));
+  QDBusConnection::disconnectFromBus(nombre_);
 }
 
 std::vector<Notificacion> ServicioNotificaciones::Recibidas() const {

@@ -64,6 +64,7 @@ class ServicioNotificaciones {
   struct Estado;
 
  private:
+  QString nombre_;  // the connection's, one per bus: a test may serve two buses
   QDBusConnection conexion_;
   std::shared_ptr<Estado> estado_;
   std::unique_ptr<class ObjetoNotificaciones> objeto_;
