@@ -14,31 +14,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cotizador/nucleo/presentacion/IconoBandeja.h"
 #include "recursos/recursos.h"
 
 using nucleo::Sentido;
 
 namespace {
 
-// The sizes a tray asks for: 16 and 22 to 24 on most panels, 32 and up on large ones or
-// at a higher scale.
-constexpr int kLados[] = {16, 22, 24, 32, 48, 64};
+namespace pr = nucleo::presentacion;
 
-// The digits are drawn only where they stand at least this tall: below it a tray shows
-// a smudge, and the sign on the logo says more.
-constexpr double kAltoMinimoDigitos = 6.0;
+QColor Color(pr::Rgb c) {
+  return QColor(pr::Rojo(c), pr::Verde(c), pr::Azul(c));
+}
 
-// Dark enough under white digits at any size; the sign, not the colour, tells the way.
-QColor Fondo(Sentido s) {
-  switch (s) {
-    case Sentido::Sube:
-      return QColor(0x1b, 0x6e, 0x3a);
-    case Sentido::Baja:
-      return QColor(0xb0, 0x1e, 0x1e);
-    case Sentido::Igual:
-      break;
-  }
-  return QColor(0x2b, 0x4a, 0x6f);
+QRectF Rect(const pr::RectanguloReal& r) {
+  return QRectF(r.x, r.y, r.ancho, r.alto);
 }
 
 // ▲, ▼ or = filling `r`, drawn as shapes: no font needs to carry the glyphs.
@@ -67,44 +57,33 @@ QFont FuenteDigitos() {
 
 // The price's digits under the sign, or nothing when they would be too small to read.
 std::optional<QImage> ConDigitos(int lado, int32_t venta, Sentido s) {
-  const QString digitos = QString::number(venta);
-  const double margen = std::max(1.0, lado / 16.0);
-  const double altoSigno = std::round(lado * 0.24);
-  const double separacion = std::max(1.0, lado / 20.0);
-  const double ancho = lado - 2 * margen;
-  const double alto = lado - 2 * margen - altoSigno - separacion;
-
+  const QString digitos = QString::fromStdU16String(pr::DigitosIcono(venta));
   QFont fuente = FuenteDigitos();
   fuente.setPixelSize(100);
-  const QFontMetricsF m100(fuente);
-  const QRectF caja = m100.tightBoundingRect(digitos);
-  if (caja.width() <= 0 || caja.height() <= 0) return std::nullopt;
-  const double escala = std::min(ancho / caja.width(), alto / caja.height());
-  const int tamano = static_cast<int>(std::floor(100 * escala));
-  if (caja.height() * tamano / 100.0 < kAltoMinimoDigitos) return std::nullopt;
-  fuente.setPixelSize(tamano);
+  const QRectF caja = QFontMetricsF(fuente).tightBoundingRect(digitos);
+  const auto tamano = pr::TamanoDigitos(lado, caja.width(), caja.height());
+  if (!tamano) return std::nullopt;
+  fuente.setPixelSize(*tamano);
+  const pr::GeometriaDigitos g = pr::GeometriaConDigitos(lado);
 
   QImage imagen(lado, lado, QImage::Format_ARGB32_Premultiplied);
   imagen.fill(Qt::transparent);
   QPainter p(&imagen);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(Fondo(s));
-  const double radio = lado / 5.0;
-  p.drawRoundedRect(QRectF(0, 0, lado, lado), radio, radio);
-
-  const double anchoSigno = altoSigno * 1.3;
-  DibujarSigno(p, QRectF((lado - anchoSigno) / 2, margen, anchoSigno, altoSigno), s, Qt::white);
+  p.setBrush(Color(pr::FondoIcono(s)));
+  p.drawRoundedRect(QRectF(0, 0, lado, lado), g.radio, g.radio);
+  const QColor blanco = Color(pr::kColorSignoYDigitos);
+  DibujarSigno(p, Rect(g.signo), s, blanco);
 
   // The digits' own ink centred in what is left, not their line box: at these sizes a
   // pixel of the font's leading would push them off.
-  const QFontMetricsF m(fuente);
-  const QRectF tinta = m.tightBoundingRect(digitos);
-  const QRectF zona(margen, margen + altoSigno + separacion, ancho, alto);
+  const QRectF tinta = QFontMetricsF(fuente).tightBoundingRect(digitos);
+  const QRectF zona = Rect(g.zonaDigitos);
   const QPointF origen(zona.center().x() - tinta.width() / 2 - tinta.left(),
                        zona.center().y() - tinta.height() / 2 - tinta.top());
   p.setFont(fuente);
-  p.setPen(Qt::white);
+  p.setPen(blanco);
   p.drawText(QPointF(std::round(origen.x()), std::round(origen.y())), digitos);
   p.end();
   return imagen;
@@ -117,18 +96,13 @@ QImage ConSigno(const QIcon& logo, int lado, std::optional<Sentido> s) {
   if (imagen.size() != QSize(lado, lado))
     imagen = imagen.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   if (!s) return imagen;
+  const pr::GeometriaInsignia g = pr::GeometriaConSigno(lado);
   QPainter p(&imagen);
   p.setRenderHint(QPainter::Antialiasing);
-  const double diametro = lado * 0.66;
-  const QRectF insignia(lado - diametro, lado - diametro, diametro, diametro);
-  p.setPen(QPen(Qt::white, std::max(1.0, lado / 16.0)));
-  p.setBrush(Fondo(*s));
-  p.drawEllipse(insignia.adjusted(0.5, 0.5, -0.5, -0.5));
-  const double signo = diametro * 0.56;
-  DibujarSigno(p,
-               QRectF(insignia.center().x() - signo / 2, insignia.center().y() - signo / 2, signo,
-                      signo * 0.85),
-               *s, Qt::white);
+  p.setPen(QPen(Color(pr::kColorSignoYDigitos), g.borde));
+  p.setBrush(Color(pr::FondoIcono(*s)));
+  p.drawEllipse(Rect(g.circulo).adjusted(0.5, 0.5, -0.5, -0.5));
+  DibujarSigno(p, Rect(g.signo), *s, Color(pr::kColorSignoYDigitos));
   p.end();
   return imagen;
 }
@@ -139,7 +113,7 @@ QImage Gris(QImage imagen) {
   for (int y = 0; y < imagen.height(); ++y) {
     auto* fila = reinterpret_cast<QRgb*>(imagen.scanLine(y));
     for (int x = 0; x < imagen.width(); ++x) {
-      const int g = 60 + qGray(fila[x]) * 180 / 255;
+      const int g = pr::GrisVencido(qGray(fila[x]));
       fila[x] = qRgba(g, g, g, qAlpha(fila[x]));
     }
   }
@@ -151,7 +125,7 @@ QImage Gris(QImage imagen) {
 QIcon IconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido) {
   const QIcon logo = IconoPrograma();
   QIcon icono;
-  for (int lado : kLados) {
+  for (int lado : pr::LadosIconoBandeja()) {
     std::optional<QImage> imagen;
     if (venta) imagen = ConDigitos(lado, *venta, sentido);
     if (!imagen)
@@ -167,14 +141,32 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
   // Not the window's child: the menu takes the desktop's look, not the window's.
   menu_ = std::make_unique<QMenu>();
   menu_->setObjectName(QStringLiteral("MenuBandeja"));
-  connect(menu_->addAction(QStringLiteral("Mostrar")), &QAction::triggered, this,
-          &TBandeja::Mostrar);
-  menu_->addAction(actualizar);
-  menu_->addAction(preferencias);
-  if (historial) menu_->addAction(historial);
-  menu_->addSeparator();
-  connect(menu_->addAction(QStringLiteral("Salir")), &QAction::triggered, &ventana_,
-          &QWidget::close);
+  for (const pr::EntradaMenu& e : pr::MenuBandeja()) {
+    switch (e.accion) {
+      case pr::Accion::Mostrar:
+        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
+                &QAction::triggered, this, &TBandeja::Mostrar);
+        break;
+      case pr::Accion::Salir:
+        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
+                &QAction::triggered, &ventana_, &QWidget::close);
+        break;
+      case pr::Accion::Separador:
+        menu_->addSeparator();
+        break;
+      case pr::Accion::Actualizar:
+        menu_->addAction(actualizar);
+        break;
+      case pr::Accion::Preferencias:
+        menu_->addAction(preferencias);
+        break;
+      case pr::Accion::Historial:
+        if (historial) menu_->addAction(historial);
+        break;
+      case pr::Accion::AcercaDe:
+        break;
+    }
+  }
 
   // Shown even when no tray is there yet: the toolkit adds the icon once one appears.
   icono_ = new QSystemTrayIcon(IconoBandeja(std::nullopt, Sentido::Igual, false), this);

@@ -31,6 +31,7 @@
 #include "cotizador/Preferencias.h"
 #include "cotizador/VentanaHistorial.h"
 #include "cotizador/VistaDiario.h"
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/errores.h"
 #include "recursos/recursos.h"
@@ -40,8 +41,22 @@
 using nucleo::DependenciasCiclo;
 using nucleo::Diario;
 using nucleo::Precio;
+namespace pr = nucleo::presentacion;
 
 namespace {
+
+QString Q(std::u16string_view texto) {
+  return QString::fromStdU16String(std::u16string(texto));
+}
+
+QColor Color(pr::Rgb c) {
+  return QColor(pr::Rojo(c), pr::Verde(c), pr::Azul(c));
+}
+
+// A style sheet's colour rule for a colour of the model.
+QString ReglaColor(pr::Rgb c) {
+  return QStringLiteral("color: %1;").arg(Color(c).name());
+}
 
 constexpr QSize kTamano(352, 357);
 // The prices' character height, and the least room left on each side of the box.
@@ -95,6 +110,8 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   lbCompra = ui_->lbCompra;
   lbVenta = ui_->lbVenta;
   Memo1 = ui_->Memo1;
+  ui_->lbTituloCompra->setText(Q(pr::kTituloCompra));
+  ui_->lbTituloVenta->setText(Q(pr::kTituloVenta));
 
   setWindowTitle(QString::fromUtf8(CAMBIOLO_TITULO_SITIO));
   // A fixed dialog-like frame: system menu and minimise, no maximise, no resizing.
@@ -122,7 +139,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
     auto* sombra = new QGraphicsDropShadowEffect(etiqueta);
     sombra->setOffset(2, 2);
     sombra->setBlurRadius(2);
-    sombra->setColor(QColor(128, 128, 128));
+    sombra->setColor(Color(pr::kColorSombra));
     etiqueta->setGraphicsEffect(sombra);
   }
 
@@ -132,7 +149,7 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
   BarraEstado->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
   // The panes sit at 0, 145 and 245, flush with each other: placed by hand, since the
   // status bar's own layout puts margins and spacing around the widgets it is given.
-  lbCredito = new QLabel(QStringLiteral("Desarrollado por korvex"), BarraEstado);
+  lbCredito = new QLabel(Q(pr::kCredito), BarraEstado);
   lbCredito->setGeometry(0, 0, 145, 19);
   // The window's font may be a wider one than Tahoma where Tahoma is missing.
   AjustarAlAncho(lbCredito, 11, 1);
@@ -198,7 +215,7 @@ void TMain::MostrarError(const std::u16string& mensaje) {
 
 void TMain::MostrarPrecio(Precio precio, int32_t valor) {
   QLabel* etiqueta = precio == Precio::Compra ? lbCompra : lbVenta;
-  etiqueta->setText(QStringLiteral("$") + QString::number(valor));
+  etiqueta->setText(QString::fromStdU16String(pr::TextoPrecio(valor)));
   AjustarAlAncho(etiqueta, kAltoPrecio, kMargenPrecio);
 }
 
@@ -232,9 +249,14 @@ void TMain::setVisible(bool visible) {
   // creep by the title bar's height at every start.
   if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
-    // A place on a screen that is no longer attached would hide the window.
-    if (const auto p = ciclo_.PosicionGuardada())
-      if (QGuiApplication::screenAt(QPoint(p->x, p->y) + QPoint(20, 10))) move(p->x, p->y);
+    if (const auto p = ciclo_.PosicionGuardada()) {
+      std::vector<pr::Rectangulo> pantallas;
+      for (const QScreen* pantalla : QGuiApplication::screens()) {
+        const QRect g = pantalla->geometry();
+        pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
+      }
+      if (pr::LugarEnPantalla({p->x, p->y}, pantallas)) move(p->x, p->y);
+    }
   }
   if (visible && enBandeja_) {
     enBandeja_ = false;
@@ -284,16 +306,17 @@ void TMain::resizeEvent(QResizeEvent* e) {
     VolverATamanoFijo();
 }
 
-bool TMain::SigueEnBandeja() const {
+bool TMain::SigueEnBandeja(bool delUsuario) const {
   // Hidden with no tray to come back from, the program would run on out of reach.
-  return Bandeja && dep_.registro && QSystemTrayIcon::isSystemTrayAvailable() &&
-         nucleo::LeerSeguirEnBandeja(*dep_.registro);
+  return pr::DecidirCierre(delUsuario, dep_.registro && nucleo::LeerSeguirEnBandeja(*dep_.registro),
+                           Bandeja && QSystemTrayIcon::isSystemTrayAvailable()) ==
+         pr::AlCerrar::OcultarEnBandeja;
 }
 
 void TMain::closeEvent(QCloseEvent* e) {
   // Only the user's own close (the frame's button, Alt+F4) hides the window. The tray's
   // "Salir" and an orderly end close it from the program, and end it.
-  if (e->spontaneous() && SigueEnBandeja()) {
+  if (SigueEnBandeja(e->spontaneous())) {
     e->ignore();
     enBandeja_ = true;
     // With the window hidden, closing the history would be closing the last window.
@@ -320,25 +343,28 @@ void TMain::PrepararAgregados() {
   lbConfirmado->setAlignment(Qt::AlignCenter);
   lbConfirmado->setPalette(PaletaFija());
   // A grey that is still dark: the window's texts stay readable on its white.
-  lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, QStringLiteral("color: #5a5a5a;")));
+  lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, ReglaColor(pr::kColorLinea)));
   estiloPrecio_ = lbCompra->styleSheet();
 
-  acActualizar = new QAction(QStringLiteral("Actualizar ahora"), this);
+  acActualizar = new QAction(Q(pr::TextoDe(pr::Accion::Actualizar)), this);
   connect(acActualizar, &QAction::triggered, this, &TMain::ActualizarAhora);
-  acPreferencias = new QAction(QStringLiteral("Preferencias…"), this);
+  acPreferencias = new QAction(Q(pr::TextoDe(pr::Accion::Preferencias)), this);
   acPreferencias->setEnabled(dep_.registro != nullptr);
   connect(acPreferencias, &QAction::triggered, this, &TMain::AbrirPreferencias);
-  acHistorial = new QAction(QStringLiteral("Historial…"), this);
+  acHistorial = new QAction(Q(pr::TextoDe(pr::Accion::Historial)), this);
   connect(acHistorial, &QAction::triggered, this, &TMain::AbrirHistorial);
-  acAcercaDe = new QAction(QStringLiteral("Acerca de"), this);
+  acAcercaDe = new QAction(Q(pr::TextoDe(pr::Accion::AcercaDe)), this);
   connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
   // Popups of their own, not children: they take the desktop's look, not the window's.
   menuContextual_ = std::make_unique<QMenu>();
   MenuContextual = menuContextual_.get();
   MenuContextual->setObjectName(QStringLiteral("MenuContextual"));
-  MenuContextual->addActions({acActualizar, acPreferencias, acHistorial});
-  MenuContextual->addSeparator();
-  MenuContextual->addAction(acAcercaDe);
+  for (const pr::EntradaMenu& e : pr::MenuVentana()) {
+    if (e.accion == pr::Accion::Separador)
+      MenuContextual->addSeparator();
+    else
+      MenuContextual->addAction(Accion(e.accion));
+  }
 
   if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial);
 }
@@ -356,7 +382,7 @@ void TMain::MostrarFrescura(const TextosFrescura& t) {
     vencidoMostrado_ = t.vencidos;
     QString estilo = estiloPrecio_;
     if (t.vencidos)
-      estilo.replace(QStringLiteral("color: black"), QStringLiteral("color: #a0a0a0"));
+      estilo.replace(QStringLiteral("color: black;"), ReglaColor(pr::kColorPrecioVencido));
     for (QLabel* etiqueta : {lbCompra, lbVenta}) etiqueta->setStyleSheet(estilo);
   }
   const QString motivo = TooltipPlano(QString::fromStdU16String(t.motivo));
@@ -373,32 +399,23 @@ void TMain::MostrarPendientes(const std::u16string& aviso) {
 }
 
 void TMain::MostrarConfirmado() {
-  auto unir = [](const QString& a, const QString& b) {
-    return a.isEmpty() ? b : b.isEmpty() ? a : a + QStringLiteral(" · ") + b;
-  };
-  QString texto = unir(unir(confirmado_, movimiento_), pendientes_);
-  // The line keeps its room: the move gives way first (it is in the tray's tooltip and
-  // in the alert too), the warning of lines waiting never.
-  const bool cabe =
-      lbConfirmado->fontMetrics().horizontalAdvance(texto) <= lbConfirmado->contentsRect().width();
-  if (!cabe) texto = unir(confirmado_, pendientes_);
-  lbConfirmado->setText(texto);
-  // Lines waiting in memory are lost if the program is killed: the warning stands out.
-  CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, pendientes_.isEmpty()
-                                                             ? QStringLiteral("color: #5a5a5a;")
-                                                             : QStringLiteral("color: #b00000;")));
-  QString tooltip = pendientes_.isEmpty()
-                        ? QString()
-                        : pendientes_ + QStringLiteral(": ") +
-                              QString::fromStdU16String(ciclo_.Registro().ArchivoDiario());
-  if (!cabe && !movimiento_.isEmpty())
-    tooltip = unir(QStringLiteral("VENTA ") + movimiento_, tooltip);
-  CambiarTooltip(lbConfirmado, tooltip);
+  const int ancho = lbConfirmado->contentsRect().width();
+  const QFontMetrics medida = lbConfirmado->fontMetrics();
+  const pr::Linea linea = pr::ComponerLinea(
+      {confirmado_.toStdU16String(), movimiento_.toStdU16String(), pendientes_.toStdU16String(),
+       ciclo_.Registro().ArchivoDiario()},
+      [&](std::u16string_view texto) { return medida.horizontalAdvance(Q(texto)) <= ancho; });
+  lbConfirmado->setText(Q(linea.texto));
+  CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, ReglaColor(linea.color)));
+  CambiarTooltip(lbConfirmado, Q(linea.tooltip));
 }
 
 void TMain::ActualizarAhora() {
-  // The next tick a whole second after the refresh starts, like every later one.
-  if (ciclo_.ActualizarAhora() && Timer1->isActive()) Timer1->start();
+  ciclo_.ActualizarAhora();
+}
+
+void TMain::ReiniciarTic() {
+  if (Timer1 && Timer1->isActive()) Timer1->start();
 }
 
 void TMain::AbrirPreferencias() {
@@ -411,9 +428,7 @@ void TMain::AbrirPreferencias() {
 }
 
 void TMain::AplicarPreferencias() {
-  // A new address is fetched at once; the next tick a whole second after, as for
-  // "Actualizar ahora".
-  if (ciclo_.AplicarPreferencias() && Timer1->isActive()) Timer1->start();
+  ciclo_.AplicarPreferencias();
 }
 
 void TMain::AbrirHistorial() {
@@ -431,32 +446,46 @@ void TMain::AbrirHistorial() {
 }
 
 void TMain::AcercaDe() {
-  QMessageBox::about(this, QStringLiteral("Acerca de Cambiolo"),
-                     QStringLiteral("<b>Cambiolo</b> %1<p>La cotización del dólar, compra y "
-                                    "venta, con cada cambio anotado.</p><p>Desarrollado por "
-                                    "korvex</p>")
-                         .arg(QStringLiteral(CAMBIOLO_VERSION)));
+  const pr::TextosAcercaDe t = pr::AcercaDe(u"" CAMBIOLO_VERSION);
+  QMessageBox::about(this, Q(t.titulo),
+                     QStringLiteral("<b>%1</b> %2<p>%3</p><p>%4</p>")
+                         .arg(Q(t.nombre).toHtmlEscaped(), Q(t.version).toHtmlEscaped(),
+                              Q(t.descripcion).toHtmlEscaped(), Q(t.credito).toHtmlEscaped()));
+}
+
+QAction* TMain::Accion(pr::Accion accion) const {
+  switch (accion) {
+    case pr::Accion::Actualizar:
+      return acActualizar;
+    case pr::Accion::Preferencias:
+      return acPreferencias;
+    case pr::Accion::Historial:
+      return acHistorial;
+    case pr::Accion::AcercaDe:
+      return acAcercaDe;
+    default:
+      return nullptr;
+  }
 }
 
 // ---- Keyboard and assistive technologies ----
 
 void TMain::PrepararAcceso() {
   InstalarAccesibilidad();
-  setAccessibleName(QStringLiteral("Cambiolo"));
-  setAccessibleDescription(
-      QStringLiteral("Cotización del dólar: compra, venta y diario de cambios"));
-  Image1->setAccessibleName(QStringLiteral("Logotipo de Cambiolo"));
-  ui_->Panel1->setAccessibleName(QStringLiteral("Compra"));
-  ui_->Panel2->setAccessibleName(QStringLiteral("Venta"));
-  NombrarValor(lbCompra, QStringLiteral("Precio de compra"));
-  NombrarValor(lbVenta, QStringLiteral("Precio de venta"));
-  NombrarValor(lbConfirmado, QStringLiteral("Confirmación de los precios"));
-  NombrarValor(lbStatus, QStringLiteral("Estado de la actualización"));
-  Memo1->setAccessibleName(QStringLiteral("Diario de cambios de precio"));
-  Memo1->setAccessibleDescription(
-      QStringLiteral("Cada cambio de precio anotado, el más reciente al final"));
-  BarraEstado->setAccessibleName(QStringLiteral("Barra de estado"));
-  pb->setAccessibleName(QStringLiteral("Tiempo hasta la próxima actualización"));
+  const pr::NombresAcceso& n = pr::kNombres;
+  setAccessibleName(Q(n.ventana));
+  setAccessibleDescription(Q(n.descripcion));
+  Image1->setAccessibleName(Q(n.logo));
+  ui_->Panel1->setAccessibleName(Q(n.panelCompra));
+  ui_->Panel2->setAccessibleName(Q(n.panelVenta));
+  NombrarValor(lbCompra, Q(n.precioCompra));
+  NombrarValor(lbVenta, Q(n.precioVenta));
+  NombrarValor(lbConfirmado, Q(n.confirmacion));
+  NombrarValor(lbStatus, Q(n.estado));
+  Memo1->setAccessibleName(Q(n.diario));
+  Memo1->setAccessibleDescription(Q(n.descripcionDiario));
+  BarraEstado->setAccessibleName(Q(n.barra));
+  pb->setAccessibleName(Q(n.progreso));
 
   // F5 and the menus' "Actualizar ahora" are one action; the shortcut shows in them.
   acActualizar->setShortcut(QKeySequence(Qt::Key_F5));
@@ -466,7 +495,10 @@ void TMain::PrepararAcceso() {
   auto* menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
   connect(menu, &QShortcut::activated, this, &TMain::MenuDesdeTeclado);
   // The journal is 40 % of the window: its menu offers the program's actions too.
-  Memo1->FijarAccionesMenu({acActualizar, acPreferencias, acHistorial, acAcercaDe});
+  QList<QAction*> acciones;
+  for (const pr::EntradaMenu& e : pr::MenuVentana())
+    if (QAction* a = Accion(e.accion)) acciones.push_back(a);
+  Memo1->FijarAccionesMenu(acciones);
 }
 
 void TMain::MenuDesdeTeclado() {

@@ -10,6 +10,7 @@
 
 #include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/reloj.h"
 #include "plataforma/sonido.h"
 
@@ -126,6 +127,7 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
   void MostrarError(const std::u16string& mensaje) override;
   void MostrarPendientes(const std::u16string& aviso) override;
   void ActualizacionMostrada() override { emit ActualizacionTerminada(); }
+  void ReiniciarTic() override;
 
   void PrepararAgregados();
   // Names for assistive technologies, and the keys: F5, Shift+F10 and Escape's kin.
@@ -140,8 +142,10 @@ class TMain : public QWidget, private nucleo::VistaCiclo {
   void LiberarTamano();
   void PedirTamanoNormal();
   void VolverATamanoFijo();
-  // Closing leaves the program in the tray: the user asked for it and a tray is there.
-  bool SigueEnBandeja() const;
+  // A close (the user's own, or one asked by the program) leaves it in the tray.
+  bool SigueEnBandeja(bool delUsuario) const;
+  // The window's action for a menu entry; none for a separator or the tray's own.
+  QAction* Accion(nucleo::presentacion::Accion accion) const;
 
   std::unique_ptr<Ui::TMain> ui_;
   DependenciasMain dep_;

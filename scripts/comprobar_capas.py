@@ -15,18 +15,20 @@ PERMITIDAS = {
     'red': {'plataforma'},
     'recursos': set(),
     'cotizador/nucleo': {'comun', 'plataforma'},
+    # What the windows and the tray show, above the rules, below every front.
+    'cotizador/nucleo/presentacion': {'cotizador/nucleo', 'comun', 'plataforma'},
     'cotizador/http': {'cotizador/nucleo', 'red', 'comun', 'plataforma'},
-    'cotizador': {'cotizador/nucleo', 'cotizador/http', 'red', 'comun', 'plataforma',
+    'cotizador': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'red', 'comun', 'plataforma',
                   'recursos'},
     # Tools built beside the window for people to look at what it draws.
-    'cotizador/herramientas': {'cotizador', 'cotizador/nucleo'},
-    'cotizador/win': {'cotizador/nucleo', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
+    'cotizador/herramientas': {'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion'},
+    'cotizador/win': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
     'marco/nucleo': {'comun', 'plataforma'},
     'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
     'marco/win': {'comun', 'plataforma', 'recursos'},
-    'programa': {'cotizador', 'cotizador/nucleo', 'cotizador/http', 'marco', 'marco/nucleo',
+    'programa': {'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco', 'marco/nucleo',
                  'red', 'comun', 'plataforma', 'recursos'},
-    'programa/win': {'cotizador/win', 'cotizador/nucleo', 'cotizador/http', 'marco/win',
+    'programa/win': {'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco/win',
                      'marco/nucleo', 'red', 'comun', 'plataforma', 'recursos'},
 }
 # Longest first, so that a file of cotizador/nucleo is not taken for one of cotizador.

@@ -103,6 +103,13 @@ void CicloRefresco::Contar() {
 }
 
 bool CicloRefresco::ActualizarAhora() {
+  if (!Adelantar()) return false;
+  // The next tick a whole second after the refresh starts, like every later one.
+  vista_.ReiniciarTic();
+  return true;
+}
+
+bool CicloRefresco::Adelantar() {
   if (actualizando_) return false;
   // This count completes at once; the next starts after the refresh, as always.
   partes_ = total_ - 1;
@@ -171,7 +178,7 @@ void CicloRefresco::Terminar(Obtenido o) {
   // The address changed while this refresh fetched the old one: the new one at once.
   if (repetir_ && !cerrado_) {
     repetir_ = false;
-    ActualizarAhora();
+    Adelantar();
   }
 }
 

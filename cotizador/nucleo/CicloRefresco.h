@@ -86,6 +86,9 @@ class VistaCiclo : public VistaPrecios {
   virtual void MostrarPendientes(const std::u16string& aviso) = 0;
   // A refresh has ended and its outcome is on show (the next count has begun).
   virtual void ActualizacionMostrada() {}
+  // "Actualizar ahora" or new preferences started a refresh: the one-second tick starts
+  // again from now, so that the next one comes a whole second after it.
+  virtual void ReiniciarTic() {}
 };
 
 struct DependenciasCiclo {
@@ -163,6 +166,8 @@ class CicloRefresco {
  private:
   struct Obtenido;
   void Contar();
+  // Completes the count at once, so the refresh starts now; false while one runs.
+  bool Adelantar();
   void Actualizar();
   void Terminar(Obtenido obtenido);
   void CancelarActualizacion();

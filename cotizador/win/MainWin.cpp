@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/texto.h"
 
 using nucleo::Diario;
 using nucleo::Precio;
+namespace pr = nucleo::presentacion;
 
 namespace {
 
@@ -39,9 +42,9 @@ constexpr Caja kBarra{0, 338, 352, 19};
 constexpr int kFinCredito = 145, kFinProgreso = 245, kFinEstado = 333;
 constexpr int kAltoProgreso = 15;
 
-constexpr COLORREF kNegro = RGB(0, 0, 0);
-constexpr COLORREF kGrisConfirmado = RGB(0x5a, 0x5a, 0x5a);
-constexpr COLORREF kGrisVencido = RGB(0xa0, 0xa0, 0xa0);
+constexpr COLORREF Color(pr::Rgb c) {
+  return RGB(pr::Rojo(c), pr::Verde(c), pr::Azul(c));
+}
 
 Caja Dentro(Caja panel, Caja parte) {
   return Caja{panel.x + parte.x, panel.y + parte.y, parte.ancho, parte.alto};
@@ -86,6 +89,7 @@ TMainWin::TMainWin(const std::u16string& titulo) {
   AjustarTamano(nullptr);
   destinoTareas_ = h_;
 
+  colorLinea_ = Color(pr::kColorLinea);
   logo_ = win32::Imagen::DesdeRecurso(GetModuleHandleW(nullptr), L"LOGO");
   CrearControles();
   CrearFuentes();
@@ -118,11 +122,13 @@ void TMainWin::AjustarTamano(const RECT* sugerido) {
 }
 
 void TMainWin::CrearControles() {
-  lbTituloCompra.Crear(h_, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, u"COMPRA");
-  lbTituloVenta.Crear(h_, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, u"VENTA");
+  lbTituloCompra.Crear(h_, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, pr::kTituloCompra);
+  lbTituloVenta.Crear(h_, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, pr::kTituloVenta);
   lbCompra.Crear(h_);
   lbVenta.Crear(h_);
-  lbConfirmado.Crear(h_, SS_CENTER | SS_NOPREFIX);
+  // SS_NOTIFY: a static control is otherwise transparent to the mouse, and its tooltip
+  // never sees the pointer.
+  lbConfirmado.Crear(h_, SS_CENTER | SS_NOPREFIX | SS_NOTIFY);
   Memo1.Crear(h_);
   BarraEstado.Crear(h_);
   pb.Crear(BarraEstado.Hwnd());
@@ -130,6 +136,7 @@ void TMainWin::CrearControles() {
   Tooltips.Crear(h_);
   Tooltips.AgregarControl(lbCompra.Hwnd());
   Tooltips.AgregarControl(lbVenta.Hwnd());
+  Tooltips.AgregarControl(lbConfirmado.Hwnd());
   Tooltips.AgregarZona(BarraEstado.Hwnd(), kZonaEstado, RECT{});
 }
 
@@ -163,7 +170,7 @@ void TMainWin::Disponer() {
   // Panes keep their texts when the bar is laid out again, but SB_SETTEXT's drawing
   // flags go with the text: set them once more with the same text.
   if (BarraEstado.TextoPane(kPaneCredito).empty())
-    BarraEstado.FijarTextoPane(kPaneCredito, u"Desarrollado por korvex");
+    BarraEstado.FijarTextoPane(kPaneCredito, pr::kCredito);
   BarraEstado.FijarTextoPane(kPaneProgreso, u"");
   BarraEstado.FijarTextoPane(kPaneEstado, BarraEstado.TextoPane(kPaneEstado));
   const RECT pane = BarraEstado.RectPane(kPaneProgreso);
@@ -194,7 +201,7 @@ void TMainWin::MostrarPrecio(Precio precio, std::u16string_view texto) {
 }
 
 void TMainWin::MostrarPrecio(Precio precio, int32_t valor) {
-  MostrarPrecio(precio, u"$" + plataforma::DesdeUtf8(std::to_string(valor)));
+  MostrarPrecio(precio, pr::TextoPrecio(valor));
 }
 
 void TMainWin::MostrarTextoDiario(std::u16string_view texto) {
@@ -239,30 +246,37 @@ void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
   movimiento_ = textos.movimiento;
   MostrarPendientes(pendientes_);
   for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
-    e->FijarColor(textos.vencidos ? kGrisVencido : kNegro);
+    e->FijarColor(Color(textos.vencidos ? pr::kColorPrecioVencido : pr::kColorTexto));
     Tooltips.FijarTextoControl(e->Hwnd(), textos.motivo);
   }
 }
 
 void TMainWin::MostrarPendientes(const std::u16string& aviso) {
   pendientes_ = aviso;
-  auto unir = [](const std::u16string& a, const std::u16string& b) {
-    return a.empty() ? b : b.empty() ? a : a + u" \u00B7 " + b;
-  };
-  std::u16string texto = unir(unir(confirmado_, movimiento_), pendientes_);
-  // The line keeps its room: the move gives way first (it is in the alert too), the
-  // warning of lines waiting never.
   RECT sitio{};
   GetClientRect(lbConfirmado.Hwnd(), &sitio);
-  SIZE medida{};
-  if (HDC hdc = GetDC(lbConfirmado.Hwnd())) {
-    HGDIOBJ antes = SelectObject(hdc, fuenteVentana_.Manejador());
-    GetTextExtentPoint32W(hdc, win32::W(texto), static_cast<int>(texto.size()), &medida);
+  HDC hdc = GetDC(lbConfirmado.Hwnd());
+  HGDIOBJ antes = hdc ? SelectObject(hdc, fuenteVentana_.Manejador()) : nullptr;
+  const pr::Linea linea = pr::ComponerLinea(
+      {confirmado_, movimiento_, pendientes_, archivoDiario_}, [&](std::u16string_view texto) {
+        SIZE medida{};
+        const std::u16string t(texto);
+        if (hdc) GetTextExtentPoint32W(hdc, win32::W(t), static_cast<int>(t.size()), &medida);
+        return medida.cx <= sitio.right;
+      });
+  if (hdc) {
     SelectObject(hdc, antes);
     ReleaseDC(lbConfirmado.Hwnd(), hdc);
   }
-  if (medida.cx > sitio.right) texto = unir(confirmado_, pendientes_);
-  lbConfirmado.FijarTexto(texto);
+  colorLinea_ = Color(linea.color);
+  lbConfirmado.FijarTexto(linea.texto);
+  Tooltips.FijarTextoControl(lbConfirmado.Hwnd(), linea.tooltip);
+  InvalidateRect(lbConfirmado.Hwnd(), nullptr, TRUE);
+}
+
+void TMainWin::ReiniciarTic() {
+  // A timer set again with its id starts its count anew.
+  SetTimer(h_, kTemporizador, 1000, nullptr);
 }
 
 void TMainWin::MostrarError(const std::u16string& mensaje) {
@@ -311,10 +325,16 @@ POINT TMainWin::Posicion() const {
 }
 
 bool TMainWin::MoverA(POINT esquina) {
-  // A place on a monitor no longer attached would hide the window: a point a little
-  // inside the caption must be on one.
-  const POINT prueba{esquina.x + 20, esquina.y + 10};
-  if (!MonitorFromPoint(prueba, MONITOR_DEFAULTTONULL)) return false;
+  std::vector<pr::Rectangulo> monitores;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR, HDC, LPRECT r, LPARAM datos) -> BOOL {
+        reinterpret_cast<std::vector<pr::Rectangulo>*>(datos)->push_back(
+            {r->left, r->top, r->right - r->left, r->bottom - r->top});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitores));
+  if (!pr::LugarEnPantalla({esquina.x, esquina.y}, monitores)) return false;
   SetWindowPos(h_, nullptr, esquina.x, esquina.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
@@ -345,9 +365,9 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
     case WM_CTLCOLORSTATIC: {
       // White behind every label and the read-only journal box; dark text.
       HDC hdc = reinterpret_cast<HDC>(w);
-      SetBkColor(hdc, RGB(255, 255, 255));
-      SetTextColor(hdc,
-                   reinterpret_cast<HWND>(l) == lbConfirmado.Hwnd() ? kGrisConfirmado : kNegro);
+      SetBkColor(hdc, Color(pr::kFondo));
+      SetTextColor(hdc, reinterpret_cast<HWND>(l) == lbConfirmado.Hwnd() ? colorLinea_
+                                                                         : Color(pr::kColorTexto));
       return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     }
     case WM_TIMER:

@@ -69,6 +69,11 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   void MostrarError(const std::u16string& mensaje) override;
   // Journal lines waiting for the file: said after the confirmation under the prices.
   void MostrarPendientes(const std::u16string& aviso) override;
+  void ReiniciarTic() override;
+  // The journal file, which the warning of waiting lines names in its tooltip.
+  void FijarArchivoDiario(std::u16string archivo) { archivoDiario_ = std::move(archivo); }
+  std::u16string TooltipConfirmado() const { return Tooltips.TextoControl(lbConfirmado.Hwnd()); }
+  COLORREF ColorConfirmado() const { return colorLinea_; }
 
   // Runs `tarea` on the window's thread, from any thread. Dropped when the window is
   // gone before it runs. A thread that calls this must not outlive the object.
@@ -113,7 +118,8 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   void AjustarTamano(const RECT* sugerido);
 
   Eventos eventos_;
-  std::u16string confirmado_, movimiento_, pendientes_;
+  std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
+  COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
   UINT dpi_ = 96;
   bool terminada_ = false;
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;

@@ -164,6 +164,7 @@ int EjecutarProgramaWin(int comoMostrar) {
       TMainWin* v = ventana.get();
       d.encolar = [v](std::function<void()> tarea) { v->Publicar(std::move(tarea)); };
       ciclo = std::make_unique<CicloRefresco>(std::move(d), *ventana);
+      ventana->FijarArchivoDiario(ciclo->Registro().ArchivoDiario());
     } catch (const std::exception& e) {
       FalloDeArranque(plataforma::DesdeUtf8(e.what()));
       return 1;

@@ -233,6 +233,20 @@ TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   v->MostrarFrescura({u"Confirmados a las 14:34", u"", false, u"", std::u16string(200, u'='), 1075,
                       nucleo::Sentido::Igual});
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:34");
+  EXPECT_EQ(v->TooltipConfirmado(), u"VENTA " + std::u16string(200, u'=')) << "the move, kept";
+  EXPECT_EQ(v->ColorConfirmado(), RGB(0x5a, 0x5a, 0x5a));
+
+  // Lines waiting for the journal file: the warning stays, in red, the file named.
+  v->FijarArchivoDiario(u"C:\\datos\\memo.txt");
+  v->MostrarPendientes(u"2 líneas sin escribir en el diario");
+  EXPECT_EQ(v->lbConfirmado.Texto(),
+            u"Confirmados a las 14:34 · 2 líneas sin escribir en el diario");
+  EXPECT_EQ(v->ColorConfirmado(), RGB(0xb0, 0, 0));
+  EXPECT_EQ(v->TooltipConfirmado(),
+            u"VENTA " + std::u16string(200, u'=') +
+                u" · 2 líneas sin escribir en el diario: C:\\datos\\memo.txt");
+  v->MostrarPendientes(u"");
+  EXPECT_EQ(v->ColorConfirmado(), RGB(0x5a, 0x5a, 0x5a));
 }
 
 // Where the last character of the journal box is drawn lies inside the box.

@@ -206,6 +206,8 @@ class VistaGrabadora : public VistaCiclo {
   void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
   void MostrarPendientes(const std::u16string& a) override { pendientes = plataforma::Utf8(a); }
   void ActualizacionMostrada() override { ++terminadas; }
+  void ReiniciarTic() override { ++reinicios; }
+  int reinicios = 0;  // times the window's tick was started again
 };
 
 class NotificadorGrabador : public Notificador {
@@ -347,7 +349,9 @@ TEST_F(Ciclo, ActualizarAhoraRefrescaYReiniciaLaCuenta) {
   for (int i = 0; i < 25; ++i) Tic(*c);
   ASSERT_EQ(Barra(), (Progreso{25, 60}));
   fuente.ServirSiempre(Pagina(u"1020", u"1070"));
+  EXPECT_EQ(vista.reinicios, 0) << "the count's own refreshes keep the tick where it is";
   ASSERT_TRUE(c->ActualizarAhora());
+  EXPECT_EQ(vista.reinicios, 1) << "the next tick a whole second after the refresh started";
   ASSERT_TRUE(cola.CorrerUna());
   EXPECT_EQ(fuente.pedidos.size(), 2u);
   EXPECT_EQ(c->Registro().Venta(), 1070);
@@ -604,7 +608,9 @@ TEST_F(Ciclo, OtraDireccionGuardadaSeActualizaEnSeguida) {
   EXPECT_FALSE(c->Actualizando());
 
   GuardarDireccion(almacen, u"https://nueva.prueba/dolar");
+  const int reinicios = vista.reinicios;
   EXPECT_TRUE(c->AplicarPreferencias());
+  EXPECT_EQ(vista.reinicios, reinicios + 1) << "a new address starts the tick again too";
   ASSERT_TRUE(c->Actualizando());
   EXPECT_EQ(fuente.pedidos.back().direccion, u"https://nueva.prueba/dolar");
   ASSERT_TRUE(cola.CorrerUna());

@@ -1,0 +1,91 @@
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
+
+#include "plataforma/texto.h"
+
+namespace nucleo::presentacion {
+
+std::u16string TextoPrecio(std::optional<int64_t> valor) {
+  if (!valor) return u"\u2014";
+  return u"$" + plataforma::DesdeUtf8(std::to_string(*valor));
+}
+
+namespace {
+
+std::u16string Unir(const std::u16string& a, const std::u16string& b) {
+  return a.empty() ? b : b.empty() ? a : a + u" \u00B7 " + b;
+}
+
+}  // namespace
+
+Linea ComponerLinea(const PartesLinea& p, const std::function<bool(std::u16string_view)>& cabe) {
+  Linea l;
+  l.texto = Unir(Unir(p.confirmado, p.movimiento), p.pendientes);
+  const bool entra = cabe(l.texto);
+  if (!entra) l.texto = Unir(p.confirmado, p.pendientes);
+  l.color = p.pendientes.empty() ? kColorLinea : kColorLineaPendientes;
+  if (!p.pendientes.empty()) l.tooltip = p.pendientes + u": " + p.archivoDiario;
+  if (!entra && !p.movimiento.empty()) l.tooltip = Unir(u"VENTA " + p.movimiento, l.tooltip);
+  return l;
+}
+
+std::u16string_view TextoDe(Accion accion) {
+  switch (accion) {
+    case Accion::Actualizar:
+      return u"Actualizar ahora";
+    case Accion::Preferencias:
+      return u"Preferencias\u2026";
+    case Accion::Historial:
+      return u"Historial\u2026";
+    case Accion::AcercaDe:
+      return u"Acerca de";
+    case Accion::Mostrar:
+      return u"Mostrar";
+    case Accion::Salir:
+      return u"Salir";
+    case Accion::Separador:
+      break;
+  }
+  return u"";
+}
+
+namespace {
+
+EntradaMenu Entrada(Accion a) {
+  return {a, TextoDe(a), a == Accion::Actualizar ? u"F5" : u""};
+}
+
+}  // namespace
+
+const std::vector<EntradaMenu>& MenuVentana() {
+  static const std::vector<EntradaMenu> menu = {
+      Entrada(Accion::Actualizar), Entrada(Accion::Preferencias), Entrada(Accion::Historial),
+      Entrada(Accion::Separador), Entrada(Accion::AcercaDe)};
+  return menu;
+}
+
+const std::vector<EntradaMenu>& MenuBandeja() {
+  static const std::vector<EntradaMenu> menu = {
+      Entrada(Accion::Mostrar),   Entrada(Accion::Actualizar), Entrada(Accion::Preferencias),
+      Entrada(Accion::Historial), Entrada(Accion::Separador),  Entrada(Accion::Salir)};
+  return menu;
+}
+
+TextosAcercaDe AcercaDe(std::u16string_view version) {
+  return {u"Acerca de Cambiolo", u"Cambiolo", std::u16string(version),
+          u"La cotización del dólar, compra y venta, con cada cambio anotado.",
+          std::u16string(kCredito)};
+}
+
+AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja) {
+  return delUsuario && seguirEnBandeja && hayBandeja ? AlCerrar::OcultarEnBandeja
+                                                     : AlCerrar::Terminar;
+}
+
+bool LugarEnPantalla(Punto esquina, const std::vector<Rectangulo>& pantallas) {
+  const Punto prueba{esquina.x + 20, esquina.y + 10};
+  for (const Rectangulo& r : pantallas)
+    if (r.Contiene(prueba)) return true;
+  return false;
+}
+
+}  // namespace nucleo::presentacion

@@ -1,0 +1,138 @@
+// What the main window and the tray show, and what the user's input there means, for
+// any front: texts, their order, colours as RGB numbers, places in 96-DPI pixels. A
+// front measures text, draws and forwards; the rules here are the same for all.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nucleo::presentacion {
+
+// A colour as 0xRRGGBB.
+using Rgb = uint32_t;
+constexpr uint8_t Rojo(Rgb c) {
+  return static_cast<uint8_t>(c >> 16);
+}
+constexpr uint8_t Verde(Rgb c) {
+  return static_cast<uint8_t>(c >> 8);
+}
+constexpr uint8_t Azul(Rgb c) {
+  return static_cast<uint8_t>(c);
+}
+
+// ---- The window's own texts and colours ----
+
+inline constexpr std::u16string_view kTituloCompra = u"COMPRA";
+inline constexpr std::u16string_view kTituloVenta = u"VENTA";
+inline constexpr std::u16string_view kCredito = u"Desarrollado por korvex";
+
+inline constexpr Rgb kFondo = 0xffffff;
+inline constexpr Rgb kColorTexto = 0x000000;
+// Prices no longer current: a light grey, so the stale value is still readable.
+inline constexpr Rgb kColorPrecioVencido = 0xa0a0a0;
+// The line under the prices: a grey that stays readable on white; red while journal
+// lines wait in memory, since a kill would lose them.
+inline constexpr Rgb kColorLinea = 0x5a5a5a;
+inline constexpr Rgb kColorLineaPendientes = 0xb00000;
+// The prices' drop shadow.
+inline constexpr Rgb kColorSombra = 0x808080;
+
+// How a price reads: "$" and the number, "—" when it is not known.
+std::u16string TextoPrecio(std::optional<int64_t> valor);
+
+// The names a screen reader gives the window and its parts.
+struct NombresAcceso {
+  std::u16string_view ventana = u"Cambiolo";
+  std::u16string_view descripcion = u"Cotización del dólar: compra, venta y diario de cambios";
+  std::u16string_view logo = u"Logotipo de Cambiolo";
+  std::u16string_view panelCompra = u"Compra";
+  std::u16string_view panelVenta = u"Venta";
+  std::u16string_view precioCompra = u"Precio de compra";
+  std::u16string_view precioVenta = u"Precio de venta";
+  std::u16string_view confirmacion = u"Confirmación de los precios";
+  std::u16string_view estado = u"Estado de la actualización";
+  std::u16string_view diario = u"Diario de cambios de precio";
+  std::u16string_view descripcionDiario =
+      u"Cada cambio de precio anotado, el más reciente al final";
+  std::u16string_view barra = u"Barra de estado";
+  std::u16string_view progreso = u"Tiempo hasta la próxima actualización";
+};
+inline constexpr NombresAcceso kNombres{};
+
+// ---- The line under the prices ----
+
+struct PartesLinea {
+  std::u16string confirmado;     // "Confirmados a las 14:32", or empty
+  std::u16string movimiento;     // the selling price's move, or empty
+  std::u16string pendientes;     // journal lines waiting for the file, or empty
+  std::u16string archivoDiario;  // the journal file, named in the warning's tooltip
+};
+
+struct Linea {
+  std::u16string texto;
+  std::u16string tooltip;  // empty: none
+  Rgb color = kColorLinea;
+  bool operator==(const Linea&) const = default;
+};
+
+// The parts joined by " · ". Where the whole does not fit (`cabe`, the front's measure
+// of the line's width), the move gives way first (it is in the tray's tooltip and the
+// alert too) and goes to the tooltip; the warning of waiting lines never gives way, and
+// its tooltip names the journal file.
+Linea ComponerLinea(const PartesLinea& partes,
+                    const std::function<bool(std::u16string_view)>& cabe);
+
+// ---- Menus ----
+
+enum class Accion { Actualizar, Preferencias, Historial, AcercaDe, Mostrar, Salir, Separador };
+
+struct EntradaMenu {
+  Accion accion;
+  std::u16string_view texto;  // empty for a separator
+  std::u16string_view atajo;  // the key shown beside it, or empty
+  bool operator==(const EntradaMenu&) const = default;
+};
+
+// The window's context menu (also offered by the journal box), in order.
+const std::vector<EntradaMenu>& MenuVentana();
+// The tray icon's menu, in order.
+const std::vector<EntradaMenu>& MenuBandeja();
+// An entry's text, for a front that names its actions once.
+std::u16string_view TextoDe(Accion accion);
+
+// ---- "Acerca de" ----
+
+struct TextosAcercaDe {
+  std::u16string titulo;  // the box's caption
+  std::u16string nombre;  // in bold, with the version after it
+  std::u16string version;
+  std::u16string descripcion;  // a paragraph
+  std::u16string credito;      // a paragraph
+};
+TextosAcercaDe AcercaDe(std::u16string_view version);
+
+// ---- Closing and the window's place ----
+
+enum class AlCerrar { Terminar, OcultarEnBandeja };
+// Only the user's own close (the frame's button, Alt+F4) can leave the program in the
+// tray, and only when the user chose that and a tray is there to come back from: the
+// tray's "Salir" and an end asked from outside always end it.
+AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
+
+struct Punto {
+  int x = 0, y = 0;
+};
+struct Rectangulo {
+  int x = 0, y = 0, ancho = 0, alto = 0;
+  bool Contiene(Punto p) const { return p.x >= x && p.y >= y && p.x < x + ancho && p.y < y + alto; }
+};
+// Whether a kept place of the frame's top-left corner is still usable: a point a little
+// inside the caption lies on one of the screens (a screen no longer attached would hide
+// the window).
+bool LugarEnPantalla(Punto esquina, const std::vector<Rectangulo>& pantallas);
+
+}  // namespace nucleo::presentacion

@@ -1,0 +1,138 @@
+// What the main window and the tray show, as every front takes it.
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plataforma/texto.h"
+
+namespace pr = nucleo::presentacion;
+
+namespace {
+
+std::string U8(std::u16string_view t) {
+  return plataforma::Utf8(std::u16string(t));
+}
+
+TEST(TextoPrecio, DolarYNumeroORayaSinPrecio) {
+  const struct {
+    std::optional<int64_t> valor;
+    const char* texto;
+  } casos[] = {
+      {std::nullopt, "—"},
+      {0, "$0"},
+      {1020, "$1020"},
+      {-5, "$-5"},
+      // Beyond 32 bits: never saturated.
+      {5'000'000'000, "$5000000000"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(U8(pr::TextoPrecio(c.valor)), c.texto);
+}
+
+// The line under the prices, measured by a front whose line holds `ancho` characters.
+TEST(LineaConfirmacion, ElMovimientoCedePrimeroYElAvisoDePendientesNunca) {
+  const std::u16string conf = u"Confirmados a las 14:32", mov = u"▲ +15 (+1,4 % hoy)",
+                       pend = u"2 líneas sin escribir en el diario", archivo = u"/d/memo.txt";
+  struct Caso {
+    const char* que;
+    pr::PartesLinea partes;
+    size_t ancho;
+    const char* texto;
+    const char* tooltip;
+    pr::Rgb color;
+  };
+  const Caso casos[] = {
+      {"all fits",
+       {conf, mov, u"", archivo},
+       100,
+       "Confirmados a las 14:32 · ▲ +15 (+1,4 % hoy)",
+       "",
+       pr::kColorLinea},
+      {"the move gives way, and goes to the tooltip",
+       {conf, mov, u"", archivo},
+       30,
+       "Confirmados a las 14:32",
+       "VENTA ▲ +15 (+1,4 % hoy)",
+       pr::kColorLinea},
+      {"lines waiting: red, the file named",
+       {conf, u"", pend, archivo},
+       100,
+       "Confirmados a las 14:32 · 2 líneas sin escribir en el diario",
+       "2 líneas sin escribir en el diario: /d/memo.txt",
+       pr::kColorLineaPendientes},
+      {"the warning stays when the move goes",
+       {conf, mov, pend, archivo},
+       60,
+       "Confirmados a las 14:32 · 2 líneas sin escribir en el diario",
+       "VENTA ▲ +15 (+1,4 % hoy) · 2 líneas sin escribir en el diario: /d/memo.txt",
+       pr::kColorLineaPendientes},
+      {"nothing confirmed yet", {u"", u"", u"", archivo}, 100, "", "", pr::kColorLinea},
+      {"too narrow even without the move: the rest is kept",
+       {conf, mov, pend, archivo},
+       5,
+       "Confirmados a las 14:32 · 2 líneas sin escribir en el diario",
+       "VENTA ▲ +15 (+1,4 % hoy) · 2 líneas sin escribir en el diario: /d/memo.txt",
+       pr::kColorLineaPendientes},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    const pr::Linea l =
+        pr::ComponerLinea(c.partes, [&](std::u16string_view t) { return t.size() <= c.ancho; });
+    EXPECT_EQ(U8(l.texto), c.texto);
+    EXPECT_EQ(U8(l.tooltip), c.tooltip);
+    EXPECT_EQ(l.color, c.color);
+  }
+}
+
+std::vector<std::string> Textos(const std::vector<pr::EntradaMenu>& menu) {
+  std::vector<std::string> r;
+  for (const auto& e : menu)
+    r.push_back(e.accion == pr::Accion::Separador
+                    ? "—"
+                    : U8(e.texto) + (e.atajo.empty() ? "" : "\t" + U8(e.atajo)));
+  return r;
+}
+
+TEST(Menus, EntradasEnOrdenConSusAtajos) {
+  EXPECT_EQ(Textos(pr::MenuVentana()),
+            (std::vector<std::string>{"Actualizar ahora\tF5", "Preferencias…", "Historial…", "—",
+                                      "Acerca de"}));
+  EXPECT_EQ(Textos(pr::MenuBandeja()),
+            (std::vector<std::string>{"Mostrar", "Actualizar ahora\tF5", "Preferencias…",
+                                      "Historial…", "—", "Salir"}));
+}
+
+TEST(AlCerrar, SoloElCierreDelUsuarioConBandejaElegidaYPresenteLaDejaEnLaBandeja) {
+  for (bool usuario : {false, true})
+    for (bool elegido : {false, true})
+      for (bool bandeja : {false, true}) {
+        SCOPED_TRACE(std::to_string(usuario) + std::to_string(elegido) + std::to_string(bandeja));
+        EXPECT_EQ(pr::DecidirCierre(usuario, elegido, bandeja), usuario && elegido && bandeja
+                                                                    ? pr::AlCerrar::OcultarEnBandeja
+                                                                    : pr::AlCerrar::Terminar);
+      }
+}
+
+TEST(LugarGuardado, CuentaSoloSobreUnaPantalla) {
+  // A laptop's screen and a second one to its left, lower, at negative coordinates.
+  const std::vector<pr::Rectangulo> pantallas = {{0, 0, 1600, 1000}, {-1280, 200, 1280, 1024}};
+  const struct {
+    pr::Punto esquina;
+    bool usable;
+  } casos[] = {
+      {{100, 100}, true},    {{-1000, 300}, true},  // on the second screen
+      {{-1000, 100}, false},                        // above the second screen, left of the first
+      {{1579, 989}, true},    // the caption's point at the first screen's last pixel
+      {{1580, 500}, false},   // the caption's point just past its right edge
+      {{-15, -5}, true},      // the corner off screen, the caption's point on it
+      {{5000, 5000}, false},  // a screen no longer attached
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(pr::LugarEnPantalla(c.esquina, pantallas), c.usable)
+        << c.esquina.x << "," << c.esquina.y;
+  EXPECT_FALSE(pr::LugarEnPantalla({0, 0}, {})) << "no screen at all";
+}
+
+}  // namespace
