@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plataforma/errores.h"
+#include "plataforma/registro_valores.h"
 
 namespace plataforma {
 
@@ -26,45 +27,6 @@ enum class Colmena {
 // The file that holds the hive, for watching it for changes made while the program
 // runs; the empty text when there is no such file or folder to name.
 std::u16string RutaColmena(Colmena colmena);
-
-enum class TipoValor { Texto, TextoExpandible, Dword, Qword, Binario, ListaTextos };
-
-struct ValorRegistro {
-  TipoValor tipo = TipoValor::Texto;
-  std::u16string texto;               // Texto, TextoExpandible
-  uint64_t numero = 0;                // Dword (low 32 bits), Qword
-  std::string binario;                // Binario
-  std::vector<std::u16string> lista;  // ListaTextos
-
-  // A text value as programs read it: up to its first zero character.
-  std::u16string TextoHastaCero() const { return texto.substr(0, texto.find(u'\0')); }
-
-  bool operator==(const ValorRegistro&) const = default;
-};
-
-// A hive that is there but cannot be read or understood. It is never replaced, since
-// that would lose what it holds (often a hand edit gone wrong), so the user has to
-// mend it: the error names the file and, when one line is at fault, that line.
-class ErrorColmena : public ErrorRegistro {
- public:
-  // `archivo` is empty while the text is read apart from any file.
-  ErrorColmena(std::u16string archivo, size_t linea, std::u16string textoLinea, std::string motivo);
-
-  const std::u16string& Archivo() const { return archivo_; }
-  // From 1; 0 when no one line is at fault (the file cannot be opened, its encoding
-  // is broken as a whole).
-  size_t Linea() const { return linea_; }
-  // The line as it stands in the file, without its line break.
-  const std::u16string& TextoLinea() const { return textoLinea_; }
-  const std::string& Motivo() const { return motivo_; }
-  const char* Clase() const noexcept override { return "ErrorColmena"; }
-
- private:
-  std::u16string archivo_;
-  size_t linea_;
-  std::u16string textoLinea_;
-  std::string motivo_;
-};
 
 // One key, named by its path below the hive's root ("Software\korvex"; a leading
 // "\" is allowed). Key and value names match without regard to case.

@@ -1,6 +1,7 @@
 // The hive as text: the format of registry exports ("Windows Registry Editor Version
-// 5.00", [key] sections, typed "name"=value lines), turned into keys and values and
-// back. Pure functions on bytes, so they can be fed any input.
+// 5.00", [key] sections, typed "name"=value lines), turned into a hive in memory and
+// back. Pure functions on bytes, so they can be fed any input. Only the systems that
+// keep the registry in files of their own need it.
 //
 // Encoding: the text is written as UTF-8 without a byte-order mark, with LF line
 // breaks, because it is meant to be edited by hand. Windows exports are UTF-16LE; such
@@ -8,84 +9,12 @@
 // mark.
 #pragma once
 
-#include <cstddef>
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
-#include "plataforma/registro.h"
+#include "plataforma/colmena.h"
 
 namespace plataforma {
-
-// Names and paths match without regard to case of a-z and of the Latin-1 letters, as
-// the registry matches them (so not only ASCII: "Ñ" matches "ñ").
-bool IgualSinCasoLatin1(std::u16string_view a, std::u16string_view b);
-
-// A key path as ClaveRegistro takes it, "Software\korvex" or "\Software\korvex", without
-// its leading "\"; nothing when a part is empty ("a\\b", "a\"), which no [key] line can
-// hold either. Every system's keys take paths by this one rule.
-std::optional<std::u16string> NormalizarRutaClave(std::u16string_view ruta);
-
-// The texts of a list value's characters (REG_MULTI_SZ): each text ends with a zero
-// character, and an empty text ends the list.
-std::vector<std::u16string> TextosDeLista(std::u16string_view todo);
-
-struct ValorConNombre {
-  std::u16string nombre;  // empty for the key's default value ("@")
-  ValorRegistro valor;
-};
-
-// One key's section. Its values stay in file order, so that writing the hive again
-// keeps them where the user put them; an index finds a name at once, since a key may
-// hold many thousands of values.
-class SeccionColmena {
- public:
-  explicit SeccionColmena(std::u16string_view ruta) : ruta_(ruta) {}
-
-  // Full path as spelled in the file, root included: "HKEY_CURRENT_USER\Software\korvex".
-  const std::u16string& Ruta() const { return ruta_; }
-  const std::vector<ValorConNombre>& Valores() const { return valores_; }
-
-  const ValorConNombre* Buscar(std::u16string_view nombre) const;
-  // Replaces the value of that name (keeping its first spelling) or appends it.
-  void Poner(std::u16string_view nombre, ValorRegistro valor);
-  bool Quitar(std::u16string_view nombre);
-
- private:
-  std::u16string ruta_;
-  std::vector<ValorConNombre> valores_;
-  std::unordered_map<std::u16string, size_t> posiciones_;  // folded name -> index in valores_
-};
-
-// The hive's sections in file order, with an index by path.
-class ContenidoColmena {
- public:
-  const std::vector<SeccionColmena>& Secciones() const { return secciones_; }
-
-  SeccionColmena* Buscar(std::u16string_view ruta);
-  const SeccionColmena* Buscar(std::u16string_view ruta) const;
-  // A key exists when it has its own section or when a section lies below it, since
-  // a section creates its parents as well.
-  bool Existe(std::u16string_view ruta) const;
-  // The key's section, appended empty when missing. The reference holds until the
-  // next section is appended.
-  SeccionColmena& Crear(std::u16string_view ruta);
-
- private:
-  // Orders by the bytes of the text, which memcmp compares far faster than code unit by
-  // code unit; the paths that begin with a path still follow it.
-  struct OrdenPorBytes {
-    bool operator()(const std::u16string& a, const std::u16string& b) const;
-  };
-
-  std::vector<SeccionColmena> secciones_;
-  // Folded path -> index in secciones_. Ordered, so that the paths below a key follow
-  // it and Existe needs one look-up.
-  std::map<std::u16string, size_t, OrdenPorBytes> posiciones_;
-};
 
 // Throws ErrorColmena, naming the line, when the bytes are not a hive: wrong header,
 // a line that is neither a section nor a value, a value outside any section, an

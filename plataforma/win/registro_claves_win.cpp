@@ -12,7 +12,7 @@
 
 #include "plataforma/errores.h"
 #include "plataforma/registro.h"
-#include "plataforma/registro_formato.h"
+#include "plataforma/colmena.h"
 #include "plataforma/texto.h"
 #include "plataforma/win/texto_win.h"
 

@@ -1,0 +1,110 @@
+#include "plataforma/colmena.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace plataforma {
+
+namespace {
+
+char16_t PlegarCaso(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
+  // Latin-1 lower-case letters sit 0x20 above their capitals, except the division sign
+  // and y with diaeresis, whose capital lies elsewhere.
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
+  return c;
+}
+
+// The key under which a name or path is indexed: equal for names that match.
+std::u16string Plegado(std::u16string_view s) {
+  std::u16string r(s);
+  for (char16_t& c : r) c = PlegarCaso(c);
+  return r;
+}
+
+}  // namespace
+
+bool IgualSinCasoLatin1(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (PlegarCaso(a[i]) != PlegarCaso(b[i])) return false;
+  return true;
+}
+
+std::vector<std::u16string> TextosDeLista(std::u16string_view todo) {
+  std::vector<std::u16string> r;
+  for (size_t i = 0; i < todo.size();) {
+    size_t cero = todo.find(u'\0', i);
+    if (cero == std::u16string_view::npos) cero = todo.size();
+    if (cero == i) break;
+    r.emplace_back(todo.substr(i, cero - i));
+    i = cero + 1;
+  }
+  return r;
+}
+
+std::optional<std::u16string> NormalizarRutaClave(std::u16string_view ruta) {
+  if (!ruta.empty() && ruta.front() == u'\\') ruta.remove_prefix(1);
+  if (!ruta.empty() && (ruta.front() == u'\\' || ruta.back() == u'\\' ||
+                        ruta.find(u"\\\\") != std::u16string_view::npos))
+    return std::nullopt;
+  return std::u16string(ruta);
+}
+
+const ValorConNombre* SeccionColmena::Buscar(std::u16string_view nombre) const {
+  const auto it = posiciones_.find(Plegado(nombre));
+  return it == posiciones_.end() ? nullptr : &valores_[it->second];
+}
+
+void SeccionColmena::Poner(std::u16string_view nombre, ValorRegistro valor) {
+  const auto [it, nuevo] = posiciones_.try_emplace(Plegado(nombre), valores_.size());
+  if (nuevo)
+    valores_.push_back({std::u16string(nombre), std::move(valor)});
+  else
+    valores_[it->second].valor = std::move(valor);
+}
+
+bool SeccionColmena::Quitar(std::u16string_view nombre) {
+  const auto it = posiciones_.find(Plegado(nombre));
+  if (it == posiciones_.end()) return false;
+  const size_t pos = it->second;
+  posiciones_.erase(it);
+  valores_.erase(valores_.begin() + static_cast<std::ptrdiff_t>(pos));
+  for (auto& [_, p] : posiciones_)
+    if (p > pos) --p;
+  return true;
+}
+
+bool ContenidoColmena::OrdenPorBytes::operator()(const std::u16string& a,
+                                                 const std::u16string& b) const {
+  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()) * sizeof(char16_t));
+  return c != 0 ? c < 0 : a.size() < b.size();
+}
+
+SeccionColmena* ContenidoColmena::Buscar(std::u16string_view ruta) {
+  const auto it = posiciones_.find(Plegado(ruta));
+  return it == posiciones_.end() ? nullptr : &secciones_[it->second];
+}
+
+const SeccionColmena* ContenidoColmena::Buscar(std::u16string_view ruta) const {
+  const auto it = posiciones_.find(Plegado(ruta));
+  return it == posiciones_.end() ? nullptr : &secciones_[it->second];
+}
+
+bool ContenidoColmena::Existe(std::u16string_view ruta) const {
+  std::u16string clave = Plegado(ruta);
+  if (posiciones_.count(clave) > 0) return true;
+  // The paths below the key sort right after "<key>\", so the first of them is enough.
+  clave += u'\\';
+  const auto it = posiciones_.lower_bound(clave);
+  return it != posiciones_.end() && std::u16string_view(it->first).starts_with(clave);
+}
+
+SeccionColmena& ContenidoColmena::Crear(std::u16string_view ruta) {
+  const auto [it, nueva] = posiciones_.try_emplace(Plegado(ruta), secciones_.size());
+  if (nueva) secciones_.emplace_back(ruta);
+  return secciones_[it->second];
+}
+
+}  // namespace plataforma
