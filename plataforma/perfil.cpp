@@ -68,10 +68,14 @@ std::optional<Vista<C>> Clave(Vista<C> linea, size_t* valor = nullptr) {
   return Recortar(linea.substr(0, igual));
 }
 
+// The values of `clave` in every section named `seccion`, in file order; the first
+// `maximo` of them.
 template <typename C>
-std::optional<Cadena<C>> Buscar(Vista<C> s, Vista<C> seccion, Vista<C> clave) {
+std::vector<Cadena<C>> BuscarTodos(Vista<C> s, Vista<C> seccion, Vista<C> clave, size_t maximo) {
+  std::vector<Cadena<C>> r;
   bool dentro = false;
   for (const auto& l : Lineas(s)) {
+    if (r.size() >= maximo) break;
     Vista<C> linea = s.substr(l.inicio, l.fin - l.inicio);
     if (auto sec = Seccion(linea)) {
       dentro = IgualSinCaso(*sec, seccion);
@@ -80,9 +84,16 @@ std::optional<Cadena<C>> Buscar(Vista<C> s, Vista<C> seccion, Vista<C> clave) {
     size_t v = 0;
     if (dentro)
       if (auto k = Clave(linea, &v); k && IgualSinCaso(*k, clave))
-        return Cadena<C>(Recortar(linea.substr(v)));
+        r.emplace_back(Recortar(linea.substr(v)));
   }
-  return std::nullopt;
+  return r;
+}
+
+template <typename C>
+std::optional<Cadena<C>> Buscar(Vista<C> s, Vista<C> seccion, Vista<C> clave) {
+  auto r = BuscarTodos(s, seccion, clave, 1);
+  if (r.empty()) return std::nullopt;
+  return std::move(r.front());
 }
 
 template <typename C>
@@ -171,6 +182,20 @@ std::optional<std::string> BuscarEnPerfil(std::string_view s, std::string_view s
   }
   if (s.starts_with(kMarcaUtf8)) s.remove_prefix(kMarcaUtf8.size());
   return Buscar<char>(s, seccion, clave);
+}
+
+std::vector<std::string> ValoresEnPerfil(std::string_view s, std::string_view seccion,
+                                         std::string_view clave) {
+  constexpr size_t kTodos = static_cast<size_t>(-1);
+  std::vector<std::string> r;
+  if (const auto u = ComoUtf16(s)) {
+    for (const auto& v :
+         BuscarTodos<char16_t>(u->texto, DesdeAnsi(seccion), DesdeAnsi(clave), kTodos))
+      r.push_back(AAnsi(v));
+    return r;
+  }
+  if (s.starts_with(kMarcaUtf8)) s.remove_prefix(kMarcaUtf8.size());
+  return BuscarTodos<char>(s, seccion, clave, kTodos);
 }
 
 std::string EditarPerfil(std::string_view s, std::string_view seccion, std::string_view clave,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plataforma {
 
@@ -32,5 +33,9 @@ std::string EditarPerfil(std::string_view contenido, std::string_view seccion,
                          std::string_view clave, std::string_view valor);
 std::optional<std::string> BuscarEnPerfil(std::string_view contenido, std::string_view seccion,
                                           std::string_view clave);
+// Every value of `clave` in every section named `seccion`, in file order (the readers
+// above take the first): a key or a section written twice shows as two values.
+std::vector<std::string> ValoresEnPerfil(std::string_view contenido, std::string_view seccion,
+                                         std::string_view clave);
 
 }  // namespace plataforma

@@ -1,6 +1,6 @@
 // An orderly end when the session or a user asks the process to stop (SIGTERM,
-// SIGINT): the main window is closed as if by its close button, so its position is
-// saved and the module is torn down as usual.
+// SIGINT, SIGHUP): the main window is closed as if by its close button, so its position
+// is saved and the module is torn down as usual.
 #pragma once
 
 #include <QObject>

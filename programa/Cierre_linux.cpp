@@ -34,13 +34,12 @@ TCierreOrdenado::TCierreOrdenado(std::function<void()> cerrar, QObject* owner)
   sa.sa_handler = AlRecibir;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
+  // SIGHUP: the terminal it was started from was closed.
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
 }
 
 TCierreOrdenado::~TCierreOrdenado() {
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
   delete aviso_;
   for (int& fd : g_par) {
     if (fd >= 0) ::close(fd);

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <QApplication>
+#include <QDialog>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -122,6 +123,13 @@ int Escribir(std::FILE* destino, std::string_view texto) {
   return std::fflush(destino) == 0 && bien ? 0 : 1;
 }
 
+// Boxes and dialogs that wait for an answer, answered as by Escape, so that the loop
+// they run returns and an end can go on.
+void CerrarCajasAbiertas() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) d->reject();
+}
+
 void MostrarFalloDeArranque(const QString& mensaje) {
   // Plain text: the message may quote a line of the user's file, which is not markup.
   QMessageBox caja(QMessageBox::Critical, kTitulo, mensaje);
@@ -212,6 +220,21 @@ int EjecutarPrograma(int argc, char** argv) {
 
   std::unique_ptr<TAplicacion> modulo;
   std::unique_ptr<TMain> ventana;
+  // The orderly end holds from before the window's loading, which may record lines
+  // already, and while any box waits for an answer: the start's error box stays open
+  // while the refresh goes on recording. A request that comes before the window exists
+  // is carried out as soon as it does.
+  bool finPedido = false;
+  const auto terminarDesdeFuera = [&ventana] {
+    // Nobody may be there to answer: what the closing says goes to standard error.
+    ventana->Ciclo().Cerrar({ventana->x(), ventana->y()}, true);
+    ventana->close();
+  };
+  TCierreOrdenado cierre([&] {
+    finPedido = true;
+    CerrarCajasAbiertas();
+    if (ventana) terminarDesdeFuera();
+  });
   try {
     modulo = std::make_unique<TAplicacion>();
     Aplicacion = modulo.get();
@@ -231,10 +254,13 @@ int EjecutarPrograma(int argc, char** argv) {
     return 1;
   }
 
-  TVigilanteRegional vigilante;
-  TCierreOrdenado cierre([&ventana] { ventana->close(); });
-  ventana->show();
-  app.exec();
+  if (finPedido) {
+    terminarDesdeFuera();
+  } else {
+    TVigilanteRegional vigilante;
+    ventana->show();
+    app.exec();
+  }
 
   // The window goes first, while the module's registry store still exists.
   ventana.reset();

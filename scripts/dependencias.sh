@@ -45,6 +45,8 @@ if [ "${1:-}" = "pruebas" ]; then
     qt6-gtk-platformtheme
     # the accessibility bus and its Python client, for the screen-reader test
     at-spi2-core python3-pyatspi
+    # the random kills on a slow disk: strace delays the writer's flushes and renames
+    strace
     # the Debian package: CPack's dependency list (dpkg-shlibdeps), its checker, and the
     # manual page's renderer
     dpkg-dev lintian man-db

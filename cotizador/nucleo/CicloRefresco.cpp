@@ -28,6 +28,12 @@ std::u16string Visible(const std::exception& e) {
   return plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()), 4 * plataforma::kMaximoVisible);
 }
 
+void EscribirEnErrores(const std::u16string& mensaje) {
+  const std::string salida = plataforma::AAnsi(mensaje) + "\n";
+  std::fwrite(salida.data(), 1, salida.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 // What the fetch on the worker thread hands back to the owner's thread.
@@ -293,7 +299,7 @@ std::optional<PosicionVentana> CicloRefresco::PosicionGuardada() {
   }
 }
 
-void CicloRefresco::Cerrar(PosicionVentana posicion) {
+void CicloRefresco::Cerrar(PosicionVentana posicion, bool sinCajas) {
   if (cerrado_) return;
   cerrado_ = true;
   // A fetch under way is given up at once: the program ends without waiting for it.
@@ -302,16 +308,19 @@ void CicloRefresco::Cerrar(PosicionVentana posicion) {
     try {
       GuardarPosicion(*dep_.almacen, posicion);
     } catch (const std::exception& e) {
-      vista_.MostrarError(Visible(e));
+      if (sinCajas)
+        EscribirEnErrores(u"Cambiolo: " + Visible(e));
+      else
+        vista_.MostrarError(Visible(e));
     }
   }
-  CerrarDiario();
+  CerrarDiario(sinCajas);
 }
 
 // Journal lines that could not be written get a last try; those left are kept beside
 // the journal for the next start, and named to the user (each line, in a box whose text
 // can be selected and copied) and on standard error, so that closing never loses them.
-void CicloRefresco::CerrarDiario() {
+void CicloRefresco::CerrarDiario(bool sinCajas) {
   if (registro_.GrabarPendientes()) {
     AvisarPendientes();
     return;
@@ -329,10 +338,8 @@ void CicloRefresco::CerrarDiario() {
   else
     mensaje += u" ni guardar aparte; cópielas desde aquí o desde la salida de errores:";
   for (const auto& l : lineas) mensaje += u"\n" + l;
-  std::string salida = plataforma::AAnsi(mensaje) + "\n";
-  std::fwrite(salida.data(), 1, salida.size(), stderr);
-  std::fflush(stderr);
-  vista_.MostrarError(mensaje);
+  EscribirEnErrores(mensaje);
+  if (!sinCajas) vista_.MostrarError(mensaje);
 }
 
 }  // namespace nucleo

@@ -149,7 +149,10 @@ class CicloRefresco {
   // the window's place is kept, and the journal lines still unwritten get a last try;
   // those left are kept in memo.pendiente.txt for the next start, and listed in an
   // error box and on standard error.
-  void Cerrar(PosicionVentana posicion);
+  // `sinCajas`: an end asked from outside (a signal, the session's end), which nobody
+  // may be there to answer: what the closing has to say goes to standard error alone,
+  // and no box holds the end up.
+  void Cerrar(PosicionVentana posicion, bool sinCajas = false);
 
   // Reads the prices out of a page, records them, and follows with the freshness and
   // the alert, as a refresh does with the page it fetched. Its failures pass on.
@@ -171,7 +174,7 @@ class CicloRefresco {
   void Actualizar();
   void Terminar(Obtenido obtenido);
   void CancelarActualizacion();
-  void CerrarDiario();
+  void CerrarDiario(bool sinCajas);
   void AvisarPendientes();
   bool AplicarPeriodo();
   void DejarConfirmacion(int32_t compra, int32_t venta);

@@ -1,5 +1,8 @@
 #include "cotizador/nucleo/RegistroPrecios.h"
 
+#include <array>
+#include <map>
+
 #include "cotizador/nucleo/Diario.h"
 #include "cotizador/nucleo/Extraccion.h"
 #include "cotizador/nucleo/LineaDiario.h"
@@ -21,6 +24,54 @@ constexpr const char* Clave(Precio p) {
   return p == Precio::Compra ? "COMPRA" : "VENTA";
 }
 
+constexpr size_t Indice(Precio p) {
+  return p == Precio::Compra ? 0 : 1;
+}
+
+// What the settings file holds of a price.
+struct Guardado {
+  enum class Estado { Ninguno, Ilegible, Valor } estado = Estado::Ninguno;
+  int32_t valor = 0;
+};
+
+// A price's value is read when the file holds it as a whole number, once or every time
+// alike; a value that is not a number, or two that differ (a key or a section written
+// twice), cannot be read. A file that exists but cannot be read holds no value that
+// can. No file, section or key: nothing held.
+std::array<Guardado, 2> LeerGuardados(const std::u16string& ini) {
+  std::array<Guardado, 2> r;
+  std::optional<std::string> bytes;
+  try {
+    bytes = plataforma::LeerBytesSiExiste(ini);
+  } catch (const plataforma::Error&) {
+    for (auto& g : r) g.estado = Guardado::Estado::Ilegible;
+    return r;
+  }
+  if (!bytes) return r;
+  for (Precio p : {Precio::Compra, Precio::Venta}) {
+    Guardado& g = r[Indice(p)];
+    for (const std::string& texto : plataforma::ValoresEnPerfil(*bytes, kSeccion, Clave(p))) {
+      const auto v = plataforma::EnteroEstricto(plataforma::DesdeAnsi(texto));
+      if (!v || (g.estado == Guardado::Estado::Valor && g.valor != *v)) {
+        g.estado = Guardado::Estado::Ilegible;
+        break;
+      }
+      g = {Guardado::Estado::Valor, *v};
+    }
+  }
+  return r;
+}
+
+// The last value the journal names for each price, from its end; nothing for a price
+// it never names.
+std::array<std::optional<int32_t>, 2> UltimosDelDiario(const Diario& diario) {
+  std::array<std::optional<int32_t>, 2> ultimo;
+  for (size_t i = diario.Lineas(); i-- > 0 && !(ultimo[0] && ultimo[1]);)
+    if (const auto l = LeerLineaDiario(diario.Linea(i)))
+      if (auto& u = ultimo[Indice(l->precio)]; !u) u = l->ahora;
+  return ultimo;
+}
+
 }  // namespace
 
 RegistroPrecios::RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios& vista)
@@ -39,7 +90,10 @@ void RegistroPrecios::Cargar() {
       try {
         contenido = plataforma::LeerVersion(memo_);
       } catch (...) {
+        // The prices are in the settings file, which is readable: left at 0, the first
+        // refresh would record them again as changes from 0.
         diarioIlegible_ = true;
+        CargarPrecios();
         throw;
       }
       diario_.Cargar(std::move(contenido.bytes));
@@ -68,8 +122,11 @@ void RegistroPrecios::Cargar() {
 }
 
 // The lines a closing could not write, kept beside the journal, join it now, after the
-// lines the file already has. A run ended after they reached the journal but before
-// their file went leaves them at the journal's end already: they are not added twice.
+// lines the file already has. A line the journal holds already is not added again,
+// wherever it stands in it: a run ended after they reached the journal but before their
+// file went, or a file that could not be removed (held by an editor, read-only), is
+// found again at the next start, maybe after other lines were recorded. A line is added
+// only as many times as the kept file holds it beyond the journal's copies.
 void RegistroPrecios::TomarPendientesGuardados() {
   if (plataforma::TipoDeEntrada(pendiente_) != plataforma::TipoEntrada::Archivo) return;
   std::string bytes;
@@ -80,18 +137,21 @@ void RegistroPrecios::TomarPendientesGuardados() {
   }
   Diario guardadas;
   guardadas.Cargar(std::string_view(bytes));
-  std::vector<std::string_view> lineas;
+  std::map<std::string_view, size_t> yaEnDiario;
   for (size_t i = 0; i < guardadas.Lineas(); ++i)
-    if (!guardadas.Linea(i).empty()) lineas.push_back(guardadas.Linea(i));
+    if (!guardadas.Linea(i).empty()) yaEnDiario.emplace(guardadas.Linea(i), 0);
   pendientesTomados_ = true;
-  size_t total = diario_.Lineas();
-  // A journal that ends with a break has an empty last line.
-  if (total > 0 && diario_.Linea(total - 1).empty()) --total;
-  bool yaEstan = !lineas.empty() && total >= lineas.size();
-  for (size_t k = 0; yaEstan && k < lineas.size(); ++k)
-    yaEstan = diario_.Linea(total - lineas.size() + k) == lineas[k];
-  if (yaEstan) return;  // GrabarPendientes removes the file, nothing being left
-  for (const auto& l : lineas) Anotar(plataforma::DesdeAnsi(l));
+  if (yaEnDiario.empty()) return;  // GrabarPendientes removes the file, nothing being left
+  for (size_t i = 0; i < diario_.Lineas(); ++i)
+    if (const auto it = yaEnDiario.find(diario_.Linea(i)); it != yaEnDiario.end()) ++it->second;
+  for (size_t i = 0; i < guardadas.Lineas(); ++i) {
+    const std::string_view l = guardadas.Linea(i);
+    if (l.empty()) continue;
+    if (size_t& copias = yaEnDiario.at(l); copias > 0)
+      --copias;
+    else
+      Anotar(plataforma::DesdeAnsi(l));
+  }
 }
 
 // A change is recorded in the settings file first and in the journal after it: a run
@@ -99,27 +159,44 @@ void RegistroPrecios::TomarPendientesGuardados() {
 // reached, and the next refresh would see no change to record. The journal's last value
 // of each price is compared with the settings file's, and a line that differs is
 // recorded now, marked as recovered, since when the change came is not known. A price
-// the journal never names, or that the settings file does not hold, is left alone: a
-// journal or a settings file made anew is no lost change.
+// the journal never names stands at 0 there, where its first change starts from: a run
+// ended at its very first change leaves the settings file holding one price (the
+// buying price is recorded first) and the journal naming neither, or the selling price
+// unnamed. A settings file that holds both while the journal names neither is one whose
+// journal was made anew (removed, emptied), which is no lost change; nor is a settings
+// file made anew (a key missing), or a value that cannot be read.
 void RegistroPrecios::RecuperarCambios() {
   if (diarioIlegible_) return;
-  std::optional<int32_t> ultimo[2];
-  for (size_t i = diario_.Lineas(); i-- > 0 && !(ultimo[0] && ultimo[1]);)
-    if (const auto l = LeerLineaDiario(diario_.Linea(i)))
-      if (auto& u = ultimo[l->precio == Precio::Compra ? 0 : 1]; !u) u = l->ahora;
+  const auto ultimo = UltimosDelDiario(diario_);
+  const auto guardado = LeerGuardados(ini_);
+  const auto tiene = [&](Precio p) {
+    return guardado[Indice(p)].estado == Guardado::Estado::Valor;
+  };
+  if (!ultimo[0] && !ultimo[1] && tiene(Precio::Compra) && tiene(Precio::Venta)) return;
   for (Precio p : {Precio::Compra, Precio::Venta}) {
-    const auto& u = ultimo[p == Precio::Compra ? 0 : 1];
-    const int32_t guardado = p == Precio::Compra ? compra_ : venta_;
-    if (!u || *u == guardado || !plataforma::LeerCadenaPerfil(ini_, kSeccion, Clave(p))) continue;
-    LineaDiario l = LineaDeCambio(dep_.reloj->Ahora(), p, *u, guardado);
+    if (!tiene(p)) continue;
+    const int32_t desde = ultimo[Indice(p)].value_or(0), valor = guardado[Indice(p)].valor;
+    if (desde == valor) continue;
+    LineaDiario l = LineaDeCambio(dep_.reloj->Ahora(), p, desde, valor);
     l.recuperada = true;
     Anotar(TextoLineaDiario(l));
   }
 }
 
+// A value that cannot be read is no evidence of a change: the price held is then the
+// journal's last (0 when the journal never names it, or cannot be read), so that a
+// page that did not move records nothing.
 void RegistroPrecios::CargarPrecios() {
-  compra_ = plataforma::LeerEnteroPerfil(ini_, kSeccion, "COMPRA", 0);
-  venta_ = plataforma::LeerEnteroPerfil(ini_, kSeccion, "VENTA", 0);
+  const auto guardado = LeerGuardados(ini_);
+  const auto ultimo =
+      diarioIlegible_ ? std::array<std::optional<int32_t>, 2>{} : UltimosDelDiario(diario_);
+  for (Precio p : {Precio::Compra, Precio::Venta}) {
+    const Guardado& g = guardado[Indice(p)];
+    int32_t& campo = p == Precio::Compra ? compra_ : venta_;
+    campo = g.estado == Guardado::Estado::Valor      ? g.valor
+            : g.estado == Guardado::Estado::Ilegible ? ultimo[Indice(p)].value_or(0)
+                                                     : 0;
+  }
 }
 
 void RegistroPrecios::Fijar(Precio precio, int32_t v) {

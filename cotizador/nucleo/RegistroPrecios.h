@@ -42,14 +42,15 @@ class RegistroPrecios {
   RegistroPrecios(DependenciasRegistro dependencias, VistaPrecios& vista);
 
   // Loads the journal and then the last known prices. Lines kept at an earlier closing
-  // in memo.pendiente.txt are added to the journal first; then, where the journal's
-  // last value of a price is not the settings file's (a run ended between the two
-  // writes of a change), the missing line is recorded, marked as recovered. Nothing
-  // else is recorded. A journal
-  // file that exists but cannot be read ends the loading with its failure: the prices
-  // stay 0, and the file's lines are never replaced by what this run adds. Something
-  // other than a file at the journal's place (a folder, a pipe) is skipped: the prices
-  // load, and then the loading ends with a failure that says so.
+  // in memo.pendiente.txt are added to the journal first, those it holds already
+  // excepted; then, where the journal's last value of a price is not the settings
+  // file's (a run ended between the two writes of a change), the missing line is
+  // recorded, marked as recovered. Nothing else is recorded. A stored value that cannot
+  // be read gives the journal's last value instead, and recovers nothing. A journal
+  // file that exists but cannot be read ends the loading with its failure once the
+  // prices are loaded, and the file's lines are never replaced by what this run adds.
+  // Something other than a file at the journal's place (a folder, a pipe) is skipped
+  // the same way.
   void Cargar();
 
   int32_t Compra() const { return compra_; }

@@ -64,7 +64,8 @@ class ArchivosDelUsuario : public VentanaPrueba {
 TEST_F(ArchivosDelUsuario, SoloLecturaSeRespeta) {
   COMO_USUARIO_COMUN(120s);
   const std::string ini = "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n";
-  const std::string diario = "13/03 09:00 COMPRA 1000 -> 1010\r\n";
+  const std::string diario =
+      "13/03 09:00 COMPRA 1000 -> 1010\r\n13/03 09:00 VENTA 1050 -> 1060\r\n";
   EscribirTodo(datos / "Cambiolo.ini", ini);
   EscribirTodo(datos / "memo.txt", diario);
   EscribirTodo(aplicacion / "rta.raw", "copia anterior");
@@ -81,7 +82,7 @@ TEST_F(ArchivosDelUsuario, SoloLecturaSeRespeta) {
   EXPECT_EQ(w->lbStatus->text(), "Error");
   EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
   EXPECT_TRUE(w->lbCompra->text().isEmpty());
-  EXPECT_EQ(Caja(*w), "13/03 09:00 COMPRA 1000 -> 1010\n");
+  EXPECT_EQ(Caja(*w), "13/03 09:00 COMPRA 1000 -> 1010\n13/03 09:00 VENTA 1050 -> 1060\n");
   EXPECT_TRUE(sonido->reproducidos.empty());
   EXPECT_EQ(Ini(), ini);
   EXPECT_EQ(Diario(), diario);
@@ -94,8 +95,8 @@ TEST_F(ArchivosDelUsuario, SoloLecturaSeRespeta) {
   EXPECT_EQ(w->lbStatus->text(), "");
   EXPECT_EQ(w->lbVenta->text(), "$1070");
   EXPECT_EQ(Caja(*w),
-            "13/03 09:00 COMPRA 1000 -> 1010\n14/03 10:25 COMPRA 1010 -> 1020\n"
-            "14/03 10:25 VENTA 1060 -> 1070\n");
+            "13/03 09:00 COMPRA 1000 -> 1010\n13/03 09:00 VENTA 1050 -> 1060\n"
+            "14/03 10:25 COMPRA 1010 -> 1020\n14/03 10:25 VENTA 1060 -> 1070\n");
   EXPECT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(Ini(), "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1070\r\n");
   EXPECT_EQ(Diario(), diario);
@@ -108,19 +109,19 @@ TEST_F(ArchivosDelUsuario, SoloLecturaSeRespeta) {
 TEST_F(ArchivosDelUsuario, EnlacesSimbolicosSiguenSiendoEnlaces) {
   const fs::path sincronizada = entorno.Raiz() / "sincronizada";
   fs::create_directories(sincronizada);
-  EscribirTodo(sincronizada / "diario.txt", "13/03 09:00 COMPRA 1000 -> 1010\r\n");
+  const std::string antes = "13/03 09:00 COMPRA 1000 -> 1010\r\n13/03 09:00 VENTA 1050 -> 1060\r\n";
+  EscribirTodo(sincronizada / "diario.txt", antes);
   EscribirTodo(sincronizada / "precios.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
   fs::create_symlink("../../sincronizada/diario.txt", datos / "memo.txt");
   fs::create_symlink(sincronizada / "precios.ini", datos / "Cambiolo.ini");
   auto w = Crear();
   EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
-  EXPECT_EQ(Caja(*w), "13/03 09:00 COMPRA 1000 -> 1010\n");
+  EXPECT_EQ(Caja(*w), "13/03 09:00 COMPRA 1000 -> 1010\n13/03 09:00 VENTA 1050 -> 1060\n");
 
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_TRUE(fs::is_symlink(datos / "memo.txt"));
   EXPECT_TRUE(fs::is_symlink(datos / "Cambiolo.ini"));
-  EXPECT_EQ(LeerTodo(sincronizada / "diario.txt"),
-            "13/03 09:00 COMPRA 1000 -> 1010\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n");
+  EXPECT_EQ(LeerTodo(sincronizada / "diario.txt"), antes + "14/03 10:25 COMPRA 1010 -> 1020\r\n");
   EXPECT_EQ(LeerTodo(sincronizada / "precios.ini"), "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
   // The record of the confirmation (both prices came) sits beside them.
   EXPECT_EQ(Nombres(datos),

@@ -57,6 +57,7 @@ TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
   std::string diario;
   for (int i = 0; i < 300; ++i)
     diario += "13/03 09:00 COMPRA " + std::to_string(i) + " -> 1010\r\n";
+  diario += "13/03 09:00 VENTA 1040 -> 1050\r\n";  // the journal names both stored prices
   size_t nota = (4096 - 10 - diario.size() % 4096 + 4096) % 4096;
   if (nota < 8) nota += 4096;
   diario += "nota " + std::string(nota - 7, '-') + "\r\n";
@@ -118,6 +119,7 @@ class DiarioEnDiscoLleno : public DiscoLleno {
     EXPECT_EQ(::mount("cambiolo-prueba", pequeno.c_str(), "tmpfs", 0, "size=64k"), 0)
         << std::strerror(errno);
     montaje = std::make_unique<espacio::Montaje>(pequeno);
+    diario = "13/03 09:00 VENTA 1040 -> 1050\r\n";  // the journal names both stored prices
     for (int i = 0; diario.size() < 8192 - 40; ++i)
       diario += "13/03 09:00 COMPRA " + std::to_string(i) + " -> 1010\r\n";
     diario += "nota " + std::string(8192 - diario.size() - 7, '-') + "\r\n";

@@ -63,12 +63,15 @@ TEST_F(Registro, ElMismoValorSoloPoneLaEtiqueta) {
 
 TEST_F(Registro, CambioOcurridoConElProgramaCerrado) {
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
-  EscribirTodo(datos / "memo.txt", "13/03 09:00 COMPRA 1000 -> 1010\r\n");
+  EscribirTodo(datos / "memo.txt",
+               "13/03 09:00 COMPRA 1000 -> 1010\r\n13/03 09:00 VENTA 1050 -> 1060\r\n");
   reloj->momento = {2025, 3, 14, 10, 25, 0};
   auto w = Crear();
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
 
-  EXPECT_EQ(Diario(), "13/03 09:00 COMPRA 1000 -> 1010\r\n14/03 10:25 COMPRA 1010 -> 1020\r\n");
+  EXPECT_EQ(Diario(),
+            "13/03 09:00 COMPRA 1000 -> 1010\r\n13/03 09:00 VENTA 1050 -> 1060\r\n"
+            "14/03 10:25 COMPRA 1010 -> 1020\r\n");
   EXPECT_TRUE(sonido->reproducidos.empty()) << "only the selling price sounds";
   EXPECT_EQ(IniEntero("COMPRA"), 1020);
 

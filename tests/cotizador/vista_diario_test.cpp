@@ -119,19 +119,19 @@ TEST_F(VistaDelDiario, UnaLineaDeUnMillonDeCaracteres) {
 // A journal of a few hundred thousand lines: all of it is in the box, the newest line
 // in view, and a line recorded lands at its end in the box and in the file.
 TEST_F(VistaDelDiario, DiarioDeCientosDeMilesDeLineas) {
-  const std::string diario = Lineas(300'000);
+  const std::string diario = "13/03 08:00 VENTA 1050 -> 1060\r\n" + Lineas(300'000);
   EscribirTodo(datos / "memo.txt", diario);
-  // The settings file agrees with the journal's last line: nothing to recover.
+  // The settings file agrees with the journal's last lines: nothing to recover.
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=300000\r\nVENTA=1060\r\n");
   auto w = Mostrar();
   ASSERT_EQ(w->Ciclo().Registro().Compra(), 300'000);
-  EXPECT_EQ(w->Memo1->FilasTotales(), 300'001);
+  EXPECT_EQ(w->Memo1->FilasTotales(), 300'002);
   EXPECT_TRUE(AlFinal(*w));
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   const std::string conLinea = diario + "14/03 10:25 COMPRA 300000 -> 1020\r\n";
   EXPECT_EQ(Diario(), conLinea);
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), SinCr(conLinea));
-  EXPECT_EQ(w->Memo1->FilasTotales(), 300'002);
+  EXPECT_EQ(w->Memo1->FilasTotales(), 300'003);
   EXPECT_TRUE(AlFinal(*w));
 }
 

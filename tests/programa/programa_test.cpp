@@ -4,11 +4,14 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -218,6 +221,47 @@ TEST_F(Programa, BajoWaylandRegistraYTerminaEnOrden) {
                                << compositor.Registro();
   p.Terminar();
   EXPECT_EQ(p.Esperar(0ms), 0) << "an orderly end on SIGTERM";
+}
+
+// An end asked while the start's error box waits for an answer (the journal cannot be
+// read, and the refresh goes on recording behind the box) is the orderly end all the
+// same: the box is answered, the lines recorded meanwhile are kept beside the journal
+// and listed on standard error, and the program ends with 0. SIGHUP (the terminal it
+// was started from closed) ends it as SIGTERM and SIGINT do.
+TEST_F(Programa, UnFinPedidoConLaCajaDelInicioAbiertaGuardaLasLineas) {
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  for (const int senal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(::strsignal(senal));
+    fs::remove_all(datos);
+    fs::create_directories(datos);
+    EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1060\r\n");
+    // A socket's name: a journal that cannot be read, even by root.
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un dir{};
+    dir.sun_family = AF_UNIX;
+    std::snprintf(dir.sun_path, sizeof dir.sun_path, "%s", (datos / "memo.txt").c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+    ::close(s);
+    const fs::path errores = entorno.Raiz() / "errores.txt";
+    std::optional<int> codigo;
+    {
+      ErroresAArchivo aArchivo(errores);
+      ProcesoPrueba p(programa, Entorno());
+      ASSERT_TRUE(EsperarQue(
+          [&] { return LeerTodo(datos / "Cambiolo.ini").find("COMPRA=1020") != std::string::npos; },
+          30s))
+          << "the refresh recorded nothing behind the box";
+      ASSERT_EQ(::kill(p.Pid(), senal), 0);
+      codigo = p.Esperar(20s);
+    }
+    EXPECT_EQ(codigo, 0) << "an orderly end";
+    EXPECT_NE(LeerTodo(datos / "memo.pendiente.txt").find("COMPRA 1010 -> 1020\r\n"),
+              std::string::npos)
+        << "the line recorded behind the box was not kept";
+    const std::string salida = LeerTodo(errores);
+    EXPECT_NE(salida.find("memo.pendiente.txt"), std::string::npos) << salida;
+    EXPECT_NE(salida.find("COMPRA 1010 -> 1020\n"), std::string::npos) << salida;
+  }
 }
 
 TEST_F(Programa, UnaSolaInstanciaPorSesion) {

@@ -28,6 +28,7 @@
 #include "plataforma/perfil.h"
 #include "plataforma/texto.h"
 #include "usuario_comun.h"
+#include "vista_muda.h"
 
 using nucleo::DependenciasRegistro;
 using nucleo::Diario;
@@ -149,13 +150,6 @@ TEST(Diario, ComoElTextoDecodificadoEnCualquierArchivo) {
 }
 
 // ---- The journal file ----
-
-class VistaMuda : public VistaPrecios {
- public:
-  void MostrarPrecio(Precio, int32_t) override {}
-  void MostrarDiario(const Diario&) override {}
-  void AgregarAlDiario(const Diario&, std::u16string_view) override {}
-};
 
 class ArchivoDelDiario : public ::testing::Test {
  protected:

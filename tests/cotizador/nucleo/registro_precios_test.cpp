@@ -64,7 +64,7 @@ class RegistroNucleo : public ::testing::Test {
 };
 
 TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
-  EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\n");
+  EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\n01/03 09:00 VENTA 1 -> 1050\n");
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1010\r\nVENTA=1050\r\n");
   RegistroPrecios r = Crear();
   r.Cargar();
@@ -76,7 +76,7 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
       u"</div><div class=\"venta\"><div class=\"label\">Venta</div><div "
       u"class=\"val\">$1060</div>"));
   const std::vector<std::string> esperado = {
-      "diario 01/03 09:00 COMPRA 1 -> 1010\r\n",
+      "diario 01/03 09:00 COMPRA 1 -> 1010\r\n01/03 09:00 VENTA 1 -> 1050\r\n",
       "compra 1010",
       "agregado 14/03 10:25 VENTA 1050 -> 1060\r\n",
       "venta 1060",
@@ -84,7 +84,8 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
   };
   EXPECT_EQ(vista.eventos, esperado);
   EXPECT_EQ(LeerTodo(datos / "memo.txt"),
-            "01/03 09:00 COMPRA 1 -> 1010\r\n14/03 10:25 VENTA 1050 -> 1060\r\n");
+            "01/03 09:00 COMPRA 1 -> 1010\r\n01/03 09:00 VENTA 1 -> 1050\r\n"
+            "14/03 10:25 VENTA 1050 -> 1060\r\n");
   ASSERT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(plataforma::Utf8(sonido->reproducidos[0]), (datos / "Cambiolo.wav").string());
 }
