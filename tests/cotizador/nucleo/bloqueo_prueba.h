@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "omitir.h"
+
 namespace prueba {
 
 // Whether a lock made here binds this process (false as root on Linux).
@@ -54,11 +56,11 @@ class Imborrable {
 
 // Opens a test whose locks must bind: where they would not, the test runs again where
 // they do and ends here with that run's result.
-#define CON_BLOQUEOS_QUE_VALEN(plazo)                                                              \
-  do {                                                                                             \
-    if (!prueba::BloqueosValen()) {                                                                \
-      if (const auto motivo = prueba::PorQueNoSeRepite(); !motivo.empty()) GTEST_SKIP() << motivo; \
-      ASSERT_EQ(prueba::RepetirDondeValen(plazo), 0) << "the run where locks bind failed";         \
-      return;                                                                                      \
-    }                                                                                              \
+#define CON_BLOQUEOS_QUE_VALEN(plazo)                                                      \
+  do {                                                                                     \
+    if (!prueba::BloqueosValen()) {                                                        \
+      OMITIR_SI_FALTA(prueba::PorQueNoSeRepite());                                         \
+      ASSERT_EQ(prueba::RepetirDondeValen(plazo), 0) << "the run where locks bind failed"; \
+      return;                                                                              \
+    }                                                                                      \
   } while (0)

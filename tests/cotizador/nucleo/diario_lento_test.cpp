@@ -19,6 +19,7 @@
 #include "dobles.h"
 #include "entorno.h"
 #include "escritor_interrumpido.h"
+#include "omitir.h"
 #include "plataforma/texto.h"
 #include "proceso.h"
 #include "vista_muda.h"
@@ -97,7 +98,7 @@ class DiarioLento : public ::testing::Test {
 // already, once from a new install at every round, where the kill may cut the very
 // first change.
 TEST_F(DiarioLento, TrasUnaMuerteCualquieraElDiarioTerminaEnElPrecioGuardado) {
-  if (::access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace(1) is not installed";
+  if (::access(kStrace, X_OK) != 0) OMITIR_SI_FALTA("strace(1) is not installed");
   const auto preparar = [&]() -> EscritorInterrumpido::Escritor {
     auto vista = std::make_shared<VistaMuda>();
     auto registro = std::make_shared<RegistroPrecios>(
