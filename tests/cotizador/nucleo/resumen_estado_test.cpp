@@ -191,16 +191,6 @@ TEST_F(Resumen, ElDetalleNombraElDiaDeOtraFecha) {
             "COMPRA $1020 · VENTA $1075\nConfirmados a las 00:00 (hace menos de un minuto)");
 }
 
-// A move past what 32 bits hold (a hand-edited journal) is told as it is, not cut to
-// the range's end.
-TEST_F(Resumen, UnMovimientoMasAllaDe32BitsSeDiceEntero) {
-  EscribirTodo(datos / "memo.txt", "14/03 09:00 VENTA -2000000000 -> 2000000000\r\n");
-  Confirmado({2025, 3, 14, 10, 24, 0}, 60, 2000000000);
-  const ResumenEstado r = Leer();
-  EXPECT_EQ(Linea(r), "COMPRA $1020 · VENTA $2000000000 ▲ +4000000000 (+200,0 % hoy) · 10:24");
-  EXPECT_EQ(ClaseDe(r), ClaseEstado::Sube);
-}
-
 // Without the record (a program from before it, or a record cut by a crash): the
 // settings file's prices at the journal's last line, never taken as current.
 TEST_F(Resumen, SinRegistroLosPreciosGuardadosYLaUltimaLineaDelDiario) {
@@ -224,13 +214,30 @@ TEST_F(Resumen, SinRegistroLosPreciosGuardadosYLaUltimaLineaDelDiario) {
 }
 
 // The move belongs to the selling price the journal ends with; beside another one it
-// would tell a move that price never made.
+// would tell a move that price never made. A move past what 32 bits hold (a hand-edited
+// journal) is told as it is, not cut to the range's end.
 TEST_F(Resumen, ElMovimientoSoloJuntoAlPrecioQueMovio) {
-  EscribirTodo(datos / "memo.txt", "14/03 09:00 VENTA 1060 -> 1090\r\n");
-  Confirmado({2025, 3, 14, 10, 24, 0}, 60, 1075);
-  const ResumenEstado r = Leer();
-  EXPECT_EQ(Linea(r), "COMPRA $1020 · VENTA $1075 · 10:24");
-  EXPECT_EQ(ClaseDe(r), ClaseEstado::Igual);
+  struct Caso {
+    const char* nombre;
+    const char* diario;
+    int32_t venta;
+    const char* linea;
+    ClaseEstado clase;
+  };
+  const Caso casos[] = {
+      {"otroPrecio", "14/03 09:00 VENTA 1060 -> 1090\r\n", 1075,
+       "COMPRA $1020 · VENTA $1075 · 10:24", ClaseEstado::Igual},
+      {"masAllaDe32Bits", "14/03 09:00 VENTA -2000000000 -> 2000000000\r\n", 2000000000,
+       "COMPRA $1020 · VENTA $2000000000 ▲ +4000000000 (+200,0 % hoy) · 10:24", ClaseEstado::Sube},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribirTodo(datos / "memo.txt", c.diario);
+    Confirmado({2025, 3, 14, 10, 24, 0}, 60, c.venta);
+    const ResumenEstado r = Leer();
+    EXPECT_EQ(Linea(r), c.linea);
+    EXPECT_EQ(ClaseDe(r), c.clase);
+  }
 }
 
 TEST_F(Resumen, SinPreciosNiCarpeta) {
