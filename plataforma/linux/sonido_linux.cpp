@@ -5,9 +5,16 @@
 #include <alsa/error.h>
 #include <canberra.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
+#include "plataforma/linux/descriptor.h"
 #include "plataforma/sonido.h"
 #include "plataforma/texto.h"
 
@@ -63,31 +70,86 @@ const Canberra* CanberraProceso() {
   return canberra;
 }
 
-class ReproductorCanberra : public ReproductorSonido {
- public:
-  void Reproducir(const std::u16string& archivo) override {
-    if (archivo.empty() || archivo.size() > kLargoMaximo) return;
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> l(mutex);
-    const Canberra* ca = CanberraProceso();
-    if (!ca) return;
-    ca_context* ctx = ca->contexto;
-    const std::string ruta = Utf8(archivo);
-    // One id for every change sound: a new change cuts off the previous one instead of
-    // piling up on it.
-    ca->cancelar(ctx, 1);
-    // The driver opens and reads the file before it returns, so a missing or broken
-    // file fails here and the sound theme can stand in for it.
-    if (ca->reproducir(ctx, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
+// Plays `ruta` through libcanberra, or the theme's sound when it cannot. Runs on the
+// sound's own thread: opening the file may wait without end (a named pipe at its name
+// waits for a writer, a hung network mount for the server), and only this thread may
+// wait for it.
+void Tocar(const std::string& ruta) {
+  const Canberra* ca = CanberraProceso();
+  if (!ca) return;
+  ca_context* ctx = ca->contexto;
+  // One id for every change sound: a new change cuts off the previous one instead of
+  // piling up on it.
+  ca->cancelar(ctx, 1);
+  // Only a plain file is played. O_NONBLOCK opens a named pipe without waiting for a
+  // writer (a plain file ignores it), and fstat then tells what was opened; the driver
+  // is handed this very file through /proc, so that nothing put under the name since
+  // (a pipe, a device) is opened in its place.
+  Descriptor fd = Abrir(ruta, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat st {};
+  if (fd && ::fstat(fd.Fd(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const std::string abierto = "/proc/self/fd/" + std::to_string(fd.Fd());
+    // The driver opens and reads the file before it returns, so a broken file fails
+    // here and the sound theme can stand in for it.
+    if (ca->reproducir(ctx, 1, CA_PROP_MEDIA_FILENAME, abierto.c_str(), CA_PROP_EVENT_DESCRIPTION,
                        "Cambio de precio", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
                        nullptr) == CA_SUCCESS)
       return;
-    // "message-new-instant" is what the freedesktop theme calls a new message; themes
-    // that lack it mostly still have "dialog-information".
-    for (const char* evento : {"message-new-instant", "dialog-information"})
-      if (ca->reproducir(ctx, 1, CA_PROP_EVENT_ID, evento, CA_PROP_EVENT_DESCRIPTION,
-                         "Cambio de precio", nullptr) == CA_SUCCESS)
-        return;
+  }
+  fd.Cerrar();
+  // "message-new-instant" is what the freedesktop theme calls a new message; themes
+  // that lack it mostly still have "dialog-information".
+  for (const char* evento : {"message-new-instant", "dialog-information"})
+    if (ca->reproducir(ctx, 1, CA_PROP_EVENT_ID, evento, CA_PROP_EVENT_DESCRIPTION,
+                       "Cambio de precio", nullptr) == CA_SUCCESS)
+      return;
+}
+
+// The sound's thread and the one sound waiting for it: a sound asked for while another
+// is still being started replaces the one waiting, as a new change cuts off the last.
+// Made at the first sound and never ended or freed: a thread that waits on a hung file
+// cannot be joined, so the process's end takes it as it is.
+class HiloSonido {
+ public:
+  static HiloSonido& Proceso() {
+    static HiloSonido* hilo = new HiloSonido;
+    return *hilo;
+  }
+  void Pedir(std::string ruta) {
+    {
+      std::lock_guard<std::mutex> l(mutex_);
+      pendiente_ = std::move(ruta);
+    }
+    hay_.notify_one();
+  }
+
+ private:
+  HiloSonido() {
+    std::thread([this] { Bucle(); }).detach();
+  }
+  [[noreturn]] void Bucle() {
+    for (;;) {
+      std::string ruta;
+      {
+        std::unique_lock<std::mutex> l(mutex_);
+        hay_.wait(l, [this] { return pendiente_.has_value(); });
+        ruta = std::move(*pendiente_);
+        pendiente_.reset();
+      }
+      Tocar(ruta);
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable hay_;
+  std::optional<std::string> pendiente_;
+};
+
+class ReproductorCanberra : public ReproductorSonido {
+ public:
+  // Returns at once: the file is opened and played on the sound's own thread.
+  void Reproducir(const std::u16string& archivo) override {
+    if (archivo.empty() || archivo.size() > kLargoMaximo) return;
+    HiloSonido::Proceso().Pedir(Utf8(archivo));
   }
 };
 
