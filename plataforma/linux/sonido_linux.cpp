@@ -8,14 +8,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "plataforma/linux/descriptor.h"
 #include "plataforma/sonido.h"
+#include "plataforma/sonido_hilo.h"
 #include "plataforma/texto.h"
 
 namespace plataforma {
@@ -71,9 +69,7 @@ const Canberra* CanberraProceso() {
 }
 
 // Plays `ruta` through libcanberra, or the theme's sound when it cannot. Runs on the
-// sound's own thread: opening the file may wait without end (a named pipe at its name
-// waits for a writer, a hung network mount for the server), and only this thread may
-// wait for it.
+// sound's own thread (sonido_hilo.h), the only one that may wait on the file.
 void Tocar(const std::string& ruta) {
   const Canberra* ca = CanberraProceso();
   if (!ca) return;
@@ -105,51 +101,12 @@ void Tocar(const std::string& ruta) {
       return;
 }
 
-// The sound's thread and the one sound waiting for it: a sound asked for while another
-// is still being started replaces the one waiting, as a new change cuts off the last.
-// Made at the first sound and never ended or freed: a thread that waits on a hung file
-// cannot be joined, so the process's end takes it as it is.
-class HiloSonido {
- public:
-  static HiloSonido& Proceso() {
-    static HiloSonido* hilo = new HiloSonido;
-    return *hilo;
-  }
-  void Pedir(std::string ruta) {
-    {
-      std::lock_guard<std::mutex> l(mutex_);
-      pendiente_ = std::move(ruta);
-    }
-    hay_.notify_one();
-  }
-
- private:
-  HiloSonido() {
-    std::thread([this] { Bucle(); }).detach();
-  }
-  [[noreturn]] void Bucle() {
-    for (;;) {
-      std::string ruta;
-      {
-        std::unique_lock<std::mutex> l(mutex_);
-        hay_.wait(l, [this] { return pendiente_.has_value(); });
-        ruta = std::move(*pendiente_);
-        pendiente_.reset();
-      }
-      Tocar(ruta);
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable hay_;
-  std::optional<std::string> pendiente_;
-};
-
 class ReproductorCanberra : public ReproductorSonido {
  public:
   // Returns at once: the file is opened and played on the sound's own thread.
   void Reproducir(const std::u16string& archivo) override {
     if (archivo.empty() || archivo.size() > kLargoMaximo) return;
-    HiloSonido::Proceso().Pedir(Utf8(archivo));
+    TocarEnHiloPropio(archivo, [](const std::u16string& ruta) { Tocar(Utf8(ruta)); });
   }
 };
 
