@@ -339,12 +339,18 @@ class Intercambio {
       Comprobar();
       const std::size_t n = co_await flujo.async_read_some(asio::buffer(bufer), ConError(ec));
       if (n > 0 && lector.Agregar(std::string_view(bufer.data(), n))) break;
-      // A TLS server that closes without close_notify ends the body all the same;
-      // an answer cut short is still told by its Content-Length or chunks.
-      if (ec == asio::error::eof || ec == ssl::error::stream_truncated) {
+      if (ec == asio::error::eof) {
         lector.Cerrar();
         break;
       }
+      // The TCP stream ended without TLS's close_notify. Over TLS only that message says
+      // the server meant to stop there: anyone on the way can cut a connection, and an
+      // answer whose body runs to the close (no Content-Length, no chunks) would pass
+      // for a whole one, a page cut after its buying price giving that price alone. An
+      // answer complete by its own framing has ended the loop before this read.
+      if (ec == ssl::error::stream_truncated)
+        throw ErrorRespuestaHTTP(
+            "The connection was cut without TLS close_notify before the answer was complete.");
       if (ec) Fallar(ec, false);
     }
     respuesta_ = lector.Tomar();

@@ -1,7 +1,6 @@
 #include "cotizador/nucleo/MovimientoDia.h"
 
 #include <cstdlib>
-#include <limits>
 #include <tuple>
 
 #include "cotizador/nucleo/LineaDiario.h"
@@ -15,13 +14,9 @@ using plataforma::Numero;
 
 constexpr char16_t kMenos = u'\u2212';
 
-// A difference of two prices kept within a price's range (only a hand edit can push it
-// out of it).
-int32_t Diferencia(int32_t ahora, int32_t antes) {
-  const int64_t d = static_cast<int64_t>(ahora) - antes;
-  if (d > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (d < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(d);
+// A difference of two prices, whole: in 64 bits it always fits.
+int64_t Diferencia(int32_t ahora, int32_t antes) {
+  return static_cast<int64_t>(ahora) - antes;
 }
 
 // Fills the day's move from the current price and the reference.
@@ -30,16 +25,16 @@ void Completar(MovimientoVenta& m) {
   m.hoy = Diferencia(*m.venta, *m.referencia);
   m.porcentajeHoy.reset();
   if (*m.referencia != 0)
-    m.porcentajeHoy = *m.hoy * 100.0 / std::abs(static_cast<double>(*m.referencia));
+    m.porcentajeHoy =
+        static_cast<double>(*m.hoy) * 100.0 / std::abs(static_cast<double>(*m.referencia));
 }
 
-std::u16string ConSigno(int32_t v) {
+std::u16string ConSigno(int64_t v) {
   if (v == 0) return u"0";
-  const int64_t a = std::abs(static_cast<int64_t>(v));
-  return (v > 0 ? u"+" : std::u16string(1, kMenos)) + Numero(a);
+  return (v > 0 ? u"+" : std::u16string(1, kMenos)) + Numero(v < 0 ? -v : v);
 }
 
-Sentido SentidoDe(int32_t v) {
+Sentido SentidoDe(int64_t v) {
   return v > 0 ? Sentido::Sube : v < 0 ? Sentido::Baja : Sentido::Igual;
 }
 
@@ -63,7 +58,7 @@ std::optional<std::u16string> Porcentaje(const MovimientoVenta& m) {
   if (!m.hoy || !m.referencia || *m.referencia == 0) return std::nullopt;
   if (*m.hoy == 0) return u"0 %";
   const int64_t base = std::abs(static_cast<int64_t>(*m.referencia));
-  const int64_t decimas = (std::abs(static_cast<int64_t>(*m.hoy)) * 1000 + base / 2) / base;
+  const int64_t decimas = (std::abs(*m.hoy) * 1000 + base / 2) / base;
   const std::u16string signo = *m.hoy > 0 ? u"+" : std::u16string(1, kMenos);
   return signo + Numero(decimas / 10) + u"," + Numero(decimas % 10) + u" %";
 }

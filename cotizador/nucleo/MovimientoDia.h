@@ -14,10 +14,11 @@ namespace nucleo {
 struct MovimientoVenta {
   // The selling price's last move (new - old, never 0); none when the journal holds no
   // VENTA change, or its last one is the first price ever (a move from 0 is none).
-  std::optional<int32_t> ultimo;
+  // Moves take 64 bits: between two prices of 32 bits one can be nearly twice as large.
+  std::optional<int64_t> ultimo;
   // The current selling price minus the one in force when the day began; 0 with no
   // VENTA line today; none without any selling price known.
-  std::optional<int32_t> hoy;
+  std::optional<int64_t> hoy;
   // `hoy` relative to the day's reference, in percent; none when that is 0 or unknown.
   std::optional<double> porcentajeHoy;
 

@@ -219,8 +219,10 @@ LecturaPagina RegistroPrecios::LeerPrecios(std::u16string_view pagina) {
         ExtraerPrecio(pagina, p == Precio::Compra ? kMarcadorCompra : kMarcadorVenta);
     if (!texto) continue;
     const auto valor = plataforma::EnteroEstricto(*texto);
+    // The page's text goes on to standard error: made visible here, since a zero
+    // character in it would end what() there and its controls could drive a terminal.
     if (!valor)
-      throw plataforma::ErrorConversion("'" + plataforma::Utf8(*texto) +
+      throw plataforma::ErrorConversion("'" + plataforma::Utf8(plataforma::TextoVisible(*texto)) +
                                         "' is not a valid integer value");
     const int32_t antes = p == Precio::Compra ? compra_ : venta_;
     Fijar(p, *valor);

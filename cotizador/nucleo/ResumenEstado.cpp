@@ -174,9 +174,12 @@ ResumenEstado LeerResumenEstado(const std::u16string& carpeta, const plataforma:
     r.compra = c->compra;
     r.venta = c->venta;
     r.confirmado = FechaConDesfase{c->momento, c->desfase};
-    // A clock set back makes it look newer than now: not older than now, then.
-    r.antiguedad = std::max<int64_t>(0, ahoraUtc - SegundosUtc(c->momento, c->desfase));
-    r.viejo = r.antiguedad > 2 * c->periodo;
+    // A time later than now was written before the clock went back: how long ago the
+    // prices were confirmed is not known, so they are not taken as current.
+    const int64_t antiguedad = ahoraUtc - SegundosUtc(c->momento, c->desfase);
+    r.posterior = antiguedad < 0;
+    r.antiguedad = std::max<int64_t>(0, antiguedad);
+    r.viejo = r.posterior || r.antiguedad > 2 * c->periodo;
   } else {
     // No record of a confirmation (a program that never confirmed since it keeps one, or
     // the record cut by a crash): the settings file's prices and the journal's last
@@ -194,7 +197,9 @@ ResumenEstado LeerResumenEstado(const std::u16string& carpeta, const plataforma:
       if (ultimo) {
         const FechaHora f = FechaDeMinuto(*ultimo);
         r.confirmado = FechaConDesfase{f, plataforma::DesfaseUtc(f)};
-        r.antiguedad = std::max<int64_t>(0, ahoraUtc - SegundosUtc(f, r.confirmado->desfase));
+        const int64_t antiguedad = ahoraUtc - SegundosUtc(f, r.confirmado->desfase);
+        r.posterior = antiguedad < 0;
+        r.antiguedad = std::max<int64_t>(0, antiguedad);
       }
     }
     r.viejo = true;
@@ -249,13 +254,15 @@ std::u16string DetalleEstado(const ResumenEstado& r, const FechaHora& hoy) {
   if (!r.TienePrecios()) return kSinPrecios;
   std::u16string t = Precios(r);
   if (r.confirmado) {
+    // "a las 14:32" ("las 14:32" after "desde"), or "el 13/12 a las 14:32" for another day.
     const FechaHora& m = r.confirmado->local;
-    const std::u16string cuando = MismoDia(m, hoy)
-                                      ? u"las " + Hora(m, hoy)
-                                      : u"el " + Dos(m.dia) + u"/" + Dos(m.mes) + u" a las " +
-                                            Dos(m.hora) + u":" + Dos(m.minuto);
-    t += (r.viejo ? u"\nSin confirmar desde " + cuando : u"\nConfirmados a " + cuando) + u" (" +
-         TextoAntiguedad(r.antiguedad) + u")";
+    const std::u16string hora = u"las " + Dos(m.hora) + u":" + Dos(m.minuto);
+    const bool mismoDia = MismoDia(m, hoy);
+    const std::u16string dia = u"el " + Dos(m.dia) + u"/" + Dos(m.mes) + u" a ";
+    t += r.viejo ? u"\nSin confirmar desde " + (mismoDia ? hora : dia + hora)
+                 : u"\nConfirmados " + (mismoDia ? u"a " + hora : dia + hora);
+    // A time later than now has no age to tell.
+    if (!r.posterior) t += u" (" + TextoAntiguedad(r.antiguedad) + u")";
   } else {
     t += u"\nSin confirmar";
   }

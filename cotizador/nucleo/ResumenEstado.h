@@ -57,7 +57,9 @@ struct ResumenEstado {
   // When both were last confirmed, or, without that record, the journal's last line.
   std::optional<FechaConDesfase> confirmado;
   int64_t antiguedad = 0;  // seconds since `confirmado`
-  // Older than two refresh periods, or its time not known.
+  // `confirmado` is later than now (written before the clock went back): no age known.
+  bool posterior = false;
+  // Older than two refresh periods, later than now, or its time not known.
   bool viejo = true;
   // The selling price's move as the journal tells it; none (empty) when the journal's
   // last selling price is not the one shown, as the move would then be another's.

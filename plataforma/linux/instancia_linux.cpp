@@ -5,8 +5,10 @@
 // can create the name first: a file owned by another user marks nothing of ours.
 #include "plataforma/instancia.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "plataforma/linux/descriptor.h"
@@ -22,7 +24,18 @@ bool NombreValido(std::u16string_view nombre) {
          nombre.find_first_of(std::u16string_view(u"/\0", 2)) == std::u16string_view::npos;
 }
 
-ResultadoMarca Bloquear(const std::string& ruta) {
+// Whether `carpeta` is another user's: owned by someone else, or not even to be looked
+// at (a folder on the way this user cannot search). A runtime folder left in the
+// environment by `su` names root's /run/user/0; a marker that cannot be made there says
+// nothing about an instance of this user's. A folder that is missing, or where a file
+// stands, is nobody's: no handle, as before.
+bool CarpetaAjena(const std::string& carpeta) {
+  struct stat st {};
+  if (::stat(carpeta.c_str(), &st) != 0) return errno == EACCES;
+  return S_ISDIR(st.st_mode) && st.st_uid != ::geteuid();
+}
+
+ResultadoMarca Bloquear(const std::string& carpeta, const std::string& ruta) {
   CerrojoArchivo cerrojo(ruta, /*esperar=*/false);
   switch (cerrojo.Resultado()) {
     case CerrojoArchivo::Estado::Tomado:
@@ -35,7 +48,7 @@ ResultadoMarca Bloquear(const std::string& ruta) {
     case CerrojoArchivo::Estado::SinAcceso:
       break;
   }
-  return ResultadoMarca::SinManejador;
+  return CarpetaAjena(carpeta) ? ResultadoMarca::Ajena : ResultadoMarca::SinManejador;
 }
 
 }  // namespace
@@ -55,12 +68,13 @@ std::u16string RutaMarcaInstancia(std::u16string_view nombre) {
 
 ResultadoMarca CrearMarcaInstancia(std::u16string_view nombre) {
   if (!NombreValido(nombre)) return ResultadoMarca::SinManejador;
-  return Bloquear(Utf8(RutaMarcaInstancia(nombre)));
+  const std::string ruta = Utf8(RutaMarcaInstancia(nombre));
+  return Bloquear(ruta.substr(0, ruta.rfind('/')), ruta);
 }
 
 ResultadoMarca CrearMarcaCarpeta(std::u16string_view carpeta, std::u16string_view nombre) {
   if (!NombreValido(nombre) || carpeta.empty()) return ResultadoMarca::SinManejador;
-  return Bloquear(Utf8(carpeta) + "/" + Utf8(nombre) + ".lock");
+  return Bloquear(Utf8(carpeta), Utf8(carpeta) + "/" + Utf8(nombre) + ".lock");
 }
 
 }  // namespace plataforma

@@ -5,10 +5,15 @@
 #include <alsa/error.h>
 #include <canberra.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <mutex>
+#include <string>
 
+#include "plataforma/linux/descriptor.h"
 #include "plataforma/sonido.h"
+#include "plataforma/sonido_hilo.h"
 #include "plataforma/texto.h"
 
 namespace plataforma {
@@ -63,31 +68,45 @@ const Canberra* CanberraProceso() {
   return canberra;
 }
 
-class ReproductorCanberra : public ReproductorSonido {
- public:
-  void Reproducir(const std::u16string& archivo) override {
-    if (archivo.empty() || archivo.size() > kLargoMaximo) return;
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> l(mutex);
-    const Canberra* ca = CanberraProceso();
-    if (!ca) return;
-    ca_context* ctx = ca->contexto;
-    const std::string ruta = Utf8(archivo);
-    // One id for every change sound: a new change cuts off the previous one instead of
-    // piling up on it.
-    ca->cancelar(ctx, 1);
-    // The driver opens and reads the file before it returns, so a missing or broken
-    // file fails here and the sound theme can stand in for it.
-    if (ca->reproducir(ctx, 1, CA_PROP_MEDIA_FILENAME, ruta.c_str(), CA_PROP_EVENT_DESCRIPTION,
+// Plays `ruta` through libcanberra, or the theme's sound when it cannot. Runs on the
+// sound's own thread (sonido_hilo.h), the only one that may wait on the file.
+void Tocar(const std::string& ruta) {
+  const Canberra* ca = CanberraProceso();
+  if (!ca) return;
+  ca_context* ctx = ca->contexto;
+  // One id for every change sound: a new change cuts off the previous one instead of
+  // piling up on it.
+  ca->cancelar(ctx, 1);
+  // Only a plain file is played. O_NONBLOCK opens a named pipe without waiting for a
+  // writer (a plain file ignores it), and fstat then tells what was opened; the driver
+  // is handed this very file through /proc, so that nothing put under the name since
+  // (a pipe, a device) is opened in its place.
+  Descriptor fd = Abrir(ruta, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat st {};
+  if (fd && ::fstat(fd.Fd(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const std::string abierto = "/proc/self/fd/" + std::to_string(fd.Fd());
+    // The driver opens and reads the file before it returns, so a broken file fails
+    // here and the sound theme can stand in for it.
+    if (ca->reproducir(ctx, 1, CA_PROP_MEDIA_FILENAME, abierto.c_str(), CA_PROP_EVENT_DESCRIPTION,
                        "Cambio de precio", CA_PROP_CANBERRA_CACHE_CONTROL, "never",
                        nullptr) == CA_SUCCESS)
       return;
-    // "message-new-instant" is what the freedesktop theme calls a new message; themes
-    // that lack it mostly still have "dialog-information".
-    for (const char* evento : {"message-new-instant", "dialog-information"})
-      if (ca->reproducir(ctx, 1, CA_PROP_EVENT_ID, evento, CA_PROP_EVENT_DESCRIPTION,
-                         "Cambio de precio", nullptr) == CA_SUCCESS)
-        return;
+  }
+  fd.Cerrar();
+  // "message-new-instant" is what the freedesktop theme calls a new message; themes
+  // that lack it mostly still have "dialog-information".
+  for (const char* evento : {"message-new-instant", "dialog-information"})
+    if (ca->reproducir(ctx, 1, CA_PROP_EVENT_ID, evento, CA_PROP_EVENT_DESCRIPTION,
+                       "Cambio de precio", nullptr) == CA_SUCCESS)
+      return;
+}
+
+class ReproductorCanberra : public ReproductorSonido {
+ public:
+  // Returns at once: the file is opened and played on the sound's own thread.
+  void Reproducir(const std::u16string& archivo) override {
+    if (archivo.empty() || archivo.size() > kLargoMaximo) return;
+    TocarEnHiloPropio(archivo, [](const std::u16string& ruta) { Tocar(Utf8(ruta)); });
   }
 };
 

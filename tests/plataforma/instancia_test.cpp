@@ -11,13 +11,17 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "entorno.h"
 #include "omitir.h"
 #include "plataforma/instancia.h"
 #include "plataforma/texto.h"
+#include "usuario_comun.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using plataforma::CrearMarcaInstancia;
 using plataforma::ResultadoMarca;
 
@@ -161,6 +165,42 @@ TEST_F(Instancia, SinArchivoPosibleNoHayManejador) {
   }
   EXPECT_TRUE(fs::is_empty(entorno.Runtime() / "sub"));
   EXPECT_FALSE(fs::exists(entorno.Runtime() / "Cambiolo"));
+}
+
+// A runtime folder that is not the user's (XDG_RUNTIME_DIR left over from `su`, naming
+// root's) holds no marker of this user's: where none can be made there, it marks
+// nothing, and the data folder's marker is left to keep the user to one instance. In
+// the user's own folder a marker that cannot be made is still no handle.
+TEST_F(Instancia, UnaCarpetaDeEjecucionAjenaNoMarcaNada) {
+  COMO_USUARIO_COMUN(60s);
+  struct Caso {
+    const char* que;
+    fs::path carpeta;
+    ResultadoMarca esperado;
+  };
+  std::vector<Caso> casos = {
+      {"another user's folder this one can read but not write", "/", ResultadoMarca::Ajena},
+  };
+  // One this user cannot even search, as root's /run/user/0 is; pid 1's descriptors are
+  // root's on every system, the usual /root on most.
+  for (const char* carpeta : {"/proc/1/fd", "/root"}) {
+    struct stat st {};
+    if (::stat(carpeta, &st) == 0 && st.st_uid != ::geteuid() && ::access(carpeta, X_OK) != 0)
+      casos.push_back(
+          {"another user's folder this one cannot search", carpeta, ResultadoMarca::Ajena});
+  }
+  const fs::path propia = entorno.Raiz() / "solo-lectura";
+  fs::create_directory(propia);
+  fs::permissions(propia, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+  casos.push_back({"the user's own folder, read-only", propia, ResultadoMarca::SinManejador});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.que) + ": " + c.carpeta.string());
+    entorno.Fijar("XDG_RUNTIME_DIR", c.carpeta.string());
+    EXPECT_EQ(CrearMarcaInstancia(u"Cambiolo"), c.esperado);
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(c.carpeta / "Cambiolo.lock", ec)) << "nothing made there";
+  }
+  fs::permissions(propia, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 TEST_F(Instancia, LoQueOtroUsuarioPoneEnTmpNoMarcaNada) {

@@ -1,16 +1,22 @@
 // The system sound player, played through ALSA into a file so the samples can be
 // compared with the WAV that was asked for.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "entorno.h"
 #include "plataforma/sonido.h"
+#include "plataforma/sonido_hilo.h"
 #include "plataforma/texto.h"
 #include "proceso.h"
 #include "wav_prueba.h"
@@ -49,13 +55,16 @@ TEST_F(Sonido, ElReproductorLlegaAAlsaConLasMuestrasDelArchivo) {
   EXPECT_EQ(LeerTodo(salida), muestras);
 }
 
-// The sound libraries cost a start nothing: they come with the first sound.
+// The sound libraries cost a start nothing: they come with the first sound, on the
+// sound's own thread.
 TEST_F(Sonido, LasBibliotecasLleganConElPrimerSonido) {
   EscribirTodo(e.Raiz() / "Cambiolo.wav", Wav(MuestrasSierra(400, 37, 10000)));
   auto reproductor = plataforma::CrearReproductorSistema();
   EXPECT_FALSE(Mapeado("libcanberra.so"));
   EXPECT_FALSE(Mapeado("libasound.so"));
   reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "Cambiolo.wav").string()));
+  for (int i = 0; i < 100 && !(Mapeado("libcanberra.so") && Mapeado("libasound.so")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(Mapeado("libcanberra.so"));
   EXPECT_TRUE(Mapeado("libasound.so"));
 }
@@ -99,6 +108,35 @@ TEST_F(SonidoDelTema, SinArchivoOConUnoRotoSuenaElMensajeDelTema) {
   EXPECT_EQ(Tocado(mensaje.size()), mensaje);
 }
 
+// A named pipe at the sound's name (or a link to one) would hold whoever opens it until
+// a writer comes: starting the sound returns at once all the same, the pipe is never
+// opened to be read, and the theme's sound stands in for a file that cannot be played.
+TEST_F(SonidoDelTema, UnaTuberiaNoSeAbreNiDetieneAlQueLlama) {
+  EscribirTodo(tema / "stereo" / "message-new-instant.wav", Wav(mensaje));
+  const fs::path tuberia = e.Raiz() / "tuberia";
+  ASSERT_EQ(::mkfifo(tuberia.c_str(), 0600), 0);
+  fs::create_symlink(tuberia, e.Raiz() / "enlace.wav");
+  auto reproductor = plataforma::CrearReproductorSistema();
+  for (const char* nombre : {"tuberia", "enlace.wav"}) {
+    SCOPED_TRACE(nombre);
+    fs::remove(salida);
+    const std::u16string ruta = plataforma::DesdeUtf8((e.Raiz() / nombre).string());
+    auto llamada = std::async(std::launch::async, [&] { reproductor->Reproducir(ruta); });
+    const bool volvio = llamada.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(volvio) << "starting a sound waits on the pipe";
+    EXPECT_TRUE(Tocado(mensaje.size()) == mensaje) << "the theme's sound stands in";
+    // A writer that does not wait finds no reader: nobody holds the pipe open.
+    const int escritor = ::open(tuberia.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_EQ(escritor, -1) << "the pipe was opened to be read";
+    EXPECT_EQ(errno, ENXIO);
+    if (escritor >= 0) ::close(escritor);
+    // A reader stuck on it gets its end of file, so that the call ends with the test.
+    while (!volvio && llamada.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+      if (const int fd = ::open(tuberia.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0)
+        ::close(fd);
+  }
+}
+
 TEST_F(SonidoDelTema, UnTemaSinMensajeDaSuSonidoDeInformacion) {
   EscribirTodo(tema / "stereo" / "dialog-information.wav", Wav(informacion));
   auto reproductor = plataforma::CrearReproductorSistema();
@@ -120,8 +158,9 @@ TEST_F(SonidoDelTema, RutaLargaOSinTemaNoFallanNiSuenan) {
   reproductor->Reproducir(plataforma::DesdeUtf8((carpeta / "no-existe.wav").string()));
   fs::remove(tema / "stereo" / "message-new-instant.wav");
   reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "no-existe.wav").string()));
-  // The player takes its calls in turn, and the output file is only added to: once a
-  // sound asked for after those has come out alone, none of them played anything.
+  // Once the player is done with those calls, a sound asked for after them, into an
+  // output file that is only added to, comes out alone: none of them played anything.
+  ASSERT_TRUE(plataforma::EsperarSonidosTomados(std::chrono::seconds(10)));
   const std::string marca = MuestrasSierra(2000, 29, 6000);
   EscribirTodo(e.Raiz() / "marca.wav", Wav(marca));
   reproductor->Reproducir(plataforma::DesdeUtf8((e.Raiz() / "marca.wav").string()));

@@ -329,54 +329,84 @@ TEST_F(Programa, UnaSolaInstanciaPorCarpetaDeDatos) {
   EXPECT_FALSE(tercero.Esperar(0ms));
 }
 
-TEST_F(Programa, UnaMarcaEnTmpDeOtroUsuarioNoImpideArrancar) {
-  if (::geteuid() != 0) OMITIR_SI_FALTA("acting as two other users needs root");
-  // Two ordinary users of one machine, neither with a runtime folder: the second has
-  // created the first one's lock file in /tmp before the first one ever started.
-  constexpr uid_t kUsuario = 65533, kOtro = 65534;
-  const fs::path enTmp = "/tmp/Cambiolo-" + std::to_string(kUsuario) + ".lock";
-  // The toolkit may make itself a runtime folder in /tmp for a user without one, named
-  // after the user's name, which this id lacks.
+// The program as the ordinary user kUsuario, in this test's folders, made that user's,
+// with that user's own copy of the test authority. The toolkit may make itself a
+// runtime folder in /tmp for a user without a good one, named after the user's name,
+// which this id lacks: whatever it makes goes with the test.
+class ProgramaComoUsuario : public Programa {
+ protected:
+  static constexpr uid_t kUsuario = 65533, kOtro = 65534;
+  void SetUp() override {
+    if (::geteuid() != 0) OMITIR_SI_FALTA("acting as two other users needs root");
+    for (const auto& r : deQt) habia.push_back(fs::exists(r));
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < habia.size(); ++i)
+      if (!habia[i]) fs::remove_all(deQt[i]);
+  }
+  // The environment for it, the folders handed to the user.
+  std::map<std::string, std::optional<std::string>> EntornoDelUsuario() {
+    auto ent = Entorno();
+    fs::copy_file(servidor.ArchivoCA(), entorno.Raiz() / "ca.pem");
+    ent["SSL_CERT_FILE"] = (entorno.Raiz() / "ca.pem").string();
+    for (const auto& e : fs::recursive_directory_iterator(entorno.Raiz()))
+      EXPECT_EQ(::lchown(e.path().c_str(), kUsuario, kUsuario), 0) << e.path();
+    EXPECT_EQ(::chown(entorno.Raiz().c_str(), kUsuario, kUsuario), 0);
+    return ent;
+  }
+  // Starts the program as the user; the first start must go on and record, a second one
+  // of the same user must still be refused by the data folder's marker.
+  void UnaSolaInstanciaQueArranca(const std::map<std::string, std::optional<std::string>>& ent) {
+    const std::vector<std::string> comoUsuario = {"--reuid=" + std::to_string(kUsuario),
+                                                  "--regid=" + std::to_string(kUsuario),
+                                                  "--clear-groups", programa.string()};
+    ProcesoPrueba primero("/usr/bin/setpriv", ent, comoUsuario);
+    EXPECT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
+        << "the start goes on; exit code " << primero.Esperar(0ms).value_or(-2);
+    ProcesoPrueba segundo("/usr/bin/setpriv", ent, comoUsuario);
+    EXPECT_EQ(segundo.Esperar(10s), 0) << "a second start of this user is still refused";
+    EXPECT_FALSE(primero.Esperar(0ms));
+  }
+
   const std::vector<fs::path> deQt = {"/tmp/runtime-" + std::to_string(kUsuario), "/tmp/runtime-"};
   std::vector<bool> habia;
-  for (const auto& r : deQt) habia.push_back(fs::exists(r));
+};
+
+TEST_F(ProgramaComoUsuario, UnaMarcaEnTmpDeOtroUsuarioNoImpideArrancar) {
+  // Two ordinary users of one machine, neither with a runtime folder: the second has
+  // created the first one's lock file in /tmp before the first one ever started.
+  const fs::path enTmp = "/tmp/Cambiolo-" + std::to_string(kUsuario) + ".lock";
   fs::remove(enTmp);
   struct Limpieza {
-    std::function<void()> f;
-    ~Limpieza() { f(); }
-  } limpieza{[&] {
-    fs::remove(enTmp);
-    for (size_t i = 0; i < deQt.size(); ++i)
-      if (!habia[i]) fs::remove_all(deQt[i]);
-  }};
+    fs::path archivo;
+    ~Limpieza() { fs::remove(archivo); }
+  } limpieza{enTmp};
   ASSERT_TRUE(ComoUsuario(kOtro, [&] {
     const int fd = ::open(enTmp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     return fd >= 0 && ::close(fd) == 0;
   }));
 
   servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
-  auto ent = Entorno();
+  auto ent = EntornoDelUsuario();
   ent["XDG_RUNTIME_DIR"] = std::nullopt;
-  // The user's own copy of the test authority, in folders that belong to that user.
-  fs::copy_file(servidor.ArchivoCA(), entorno.Raiz() / "ca.pem");
-  ent["SSL_CERT_FILE"] = (entorno.Raiz() / "ca.pem").string();
-  for (const auto& e : fs::recursive_directory_iterator(entorno.Raiz()))
-    ASSERT_EQ(::lchown(e.path().c_str(), kUsuario, kUsuario), 0) << e.path();
-  ASSERT_EQ(::chown(entorno.Raiz().c_str(), kUsuario, kUsuario), 0);
-  const std::vector<std::string> comoUsuario = {"--reuid=" + std::to_string(kUsuario),
-                                                "--regid=" + std::to_string(kUsuario),
-                                                "--clear-groups", programa.string()};
-
-  ProcesoPrueba primero("/usr/bin/setpriv", ent, comoUsuario);
-  EXPECT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
-      << "the start goes on; exit code " << primero.Esperar(0ms).value_or(-2);
-  ProcesoPrueba segundo("/usr/bin/setpriv", ent, comoUsuario);
-  EXPECT_EQ(segundo.Esperar(10s), 0) << "a second start of this user is still refused";
-  EXPECT_FALSE(primero.Esperar(0ms));
+  UnaSolaInstanciaQueArranca(ent);
 
   struct stat st {};
   ASSERT_EQ(::lstat(enTmp.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kOtro) << "the other user's file is left alone";
+}
+
+// `su` leaves XDG_RUNTIME_DIR naming root's runtime folder, which this user cannot even
+// look into: no marker can be made there, and that is no other instance.
+TEST_F(ProgramaComoUsuario, UnaCarpetaDeEjecucionAjenaNoImpideArrancar) {
+  const fs::path deRoot = entorno.Raiz() / "run-root";
+  fs::create_directory(deRoot);
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  auto ent = EntornoDelUsuario();
+  ASSERT_EQ(::chown(deRoot.c_str(), 0, 0), 0);
+  fs::permissions(deRoot, fs::perms::owner_all, fs::perm_options::replace);
+  ent["XDG_RUNTIME_DIR"] = deRoot.string();
+  UnaSolaInstanciaQueArranca(ent);
 }
 
 TEST_F(Programa, UnArranqueFallidoLoDiceEnUnaLineaDeErroresYNombraLoIlegible) {

@@ -182,6 +182,40 @@ TEST_F(ObtenerPaginaTest, CuerpoEnTrozosHastaElCierreYEnPausas) {
   }
 }
 
+// A TLS answer cut on the way, without the server's close_notify, is a failure however
+// its body is framed: cut after the buying price, the page must not pass for one that
+// holds the buying price alone. With close_notify, a body that runs to the close is
+// whole.
+TEST_F(ObtenerPaginaTest, UnaRespuestaTLSCortadaSinCloseNotifyEsUnFallo) {
+  ServidorPrueba s({.tls = true});
+  ConfiarEn(s);
+  const std::string pagina = prueba::PaginaCotizacion(1020, 1060);
+  const std::string hastaCompra = pagina.substr(0, pagina.find("1020") + 4);
+  struct Caso {
+    const char* que;
+    std::string cabecera;
+    std::string cuerpo;
+  };
+  const Caso casos[] = {
+      {"hasta el cierre", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n", hastaCompra},
+      {"con Content-Length",
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pagina.size()) + "\r\n\r\n",
+       hastaCompra},
+      {"en trozos", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "400\r\n" + hastaCompra},  // a chunk of 1024 bytes announced, fewer sent
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    Respuesta cortada{{c.cabecera + c.cuerpo}};
+    cortada.sinCloseNotify = true;
+    s.Encolar(cortada);
+    const std::string fallo = FalloReescrito(s.Direccion());
+    EXPECT_TRUE(EmpiezaCon(fallo, "ErrorRespuestaHTTP: ")) << fallo;
+  }
+  s.Encolar("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + pagina);
+  EXPECT_EQ(Obtener(s.Direccion()), plataforma::DesdeUtf8(pagina));
+}
+
 TEST_F(ObtenerPaginaTest, UnServidorMudoAgotaElTiempoDeLectura) {
   ServidorPrueba plano;
   ServidorPrueba tls({.tls = true});

@@ -186,7 +186,7 @@ struct ServidorPrueba::Estado {
   long Recibir(Canal& c, char* b, size_t n, Reloj::time_point hasta);
   bool Enviar(Canal& c, std::string_view bytes);
   void Dormir(std::chrono::milliseconds t);
-  void CerrarOrdenado(Canal& c);
+  void CerrarOrdenado(Canal& c, bool closeNotify = true);
   static void Soltar(Canal& c);
 };
 
@@ -245,8 +245,8 @@ void ServidorPrueba::Estado::Soltar(Canal& c) {
 
 // Ends our side and waits (bounded) for the client to close, so that bytes the client
 // sent and we did not read never turn the close into a reset that loses the answer.
-void ServidorPrueba::Estado::CerrarOrdenado(Canal& c) {
-  if (c.ssl) SSL_shutdown(c.ssl);
+void ServidorPrueba::Estado::CerrarOrdenado(Canal& c, bool closeNotify) {
+  if (c.ssl && closeNotify) SSL_shutdown(c.ssl);
   CerrarEnvio(c.fd);
   const auto hasta = Reloj::now() + 2s;
   char b[4096];
@@ -309,7 +309,7 @@ void ServidorPrueba::Estado::Atender(Zocalo fd) {
       return;
     }
   }
-  CerrarOrdenado(c);
+  CerrarOrdenado(c, !respuesta || !respuesta->sinCloseNotify);
 }
 
 void ServidorPrueba::Estado::Bucle() {

@@ -26,11 +26,13 @@ namespace prueba {
 // One scripted answer. The pieces go out as they are, with `pausa` before each piece
 // after the first; then the connection closes, or with `mantenerAbierta` stays open,
 // silent, until the server stops. No pieces and mantenerAbierta: a server that takes
-// the request and never answers.
+// the request and never answers. With `sinCloseNotify` a TLS connection ends without
+// its close_notify, as a cut on the way (or an attacker) ends it.
 struct Respuesta {
   std::vector<std::string> trozos{};
   std::chrono::milliseconds pausa{0};
   bool mantenerAbierta = false;
+  bool sinCloseNotify = false;
 };
 
 // Takes the request and never answers.

@@ -27,8 +27,8 @@ struct CasoDiario {
   const char* nombre;
   std::string diario;
   plataforma::FechaHora ahora;
-  std::optional<int32_t> ultimo;
-  std::optional<int32_t> hoy;
+  std::optional<int64_t> ultimo;
+  std::optional<int64_t> hoy;
   std::optional<int32_t> referencia;
   bool ultimoHoy;
   const char* texto;  // UTF-8
@@ -117,6 +117,11 @@ const CasoDiario kCasos[] = {
      kHoy, 1, 1, 20000, true, "▲ +1 (+0,0 % hoy)"},
     {"redondeoDeLaMitad", "14/03 10:00 VENTA 1000 -> 1015\r\n", kHoy, 15, 15, 1000, true,
      "▲ +15 (+1,5 % hoy)"},
+    // Moves between prices at the ends of their range (only a hand edit gets there).
+    {"masAllaDe32Bits",
+     "13/03 16:00 VENTA -2147483648 -> 2147483647\r\n"
+     "14/03 10:00 VENTA 2147483647 -> -2147483648\r\n",
+     kHoy, -4294967295, -4294967295, 2147483647, true, "▼ −4294967295 (−200,0 % hoy)"},
     {"referenciaCero",
      "14/03 09:00 VENTA 5 -> 0\r\n14/03 10:00 VENTA 0 -> 8\r\n",
      kHoy,
@@ -143,6 +148,14 @@ TEST(TextoMovimiento, SinReferenciaNoDaPorcentaje) {
   m.hoy = 0;
   m.ultimoHoy = false;
   EXPECT_EQ(Utf8(TextoMovimiento(m)), "= hoy");
+}
+
+// A recorded change between the range's ends, as the window and the alerts keep it.
+TEST(MovimientoIncremental, UnCambioMasAllaDe32BitsNoSeSatura) {
+  const MovimientoVenta m = ConCambio(MovimientoVenta{}, 2147483647, -2147483648);
+  EXPECT_EQ(m.ultimo, -4294967295LL);
+  EXPECT_EQ(m.hoy, -4294967295LL);
+  EXPECT_EQ(Utf8(TextoMovimiento(m)), "▼ −4294967295 (−200,0 % hoy)");
 }
 
 // The journal grows and days turn: what is kept change by change is what a fresh read

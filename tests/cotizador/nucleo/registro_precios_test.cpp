@@ -167,3 +167,25 @@ TEST_F(RegistroNucleo, LaLecturaDiceQuePreciosTrajoLaPagina) {
   }
   EXPECT_EQ(r.Venta(), 1070) << "the failed page left the selling price unread";
 }
+
+// A price that cannot be read is quoted whole in the failure, which standard error
+// carries: a zero character of the page neither cuts the quote short (what() ends at
+// the first one) nor reaches the terminal as it is.
+TEST_F(RegistroNucleo, UnPrecioIlegibleSeCitaEnteroYVisible) {
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  const std::u16string pagina = std::u16string(kMarcadorCompra) +
+                                std::u16string(
+                                    u"10\0"
+                                    u"20\x1b[2Jx",
+                                    10) +
+                                u"</div>" + std::u16string(kMarcadorVenta) + u"1080</div>";
+  try {
+    r.LeerPrecios(pagina);
+    ADD_FAILURE() << "an unreadable price must fail";
+  } catch (const plataforma::ErrorConversion& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "'10\xEF\xBF\xBD"
+              "20\xEF\xBF\xBD[2Jx' is not a valid integer value");
+  }
+}

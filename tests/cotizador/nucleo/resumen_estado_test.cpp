@@ -131,7 +131,8 @@ TEST_F(Resumen, UnaConfirmacionRecienteDaLosPreciosSuHoraYElMovimiento) {
 }
 
 // Older than two refresh periods is old, by the period the program ran with; the age
-// counts across zones, and a clock set back does not make it negative.
+// counts across zones. A time later than now (a record written before the clock was set
+// back) confirms nothing: old, and of no age.
 TEST_F(Resumen, ViejaSegunElPeriodoEnVigor) {
   struct Caso {
     const char* nombre;
@@ -144,7 +145,9 @@ TEST_F(Resumen, ViejaSegunElPeriodoEnVigor) {
       {"masDeDosPeriodos", {2025, 3, 14, 10, 22, 59}, 60, true},
       {"periodoDeCincoMinutos", {2025, 3, 14, 10, 16, 0}, 300, false},
       {"ayer", {2025, 3, 13, 10, 25, 0}, 3600, true},
-      {"enElFuturo", {2025, 3, 14, 11, 0, 0}, 60, false},
+      {"enElFuturo", {2025, 3, 14, 11, 0, 0}, 60, true},
+      {"unSegundoDespues", {2025, 3, 14, 10, 25, 1}, 60, true},
+      {"ahoraMismo", {2025, 3, 14, 10, 25, 0}, 60, false},
   };
   for (const Caso& c : casos) {
     Confirmado(c.confirmado, c.periodo);
@@ -152,7 +155,13 @@ TEST_F(Resumen, ViejaSegunElPeriodoEnVigor) {
     EXPECT_EQ(r.viejo, c.viejo) << c.nombre;
     EXPECT_EQ(ClaseDe(r) == ClaseEstado::Viejo, c.viejo) << c.nombre;
   }
-  EXPECT_EQ(Linea(Leer()), "COMPRA $1020 · VENTA $1075 · 11:00");
+  Confirmado({2025, 3, 14, 11, 0, 0});
+  const ResumenEstado futuro = Leer();
+  EXPECT_EQ(Linea(futuro), "COMPRA $1020 · VENTA $1075 · sin confirmar desde 11:00");
+  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(futuro, reloj.momento)),
+            "COMPRA $1020 · VENTA $1075\nSin confirmar desde las 11:00");
+  EXPECT_NE(nucleo::JsonEstado(futuro, reloj.momento).find(R"("class":"viejo")"),
+            std::string::npos);
   Confirmado({2025, 3, 13, 22, 5, 0});
   EXPECT_EQ(Linea(Leer()), "COMPRA $1020 · VENTA $1075 · sin confirmar desde 13/03 22:05");
 
@@ -161,6 +170,25 @@ TEST_F(Resumen, ViejaSegunElPeriodoEnVigor) {
       plataforma::DesdeUtf8(datos.string()),
       {1020, 1075, {2025, 3, 14, 10, 24, 0}, Desfase(reloj.momento) + 4 * 3600, 60});
   EXPECT_EQ(Leer().antiguedad, 4 * 3600 + 60);
+}
+
+// The tooltip names the day before the hour when it is not today's: confirmed a minute
+// before midnight, and read just after it, or old since another day.
+TEST_F(Resumen, ElDetalleNombraElDiaDeOtraFecha) {
+  reloj.momento = {2025, 1, 3, 0, 0, 30};
+  Confirmado({2025, 1, 2, 23, 59, 0});
+  ResumenEstado r = Leer();
+  ASSERT_FALSE(r.viejo);
+  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(r, reloj.momento)),
+            "COMPRA $1020 · VENTA $1075\nConfirmados el 02/01 a las 23:59 (hace 1 min)");
+  Confirmado({2025, 1, 2, 23, 50, 0});
+  r = Leer();
+  ASSERT_TRUE(r.viejo);
+  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(r, reloj.momento)),
+            "COMPRA $1020 · VENTA $1075\nSin confirmar desde el 02/01 a las 23:50 (hace 10 min)");
+  Confirmado({2025, 1, 3, 0, 0, 0});
+  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(Leer(), reloj.momento)),
+            "COMPRA $1020 · VENTA $1075\nConfirmados a las 00:00 (hace menos de un minuto)");
 }
 
 // Without the record (a program from before it, or a record cut by a crash): the
@@ -186,13 +214,30 @@ TEST_F(Resumen, SinRegistroLosPreciosGuardadosYLaUltimaLineaDelDiario) {
 }
 
 // The move belongs to the selling price the journal ends with; beside another one it
-// would tell a move that price never made.
+// would tell a move that price never made. A move past what 32 bits hold (a hand-edited
+// journal) is told as it is, not cut to the range's end.
 TEST_F(Resumen, ElMovimientoSoloJuntoAlPrecioQueMovio) {
-  EscribirTodo(datos / "memo.txt", "14/03 09:00 VENTA 1060 -> 1090\r\n");
-  Confirmado({2025, 3, 14, 10, 24, 0}, 60, 1075);
-  const ResumenEstado r = Leer();
-  EXPECT_EQ(Linea(r), "COMPRA $1020 · VENTA $1075 · 10:24");
-  EXPECT_EQ(ClaseDe(r), ClaseEstado::Igual);
+  struct Caso {
+    const char* nombre;
+    const char* diario;
+    int32_t venta;
+    const char* linea;
+    ClaseEstado clase;
+  };
+  const Caso casos[] = {
+      {"otroPrecio", "14/03 09:00 VENTA 1060 -> 1090\r\n", 1075,
+       "COMPRA $1020 · VENTA $1075 · 10:24", ClaseEstado::Igual},
+      {"masAllaDe32Bits", "14/03 09:00 VENTA -2000000000 -> 2000000000\r\n", 2000000000,
+       "COMPRA $1020 · VENTA $2000000000 ▲ +4000000000 (+200,0 % hoy) · 10:24", ClaseEstado::Sube},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribirTodo(datos / "memo.txt", c.diario);
+    Confirmado({2025, 3, 14, 10, 24, 0}, 60, c.venta);
+    const ResumenEstado r = Leer();
+    EXPECT_EQ(Linea(r), c.linea);
+    EXPECT_EQ(ClaseDe(r), c.clase);
+  }
 }
 
 TEST_F(Resumen, SinPreciosNiCarpeta) {
