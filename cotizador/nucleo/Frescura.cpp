@@ -1,6 +1,7 @@
 #include "cotizador/nucleo/Frescura.h"
 
 #include "comun/Defines_u.h"
+#include "cotizador/nucleo/TextoPrecio.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
@@ -110,10 +111,7 @@ std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t
   if (!compra && !venta) {
     t = u"Cambiolo: todavía sin precios";
   } else {
-    auto precio = [](const char16_t* nombre, std::optional<int32_t> v) {
-      return std::u16string(nombre) + (v ? u" $" + Numero(*v) : std::u16string(u" —"));
-    };
-    t = precio(u"COMPRA", compra) + u" · " + precio(u"VENTA", venta);
+    t = TextoPrecioNombrado(u"COMPRA", compra) + u" · " + TextoPrecioNombrado(u"VENTA", venta);
     if (venta && !movimiento.empty()) t += u" " + std::u16string(movimiento);
   }
   // One state, said once: their age while current, since when otherwise; then why.

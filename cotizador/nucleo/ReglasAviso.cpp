@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cotizador/nucleo/TextoPrecio.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
@@ -17,7 +18,7 @@ constexpr char16_t kComaDecimal = u',';
 constexpr int32_t kUmbralMaximo = 1000;  // 100 %
 
 std::u16string Pesos(int32_t v) {
-  return u"$" + Numero(v);
+  return TextoPrecio(v);
 }
 
 // Reaching a level from either side counts; leaving it does not.

@@ -5,6 +5,7 @@
 
 #include "cotizador/nucleo/Frescura.h"
 #include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/TextoPrecio.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/perfil.h"
@@ -42,12 +43,9 @@ std::u16string Hora(const FechaHora& m, const FechaHora& hoy) {
 
 // Both prices and the selling price's move after it.
 std::u16string Precios(const ResumenEstado& r) {
-  auto precio = [](const char16_t* nombre, std::optional<int32_t> v) {
-    return std::u16string(nombre) + (v ? u" $" + Numero(*v) : std::u16string(u" —"));
-  };
   const std::u16string movimiento = TextoMovimiento(r.movimiento);
-  return precio(u"COMPRA", r.compra) + u" · " + precio(u"VENTA", r.venta) +
-         (movimiento.empty() ? u"" : u" " + movimiento);
+  return TextoPrecioNombrado(u"COMPRA", r.compra) + u" · " +
+         TextoPrecioNombrado(u"VENTA", r.venta) + (movimiento.empty() ? u"" : u" " + movimiento);
 }
 
 const std::u16string kSinPrecios = u"Cambiolo: todavía sin precios";

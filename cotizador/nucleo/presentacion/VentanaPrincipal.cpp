@@ -4,11 +4,6 @@
 
 namespace nucleo::presentacion {
 
-std::u16string TextoPrecio(std::optional<int64_t> valor) {
-  if (!valor) return u"\u2014";
-  return u"$" + plataforma::DesdeUtf8(std::to_string(*valor));
-}
-
 namespace {
 
 std::u16string Unir(const std::u16string& a, const std::u16string& b) {

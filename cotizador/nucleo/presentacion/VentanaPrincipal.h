@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cotizador/nucleo/TextoPrecio.h"
+
 namespace nucleo::presentacion {
 
 // A colour as 0xRRGGBB.
@@ -42,7 +44,7 @@ inline constexpr Rgb kColorLineaPendientes = 0xb00000;
 inline constexpr Rgb kColorSombra = 0x808080;
 
 // How a price reads: "$" and the number, "—" when it is not known.
-std::u16string TextoPrecio(std::optional<int64_t> valor);
+using nucleo::TextoPrecio;
 
 // The names a screen reader gives the window and its parts.
 struct NombresAcceso {
