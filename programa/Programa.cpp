@@ -27,8 +27,9 @@
 #include "plataforma/texto.h"
 #include "programa/Aplicacion_u.h"
 #include "programa/Cierre.h"
-#include "programa/Opciones.h"
 #include "programa/VigilanteRegional.h"
+#include "programa/nucleo/Arranque.h"
+#include "programa/nucleo/Opciones.h"
 #include "recursos/recursos.h"
 #include "version_cambiolo.h"
 
@@ -53,68 +54,14 @@ class TAplicacionQt : public QApplication {
   }
 };
 
-// A line of the user's own file, fit to be shown: control characters (a lone CR can
-// sit inside a hive line) would break the message's lines, and a line can be as long
-// as a whole value.
-QString LineaVisible(const std::u16string& linea) {
-  constexpr qsizetype kMaximo = 160;
-  QString r = QString::fromStdU16String(linea);
-  for (QChar& c : r) {
-    if (c == QLatin1Char('\t'))
-      c = QLatin1Char(' ');
-    else if (c.category() == QChar::Other_Control)
-      c = QChar::ReplacementCharacter;
-  }
-  if (r.size() > kMaximo) r = r.left(kMaximo) + QStringLiteral("…");
-  return r;
-}
-
-// The set-up's error, and when a hive file is at fault, which one and where, so that
-// the user can mend it: a hive that cannot be read is never written over.
-QString MensajeFalloDeCarga(const std::exception& e) {
-  QString m = QString::fromUtf8(e.what());
-  const auto fallo = plataforma::UltimoFalloColmena();
-  if (!fallo) return m;
-  const QString archivo = QString::fromStdU16String(fallo->archivo);
-  if (!fallo->lectura)
-    m += QStringLiteral("\nNo se puede escribir %1").arg(archivo);
-  else if (fallo->linea == 0)
-    m += QStringLiteral("\nNo se puede leer %1").arg(archivo);
-  else  // one arg() for all, so that a "%2" in the path stays as it is
-    m += QStringLiteral("\nNo se puede leer %1, línea %2: %3")
-             .arg(archivo, QString::number(fallo->linea), LineaVisible(fallo->textoLinea));
-  return m;
-}
-
 // A failure that ends the start goes to standard error first, as one line: a start
 // from a launcher's log, a terminal or a session without a display may never show the
 // box, and the toolkit cannot even be started without one.
 void EscribirFalloDeArranque(const QString& mensaje) {
-  QString linea = kTitulo + QStringLiteral(": ") + mensaje;
-  linea.replace(QLatin1Char('\n'), QStringLiteral(" — "));
-  for (QChar& c : linea)
-    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-  std::fputs((linea + QLatin1Char('\n')).toUtf8().constData(), stderr);
+  const std::string linea =
+      plataforma::Utf8(programa::nucleo::LineaFalloDeArranque(mensaje.toStdU16String()));
+  std::fputs(linea.c_str(), stderr);
   std::fflush(stderr);
-}
-
-// `cambiolo --estado[=json]`: the quote at a glance on standard output; gives the exit
-// code.
-int ResponderEstado(nucleo::OpcionEstado opcion) {
-  const nucleo::RespuestaEstado r =
-      nucleo::ResponderEstado(opcion, comun::RutaCarpetaDatos(), *plataforma::RelojSistema());
-  const std::string salida = plataforma::Utf8(r.salida), error = plataforma::Utf8(r.error);
-  std::fwrite(salida.data(), 1, salida.size(), stdout);
-  std::fwrite(error.data(), 1, error.size(), stderr);
-  return std::fflush(stdout) == 0 ? r.codigo : 1;
-}
-
-// An argument as typed, kept to one line of a terminal: a control character (a line
-// break, an escape sequence) shows as "?".
-std::string SinControles(std::string texto) {
-  for (char& c : texto)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return texto;
 }
 
 // Gives 0, or 1 when the text could not be written whole (a closed pipe, a full disk).
@@ -149,18 +96,8 @@ QTranslator* CargarTraducciones(QCoreApplication& app) {
 }
 
 bool OtraInstanciaActiva() {
-  using plataforma::ResultadoMarca;
-  const std::u16string titulo = QCoreApplication::applicationName().toStdU16String();
-  // A marker file of another user (anyone can create names in /tmp) marks nothing of
-  // ours; the data folder's marker below still keeps this user to one instance.
-  const ResultadoMarca sesion = plataforma::CrearMarcaInstancia(titulo);
-  if (sesion != ResultadoMarca::Creada && sesion != ResultadoMarca::Ajena) return true;
-  // Two sessions of one user (another runtime folder, or none: a cron job, an ssh
-  // login) share the data folder, and two instances there would rewrite the same
-  // journal, each from its own copy. A folder where no marker can be made (a read-only
-  // one) refuses nothing: its files are replaced through the folder, so neither
-  // instance can rewrite them there.
-  return plataforma::CrearMarcaCarpeta(CarpetaDatosFijada(), titulo) == ResultadoMarca::YaExiste;
+  return programa::nucleo::OtraInstanciaActiva(QCoreApplication::applicationName().toStdU16String(),
+                                               CarpetaDatosFijada());
 }
 
 int EjecutarPrograma(int argc, char** argv) {
@@ -168,20 +105,15 @@ int EjecutarPrograma(int argc, char** argv) {
   // writes (the load-time set-up), needs a display (the toolkit) or takes the instance's
   // marker, so it works beside the running program and without a session.
   // --help and --version likewise: they need nothing but the text they print.
-  const LineaDeOrdenes linea = LeerLineaDeOrdenes(argc, argv);
-  switch (linea.orden) {
-    case Orden::Estado:
-      return ResponderEstado(linea.estado);
-    case Orden::Ayuda:
-      return Escribir(stdout, TextoAyuda());
-    case Orden::Version:
-      return Escribir(stdout, "cambiolo " CAMBIOLO_VERSION "\n");
-    case Orden::Desconocida:
-      Escribir(stderr, "cambiolo: opción desconocida: " + SinControles(linea.desconocida) +
-                           " (pruebe «cambiolo --help»)\n");
-      return 2;
-    case Orden::Programa:
-      break;
+  namespace pn = programa::nucleo;
+  const pn::LineaDeOrdenes linea = pn::LeerLineaDeOrdenes(argc, argv, pn::Sistema::Linux);
+  if (linea.orden != pn::Orden::Programa) {
+    const pn::Respuesta r = pn::Responder(linea, pn::Sistema::Linux, comun::RutaCarpetaDatos(),
+                                          *plataforma::RelojSistema());
+    // An answer that cannot be written whole (a closed pipe, a full disk) is no success.
+    const int salida = Escribir(stdout, r.salida);
+    Escribir(stderr, r.error);
+    return r.codigo == 0 ? salida : r.codigo;
   }
   // One heap for every thread: the fetch's thread, which runs a few milliseconds a minute,
   // otherwise keeps an arena of its own holding some 700 KB it has already freed.
@@ -193,7 +125,8 @@ int EjecutarPrograma(int argc, char** argv) {
   try {
     ConfiguracionDeCarga();
   } catch (const std::exception& e) {
-    const QString mensaje = MensajeFalloDeCarga(e);
+    const QString mensaje = QString::fromStdU16String(programa::nucleo::MensajeFalloDeCarga(
+        plataforma::DesdeUtf8(e.what()), plataforma::UltimoFalloColmena()));
     EscribirFalloDeArranque(mensaje);
     // The set-up runs before the toolkit exists; a toolkit is made just to show it.
     QApplication app(argc, argv);

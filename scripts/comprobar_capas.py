@@ -24,11 +24,12 @@ PERMITIDAS = {
     'cotizador/herramientas': {'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion'},
     'cotizador/win': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
     'marco/nucleo': {'comun', 'plataforma'},
+    'programa/nucleo': {'cotizador/nucleo', 'comun', 'plataforma'},
     'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
     'marco/win': {'comun', 'plataforma', 'recursos'},
-    'programa': {'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco', 'marco/nucleo',
+    'programa': {'programa/nucleo', 'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco', 'marco/nucleo',
                  'red', 'comun', 'plataforma', 'recursos'},
-    'programa/win': {'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco/win',
+    'programa/win': {'programa/nucleo', 'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco/win',
                      'marco/nucleo', 'red', 'comun', 'plataforma', 'recursos'},
 }
 # Longest first, so that a file of cotizador/nucleo is not taken for one of cotizador.

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "comun/Arranque_u.h"
 #include "comun/Defines_u.h"
@@ -19,9 +22,12 @@
 #include "marco/win/Ventana.h"
 #include "plataforma/archivos.h"
 #include "plataforma/instancia.h"
+#include "plataforma/regional.h"
 #include "plataforma/reloj.h"
 #include "plataforma/sonido.h"
 #include "plataforma/texto.h"
+#include "programa/nucleo/Arranque.h"
+#include "programa/nucleo/Opciones.h"
 
 using comun::CarpetaAplicacionFijada;
 using comun::CarpetaDatosFijada;
@@ -39,7 +45,7 @@ constexpr char16_t kTitulo[] = u"Cambiolo";
 // A failure that ends the start goes to standard error too: a start from a script or
 // a scheduler may never show the box.
 void FalloDeArranque(const std::u16string& mensaje) {
-  const std::string linea = "Cambiolo: " + plataforma::AAnsi(mensaje) + "\n";
+  const std::string linea = plataforma::AAnsi(programa::nucleo::LineaFalloDeArranque(mensaje));
   std::fwrite(linea.data(), 1, linea.size(), stderr);
   std::fflush(stderr);
   MessageBoxW(nullptr, win32::W(mensaje), win32::W(kTitulo), MB_OK | MB_ICONERROR);
@@ -49,38 +55,69 @@ void FalloDeArranque(const std::u16string& mensaje) {
 // standard handles are there and take UTF-8 bytes; started from a console, they are
 // not, and the text goes to the parent's console as UTF-16, which it shows whatever
 // its code page.
-void Escribir(DWORD cual, const std::u16string& texto) {
-  if (texto.empty()) return;
+bool Escribir(DWORD cual, const std::u16string& texto) {
+  if (texto.empty()) return true;
   HANDLE h = GetStdHandle(cual);
   HANDLE propio = nullptr;
   if (!h || h == INVALID_HANDLE_VALUE) {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED)
+      return false;
     propio = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (propio == INVALID_HANDLE_VALUE) return;
+    if (propio == INVALID_HANDLE_VALUE) return false;
     h = propio;
   }
   DWORD modo = 0, escritos = 0;
+  bool bien = false;
   if (GetConsoleMode(h, &modo)) {
-    WriteConsoleW(h, win32::W(texto), static_cast<DWORD>(texto.size()), &escritos, nullptr);
+    bien =
+        WriteConsoleW(h, win32::W(texto), static_cast<DWORD>(texto.size()), &escritos, nullptr) &&
+        escritos == texto.size();
   } else {
     const std::string bytes = plataforma::Utf8(texto);
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr);
+    bien = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr) &&
+           escritos == bytes.size();
   }
   if (propio) CloseHandle(propio);
+  return bien;
 }
 
-// `cambiolo.exe --estado[=json]`: the option given, or Ninguna.
-nucleo::OpcionEstado OpcionDeLaLinea() {
+// The command line as UTF-8 words, the program's name first.
+std::vector<std::string> Argumentos() {
+  std::vector<std::string> r;
   int n = 0;
   LPWSTR* argumentos = CommandLineToArgvW(GetCommandLineW(), &n);
-  if (!argumentos) return nucleo::OpcionEstado::Ninguna;
-  nucleo::OpcionEstado opcion = nucleo::OpcionEstado::Ninguna;
-  for (int i = 1; i < n && opcion == nucleo::OpcionEstado::Ninguna; ++i)
-    opcion = nucleo::LeerOpcionEstado(
-        plataforma::Utf8(reinterpret_cast<const char16_t*>(argumentos[i])));
+  if (!argumentos) return r;
+  for (int i = 0; i < n; ++i)
+    r.push_back(plataforma::Utf8(reinterpret_cast<const char16_t*>(argumentos[i])));
   LocalFree(argumentos);
-  return opcion;
+  return r;
+}
+
+// --help, --version, --estado or an unknown option, answered before anything else: to
+// the parent's console or the handles given, else (a start from Explorer) in a box.
+std::optional<int> ResponderLinea() {
+  namespace pn = programa::nucleo;
+  const std::vector<std::string> palabras = Argumentos();
+  std::vector<const char*> argv;
+  for (const std::string& p : palabras) argv.push_back(p.c_str());
+  const pn::LineaDeOrdenes linea =
+      pn::LeerLineaDeOrdenes(static_cast<int>(argv.size()), argv.data(), pn::Sistema::Windows);
+  if (linea.orden == pn::Orden::Programa) return std::nullopt;
+  const pn::Respuesta r = pn::Responder(linea, pn::Sistema::Windows, comun::RutaCarpetaDatos(),
+                                        *plataforma::RelojSistema());
+  const std::u16string salida = plataforma::DesdeUtf8(r.salida);
+  const std::u16string error = plataforma::DesdeUtf8(r.error);
+  const bool escrita = Escribir(STD_OUTPUT_HANDLE, salida);
+  const bool dicho = Escribir(STD_ERROR_HANDLE, error);
+  if (!(escrita && dicho) && linea.orden != pn::Orden::Estado) {
+    // Started from Explorer or a shortcut, with no console to write to: a box says it.
+    MessageBoxW(nullptr, win32::W(salida + error), win32::W(kTitulo),
+                MB_OK | (r.codigo == 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
+    return r.codigo;
+  }
+  // A status bar's answer that could not be written is no success.
+  return !escrita && r.codigo == 0 ? 1 : r.codigo;
 }
 
 }  // namespace
@@ -109,30 +146,20 @@ void TAplicacionWin::FijarReloj(std::shared_ptr<plataforma::Reloj> reloj) {
 }
 
 bool OtraInstanciaActiva() {
-  using plataforma::ResultadoMarca;
-  const ResultadoMarca sesion = plataforma::CrearMarcaInstancia(kTitulo);
-  if (sesion != ResultadoMarca::Creada && sesion != ResultadoMarca::Ajena) return true;
-  // Two sessions of one user share the data folder; two instances there would rewrite
-  // the same journal, each from its own copy.
-  return plataforma::CrearMarcaCarpeta(CarpetaDatosFijada(), kTitulo) == ResultadoMarca::YaExiste;
+  return programa::nucleo::OtraInstanciaActiva(kTitulo, CarpetaDatosFijada());
 }
 
 int EjecutarProgramaWin(int comoMostrar) {
-  // A status bar's question is answered from the data folder alone, before the set-up
-  // that writes the regional settings, any window or the instance's marker.
-  if (const auto opcion = OpcionDeLaLinea(); opcion != nucleo::OpcionEstado::Ninguna) {
-    const nucleo::RespuestaEstado r =
-        nucleo::ResponderEstado(opcion, comun::RutaCarpetaDatos(), *plataforma::RelojSistema());
-    Escribir(STD_OUTPUT_HANDLE, r.salida);
-    Escribir(STD_ERROR_HANDLE, r.error);
-    return r.codigo;
-  }
+  // The command line's questions are answered from the data folder alone, before the
+  // set-up that writes the regional settings, any window or the instance's marker.
+  if (const auto codigo = ResponderLinea()) return *codigo;
   // The run's date and time separators are the user's before the set-up writes its own.
   TomarFormatoRegional();
   try {
     ConfiguracionDeCarga();
   } catch (const std::exception& e) {
-    FalloDeArranque(plataforma::DesdeUtf8(e.what()));
+    FalloDeArranque(programa::nucleo::MensajeFalloDeCarga(plataforma::DesdeUtf8(e.what()),
+                                                          plataforma::UltimoFalloColmena()));
     return 2;
   }
   win32::FijarTituloAplicacion(kTitulo);
