@@ -20,6 +20,7 @@
 #include "cotizador/Main_u.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "marco/Errores_u.h"
+#include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
 #include "plataforma/sonido.h"
@@ -56,22 +57,13 @@ class TAplicacionQt : public QApplication {
 // sit inside a hive line) would break the message's lines, and a line can be as long
 // as a whole value.
 QString LineaVisible(const std::u16string& linea) {
-  constexpr qsizetype kMaximo = 160;
-  QString r = QString::fromStdU16String(linea);
-  for (QChar& c : r) {
-    if (c == QLatin1Char('\t'))
-      c = QLatin1Char(' ');
-    else if (c.category() == QChar::Other_Control)
-      c = QChar::ReplacementCharacter;
-  }
-  if (r.size() > kMaximo) r = r.left(kMaximo) + QStringLiteral("…");
-  return r;
+  return QString::fromStdU16String(plataforma::TextoVisible(linea, 160));
 }
 
 // The set-up's error, and when a hive file is at fault, which one and where, so that
 // the user can mend it: a hive that cannot be read is never written over.
 QString MensajeFalloDeCarga(const std::exception& e) {
-  QString m = QString::fromUtf8(e.what());
+  QString m = QString::fromStdU16String(plataforma::TextoDeFallo(e));
   const auto fallo = plataforma::UltimoFalloColmena();
   if (!fallo) return m;
   const QString archivo = QString::fromStdU16String(fallo->archivo);
@@ -225,7 +217,7 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {
-    const QString mensaje = QString::fromUtf8(e.what());
+    const QString mensaje = QString::fromStdU16String(plataforma::TextoDeFallo(e));
     EscribirFalloDeArranque(mensaje);
     MostrarFalloDeArranque(mensaje);
     return 1;

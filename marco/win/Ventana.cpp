@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "plataforma/texto.h"
+#include "plataforma/cadenas.h"
 
 namespace win32 {
 
@@ -515,7 +515,7 @@ LRESULT CALLBACK Ventana::Procedimiento(HWND h, UINT mensaje, WPARAM w, LPARAM l
   try {
     r = v->Procesar(mensaje, w, l);
   } catch (const std::exception& e) {
-    ReportarFallo(plataforma::DesdeUtf8(e.what()));
+    ReportarFallo(plataforma::TextoDeFallo(e));
   } catch (...) {
     ReportarFallo(u"Fallo desconocido");
   }

@@ -18,6 +18,7 @@
 #include "marco/nucleo/ArchivosModulo.h"
 #include "marco/win/Ventana.h"
 #include "plataforma/archivos.h"
+#include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/reloj.h"
 #include "plataforma/sonido.h"
@@ -132,7 +133,7 @@ int EjecutarProgramaWin(int comoMostrar) {
   try {
     ConfiguracionDeCarga();
   } catch (const std::exception& e) {
-    FalloDeArranque(plataforma::DesdeUtf8(e.what()));
+    FalloDeArranque(plataforma::TextoDeFallo(e));
     return 2;
   }
   win32::FijarTituloAplicacion(kTitulo);
@@ -165,7 +166,7 @@ int EjecutarProgramaWin(int comoMostrar) {
       d.encolar = [v](std::function<void()> tarea) { v->Publicar(std::move(tarea)); };
       ciclo = std::make_unique<CicloRefresco>(std::move(d), *ventana);
     } catch (const std::exception& e) {
-      FalloDeArranque(plataforma::DesdeUtf8(e.what()));
+      FalloDeArranque(plataforma::TextoDeFallo(e));
       return 1;
     }
     TMainWin::Eventos eventos;
