@@ -519,10 +519,10 @@ LRESULT CALLBACK Ventana::Procedimiento(HWND h, UINT mensaje, WPARAM w, LPARAM l
   } catch (...) {
     ReportarFallo(u"Fallo desconocido");
   }
+  // The handle has gone: nothing may use it any more.
   if (mensaje == WM_NCDESTROY) {
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     v->h_ = nullptr;
-    v->Destruida();
   }
   return r;
 }
