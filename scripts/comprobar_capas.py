@@ -23,7 +23,7 @@ PERMITIDAS = {
     'cotizador/win': {'cotizador/nucleo', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
     'marco/nucleo': {'comun', 'plataforma'},
     'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
-    'marco/win': {'comun', 'plataforma', 'recursos'},
+    'marco/win': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
     'programa': {'cotizador', 'cotizador/nucleo', 'cotizador/http', 'marco', 'marco/nucleo',
                  'red', 'comun', 'plataforma', 'recursos'},
     'programa/win': {'cotizador/win', 'cotizador/nucleo', 'cotizador/http', 'marco/win',
