@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "plataforma/cadenas.h"
+
 namespace {
 
 ReportadorErrores& Reportador() {
@@ -35,8 +37,7 @@ void EjecutarReportando(const std::function<void()>& paso) {
   try {
     paso();
   } catch (const std::exception& e) {
-    // The program's own failures carry their message as UTF-8.
-    ReportarErrorNoManejado(QString::fromUtf8(e.what()));
+    ReportarErrorNoManejado(QString::fromStdU16String(plataforma::TextoDeFallo(e)));
   } catch (...) {
     ReportarErrorNoManejado(QStringLiteral("Unknown exception"));
   }

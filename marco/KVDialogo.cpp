@@ -9,61 +9,21 @@
 
 namespace {
 
-// The looks were designed with colour numbers whose bytes read, from the lowest, red,
-// green and blue.
-QColor ColorGuardado(unsigned n) {
-  return QColor(static_cast<int>(n & 0xFF), static_cast<int>((n >> 8) & 0xFF),
-                static_cast<int>((n >> 16) & 0xFF));
-}
-
-constexpr unsigned kVerdeDesde = 38770, kVerdeHasta = 52377;
-constexpr unsigned kRojoDesde = 114, kRojoHasta = 153;
-constexpr unsigned kGrisBoton = 14211288, kAmarilloSobre = 8454143;
-
 // Tahoma where installed; otherwise fontconfig's nearest sans face (DejaVu Sans).
-QFont Fuente(int pixeles, bool negrita) {
+QFont Fuente(modulo::FuenteDialogo fuente) {
   QFont f;
-  f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")});
+  f.setFamilies({QString::fromStdU16String(std::u16string(modulo::kFamiliaDialogos)),
+                 QStringLiteral("DejaVu Sans")});
   f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(pixeles);
-  f.setBold(negrita);
+  f.setPixelSize(fuente.pixeles);
+  f.setBold(fuente.negrita);
   return f;
 }
 
-AspectoDialogo AspectoDe(EstiloDialogo estilo) {
-  const bool textoBlanco = estilo != EstiloDialogo::Dlg && estilo != EstiloDialogo::DlgOk &&
-                           estilo != EstiloDialogo::DlgSiNo;
-  const bool cuerpoRojo =
-      estilo == EstiloDialogo::DlgErrorOk || estilo == EstiloDialogo::DlgErrorSiNo;
-  AspectoDialogo a;
-  a.fuenteTitulo = Fuente(estilo == EstiloDialogo::Dlg ? 15 : 27, true);
-  a.fuenteMensaje = Fuente(13, true);
-  a.fuenteBoton = textoBlanco ? Fuente(19, true) : Fuente(13, false);
-  a.colorTitulo = a.colorMensaje = textoBlanco ? QColor(Qt::white) : QColor(Qt::black);
-  a.colorBoton = QColor(Qt::black);
-  a.cuerpoDesde = ColorGuardado(cuerpoRojo ? kRojoDesde : kVerdeDesde);
-  a.cuerpoHasta = ColorGuardado(cuerpoRojo ? kRojoHasta : kVerdeHasta);
-  a.imagenTitulo = RutaRecurso(estilo == EstiloDialogo::DlgErrorOk ? QStringLiteral("error")
-                                                                   : QStringLiteral("advertencia"));
-  return a;
-}
-
-BotonDialogo BotonOk() {
-  BotonDialogo b{QStringLiteral("Ok"), 0, kResultadoOk, TKVDialogo::AspectoPorDefecto()};
-  b.aspecto.color = QColor(Qt::white);
-  b.aspecto.imagen = RutaRecurso(QStringLiteral("si"));
-  return b;
-}
-
-BotonDialogo BotonSiNo(bool si) {
-  AspectoBoton a{ColorGuardado(kGrisBoton),
-                 QColor(Qt::white),
-                 ColorGuardado(kAmarilloSobre),
-                 120,
-                 5,
-                 RutaRecurso(si ? QStringLiteral("si") : QStringLiteral("no"))};
-  return BotonDialogo{si ? QStringLiteral("Si") : QStringLiteral("No"), 0,
-                      si ? kResultadoSi : kResultadoNo, a};
+QString Imagen(modulo::ImagenDialogo imagen) {
+  const std::u16string_view nombre = modulo::NombreImagen(imagen);
+  return nombre.empty() ? QString()
+                        : RutaRecurso(QString::fromStdU16String(std::u16string(nombre)));
 }
 
 bool EsVentanaPlana(const QWidget* w) {
@@ -72,25 +32,37 @@ bool EsVentanaPlana(const QWidget* w) {
 
 }  // namespace
 
+QColor ColorQt(modulo::ColorRgb c) {
+  return QColor(c.rojo, c.verde, c.azul);
+}
+
+AspectoDialogo AspectoQt(const modulo::AspectoDialogo& a) {
+  return AspectoDialogo{Fuente(a.fuenteTitulo), Fuente(a.fuenteMensaje), Fuente(a.fuenteBoton),
+                        ColorQt(a.colorTitulo), ColorQt(a.colorMensaje), ColorQt(a.colorBoton),
+                        ColorQt(a.cuerpoDesde), ColorQt(a.cuerpoHasta),  Imagen(a.imagenTitulo)};
+}
+
+BotonDialogo BotonQt(const modulo::BotonDialogo& b) {
+  const modulo::AspectoBoton& a = b.aspecto;
+  return BotonDialogo{
+      QString::fromStdU16String(b.titulo), b.identificador, b.resultado,
+      AspectoBoton{ColorQt(a.color), ColorQt(a.colorEnfocado), ColorQt(a.colorSobre), a.opacidad,
+                   a.espaciado, Imagen(a.imagen)}};
+}
+
 TKVDialogo::TKVDialogo(EstiloDialogo estilo, QObject* owner)
-    : QObject(owner), estilo_(estilo), aspecto_(AspectoDe(estilo)) {
-  if (estilo == EstiloDialogo::DlgSiNo || estilo == EstiloDialogo::DlgErrorSiNo) {
-    botones_ = {BotonSiNo(true), BotonSiNo(false)};
-    predeterminado_ = 1;
-  } else {
-    botones_ = {BotonOk()};
-  }
+    : QObject(owner),
+      estilo_(estilo),
+      aspecto_(AspectoQt(modulo::AspectoDe(estilo))),
+      predeterminado_(static_cast<int>(modulo::BotonPredeterminado(estilo))) {
+  for (const modulo::BotonDialogo& b : modulo::BotonesGuardados(estilo))
+    botones_.push_back(BotonQt(b));
 }
 
 TKVDialogo::~TKVDialogo() = default;
 
 AspectoBoton TKVDialogo::AspectoPorDefecto() {
-  return AspectoBoton{QColor(192, 192, 192),
-                      QColor(255, 236, 160),
-                      ColorGuardado(kAmarilloSobre),
-                      120,
-                      5,
-                      QString()};
+  return BotonQt(modulo::BotonAgregado(u"")).aspecto;
 }
 
 void TKVDialogo::LimpiarBotones() {
@@ -99,7 +71,9 @@ void TKVDialogo::LimpiarBotones() {
 }
 
 BotonDialogo& TKVDialogo::AgregarBoton(const QString& titulo) {
-  return botones_.emplace_back(BotonDialogo{titulo, 0, kResultadoOk, AspectoPorDefecto()});
+  BotonDialogo b = BotonQt(modulo::BotonAgregado(u""));
+  b.titulo = titulo;
+  return botones_.emplace_back(std::move(b));
 }
 
 QWidget* TKVDialogo::VentanaPrincipal() {
@@ -114,10 +88,7 @@ QWidget* TKVDialogo::VentanaPrincipal() {
 std::unique_ptr<TKVVentanaDialogo> TKVDialogo::Construir(QWidget* sobre) const {
   std::vector<BotonDialogo> botones = botones_;
   int predeterminado = predeterminado_;
-  if (botones.empty()) {
-    BotonDialogo ok{QStringLiteral("Ok"), 1, kResultadoOk, AspectoPorDefecto()};
-    botones.push_back(ok);
-  }
+  if (botones.empty()) botones.push_back(BotonQt(modulo::BotonDeRespaldo()));
   if (predeterminado < 0 || predeterminado >= static_cast<int>(botones.size())) predeterminado = 0;
   return std::make_unique<TKVVentanaDialogo>(aspecto_, titulo_, mensaje_, botones, predeterminado,
                                              sobre);

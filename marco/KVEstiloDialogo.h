@@ -1,20 +1,18 @@
-// What a styled message dialog looks like and how its buttons answer: shared by the
-// dialog component and its window, which build on it and not on each other.
+// A styled message dialog's look and buttons in the toolkit's types, shared by the
+// dialog component and its window, which build on it and not on each other. The
+// values are the core's table (marco/nucleo/AspectoDialogos.h); this only converts.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
-// The six looks the module's dialogs are stored with.
-enum class EstiloDialogo { Dlg, DlgError, DlgOk, DlgErrorOk, DlgSiNo, DlgErrorSiNo };
+#include "marco/nucleo/AspectoDialogos.h"
 
-// Results a button closes the dialog with; none of the stored buttons carries a
-// cancel result, which is why Escape closes no question (a notice's one button it does
-// press).
-inline constexpr int kResultadoOk = 1;
-inline constexpr int kResultadoSi = 6;
-inline constexpr int kResultadoNo = 7;
+using modulo::EstiloDialogo;
+using modulo::kResultadoNo;
+using modulo::kResultadoOk;
+using modulo::kResultadoSi;
 
 struct AspectoBoton {
   QColor color;
@@ -39,3 +37,7 @@ struct AspectoDialogo {
   QColor cuerpoDesde, cuerpoHasta;
   QString imagenTitulo;  // resource path of the caption picture
 };
+
+QColor ColorQt(modulo::ColorRgb c);
+AspectoDialogo AspectoQt(const modulo::AspectoDialogo& a);
+BotonDialogo BotonQt(const modulo::BotonDialogo& b);

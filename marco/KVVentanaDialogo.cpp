@@ -19,14 +19,17 @@
 
 namespace {
 
-constexpr int kLadoImagenBoton = 24;
-constexpr int kImagenTituloXY = 10, kLadoImagenTitulo = 70;
-// The caption is centred over the whole width and must clear the picture on both sides.
-constexpr int kReservaTitulo = 2 * (kImagenTituloXY + kLadoImagenTitulo + 10);
-constexpr int kAnchoMaximoMensaje = 480, kAnchoMinimoContenido = 240, kAnchoMaximo = 800;
-constexpr int kSeparacionBotones = 10, kSeparacionMensaje = 20;
-constexpr int kOpacidadCuerpo = 243, kOpacidadBorde = 184, kAnchoBorde = 3;
-constexpr int kOpacidadBandaArriba = 139;
+constexpr const modulo::GeometriaDialogo& kGeo = modulo::kGeometriaDialogo;
+constexpr int kLadoImagenBoton = kGeo.ladoImagenBoton;
+constexpr int kImagenTituloXY = kGeo.imagenTituloXY, kLadoImagenTitulo = kGeo.ladoImagenTitulo;
+constexpr int kReservaTitulo = kGeo.reservaTitulo;
+constexpr int kAnchoMaximoMensaje = kGeo.anchoMaximoMensaje,
+              kAnchoMinimoContenido = kGeo.anchoMinimoContenido, kAnchoMaximo = kGeo.anchoMaximo;
+constexpr int kSeparacionBotones = kGeo.separacionBotones,
+              kSeparacionMensaje = kGeo.separacionMensaje;
+constexpr int kOpacidadCuerpo = kGeo.opacidadCuerpo, kOpacidadBorde = kGeo.opacidadBorde,
+              kAnchoBorde = kGeo.anchoBorde;
+constexpr int kOpacidadBandaArriba = kGeo.opacidadBandaArriba;
 
 QColor ConOpacidad(QColor c, int alfa) {
   c.setAlpha(alfa);
@@ -57,8 +60,9 @@ QColor TKVBotonVentana::Relleno() const {
 QSize TKVBotonVentana::sizeHint() const {
   const QFontMetrics fm(font());
   const int imagen = icon().isNull() ? 0 : kLadoImagenBoton + datos_.aspecto.espaciado;
-  const int ancho = std::max(80, fm.horizontalAdvance(text()) + imagen + 24);
-  const int alto = std::max(kLadoImagenBoton, fm.height()) + 12;
+  const int ancho = std::max(kGeo.anchoMinimoBoton,
+                             fm.horizontalAdvance(text()) + imagen + kGeo.holguraAnchoBoton);
+  const int alto = std::max(kLadoImagenBoton, fm.height()) + kGeo.holguraAltoBoton;
   return {ancho, alto};
 }
 

@@ -42,9 +42,9 @@ class TKVVentanaDialogo : public QDialog {
   bool Pulsado() const { return pulsado_; }
   int IdentificadorPulsado() const { return identificador_; }
 
-  static constexpr int kMargen = 30;
-  static constexpr int kAltoBanda = 50;
-  static constexpr int kRadio = 10;
+  static constexpr int kMargen = modulo::kGeometriaDialogo.margen;
+  static constexpr int kAltoBanda = modulo::kGeometriaDialogo.altoBanda;
+  static constexpr int kRadio = modulo::kGeometriaDialogo.radio;
 
  public slots:
   // Only a button answers the dialog.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "plataforma/texto.h"
+
 namespace plataforma {
 
 namespace {
@@ -76,6 +78,10 @@ std::u16string TextoVisible(std::u16string_view texto, size_t maximo) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) c = u'\uFFFD';
   if (cortado) r += u'\u2026';
   return r;
+}
+
+std::u16string TextoDeFallo(const std::exception& e) {
+  return TextoVisible(DesdeUtf8(e.what()), kMaximoFallo);
 }
 
 std::string DireccionParaMensaje(std::string_view direccion, size_t maximo) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ inline constexpr size_t kMaximoVisible = 300;
 // `maximo` characters is cut there with "…" (never inside a surrogate pair). It is
 // still plain text: a window shows it as such, never as markup.
 std::u16string TextoVisible(std::u16string_view texto, size_t maximo = kMaximoVisible);
+
+// How much of a failure's message an error box or a start's failure report shows.
+inline constexpr size_t kMaximoFallo = 4 * kMaximoVisible;
+
+// A failure's message as a window, a box or standard error shows it: the program's
+// failures carry their message as UTF-8, and it may quote a page, a line of a user's
+// file or a store's text, so it is made visible as any text from outside.
+std::u16string TextoDeFallo(const std::exception& e);
 
 // An address as a message may name it: without the user part of its authority
 // ("https://user:secret@host/" gives "https://host/"), cut after `maximo` bytes (at a

@@ -21,6 +21,7 @@
 #include "cotizador/Main_u.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "marco/Errores_u.h"
+#include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
 #include "plataforma/sonido.h"
@@ -126,7 +127,7 @@ int EjecutarPrograma(int argc, char** argv) {
     ConfiguracionDeCarga();
   } catch (const std::exception& e) {
     const QString mensaje = QString::fromStdU16String(programa::nucleo::MensajeFalloDeCarga(
-        plataforma::DesdeUtf8(e.what()), plataforma::UltimoFalloColmena()));
+        plataforma::TextoDeFallo(e), plataforma::UltimoFalloColmena()));
     EscribirFalloDeArranque(mensaje);
     // The set-up runs before the toolkit exists; a toolkit is made just to show it.
     QApplication app(argc, argv);
@@ -181,7 +182,7 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {
-    const QString mensaje = QString::fromUtf8(e.what());
+    const QString mensaje = QString::fromStdU16String(plataforma::TextoDeFallo(e));
     EscribirFalloDeArranque(mensaje);
     MostrarFalloDeArranque(mensaje);
     return 1;

@@ -26,7 +26,7 @@ PERMITIDAS = {
     'marco/nucleo': {'comun', 'plataforma'},
     'programa/nucleo': {'cotizador/nucleo', 'comun', 'plataforma'},
     'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
-    'marco/win': {'comun', 'plataforma', 'recursos'},
+    'marco/win': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
     'programa': {'programa/nucleo', 'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco', 'marco/nucleo',
                  'red', 'comun', 'plataforma', 'recursos'},
     'programa/win': {'programa/nucleo', 'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco/win',

@@ -22,12 +22,6 @@ namespace {
 const std::u16string kActualizando = u"Actualizando...";
 const std::u16string kError = u"Error";
 
-// A failure's message for an error box: it may quote a line of a user's file or a
-// store's text, so it is cut and made free of control characters like any other.
-std::u16string Visible(const std::exception& e) {
-  return plataforma::TextoVisible(plataforma::DesdeUtf8(e.what()), 4 * plataforma::kMaximoVisible);
-}
-
 void EscribirEnErrores(const std::u16string& mensaje) {
   const std::string salida = plataforma::AAnsi(mensaje) + "\n";
   std::fwrite(salida.data(), 1, salida.size(), stderr);
@@ -66,7 +60,7 @@ void CicloRefresco::Iniciar() {
   try {
     registro_.Cargar();
   } catch (const std::exception& e) {
-    vista_.MostrarError(Visible(e));
+    vista_.MostrarError(plataforma::TextoDeFallo(e));
   }
   // Whatever the journal could give: the lines of a journal that could not be read are
   // missing from it, and the move is then told from what this run records.
@@ -294,7 +288,7 @@ std::optional<PosicionVentana> CicloRefresco::PosicionGuardada() {
   try {
     return LeerPosicion(*dep_.almacen);
   } catch (const std::exception& e) {
-    vista_.MostrarError(Visible(e));
+    vista_.MostrarError(plataforma::TextoDeFallo(e));
     return std::nullopt;
   }
 }
@@ -309,9 +303,9 @@ void CicloRefresco::Cerrar(PosicionVentana posicion, bool sinCajas) {
       GuardarPosicion(*dep_.almacen, posicion);
     } catch (const std::exception& e) {
       if (sinCajas)
-        EscribirEnErrores(u"Cambiolo: " + Visible(e));
+        EscribirEnErrores(u"Cambiolo: " + plataforma::TextoDeFallo(e));
       else
-        vista_.MostrarError(Visible(e));
+        vista_.MostrarError(plataforma::TextoDeFallo(e));
     }
   }
   CerrarDiario(sinCajas);

@@ -6,46 +6,37 @@
 #include <memory>
 
 #include "marco/win/Ventana.h"
+#include "plataforma/texto.h"
 
 namespace win32 {
 
 namespace {
 
-// The looks were designed with colour numbers whose bytes read, from the lowest, red,
-// green and blue: the order of a COLORREF.
-constexpr COLORREF kVerdeDesde = 38770, kVerdeHasta = 52377;
-constexpr COLORREF kRojoDesde = 114, kRojoHasta = 153;
-constexpr COLORREF kGrisBoton = 14211288;
+using modulo::AspectoDialogo;
+using modulo::ColorRgb;
 
-constexpr int kMargen = 30, kAltoBanda = 50, kRadio = 10;
-constexpr int kImagenTituloXY = 10, kLadoImagenTitulo = 70, kLadoImagenBoton = 24;
-constexpr int kReservaTitulo = 2 * (kImagenTituloXY + kLadoImagenTitulo + 10);
-constexpr int kAnchoMaximoMensaje = 480, kAnchoMinimoContenido = 240, kAnchoMaximo = 800;
-constexpr int kSeparacionBotones = 10, kSeparacionMensaje = 20, kEspaciado = 5;
-constexpr int kOpacidadBandaArriba = 139, kOpacidadBorde = 184, kOpacidadBoton = 120;
-constexpr int kAnchoBorde = 3;
+constexpr const modulo::GeometriaDialogo& kGeo = modulo::kGeometriaDialogo;
+constexpr int kMargen = kGeo.margen, kAltoBanda = kGeo.altoBanda, kRadio = kGeo.radio;
+constexpr int kImagenTituloXY = kGeo.imagenTituloXY, kLadoImagenTitulo = kGeo.ladoImagenTitulo;
+constexpr int kLadoImagenBoton = kGeo.ladoImagenBoton, kReservaTitulo = kGeo.reservaTitulo;
+constexpr int kAnchoMaximoMensaje = kGeo.anchoMaximoMensaje,
+              kAnchoMinimoContenido = kGeo.anchoMinimoContenido, kAnchoMaximo = kGeo.anchoMaximo;
+constexpr int kSeparacionBotones = kGeo.separacionBotones,
+              kSeparacionMensaje = kGeo.separacionMensaje;
+constexpr int kOpacidadBandaArriba = kGeo.opacidadBandaArriba, kOpacidadBorde = kGeo.opacidadBorde;
+constexpr int kAnchoBorde = kGeo.anchoBorde;
 constexpr int kPrimerId = 100;
 
-struct Aspecto {
-  int pxTitulo;
-  bool textoBlanco;
-  int pxBoton;
-  bool botonNegrita;
-  COLORREF desde, hasta;
-  const wchar_t* imagenTitulo;
-};
+constexpr COLORREF Colorref(ColorRgb c) {
+  return RGB(c.rojo, c.verde, c.azul);
+}
 
-Aspecto AspectoDe(EstiloDialogo e) {
-  const bool blanco =
-      e != EstiloDialogo::Dlg && e != EstiloDialogo::DlgOk && e != EstiloDialogo::DlgSiNo;
-  const bool rojo = e == EstiloDialogo::DlgErrorOk || e == EstiloDialogo::DlgErrorSiNo;
-  return Aspecto{e == EstiloDialogo::Dlg ? 15 : 27,
-                 blanco,
-                 blanco ? 19 : 13,
-                 blanco,
-                 rojo ? kRojoDesde : kVerdeDesde,
-                 rojo ? kRojoHasta : kVerdeHasta,
-                 e == EstiloDialogo::DlgErrorOk ? L"ERROR" : L"ADVERTENCIA"};
+// The pictures are embedded under their names in upper case.
+Imagen ImagenDe(HINSTANCE instancia, modulo::ImagenDialogo imagen) {
+  const std::u16string_view nombre = modulo::NombreImagen(imagen);
+  if (nombre.empty()) return Imagen();
+  const std::u16string recurso = plataforma::MayusculasAscii(nombre);
+  return Imagen::DesdeRecurso(instancia, W(recurso));
 }
 
 // `b` laid over `a` at opacity alfa / 255.
@@ -53,21 +44,6 @@ COLORREF Mezclar(COLORREF a, COLORREF b, int alfa) {
   auto canal = [&](int ca, int cb) { return (ca * (255 - alfa) + cb * alfa) / 255; };
   return RGB(canal(GetRValue(a), GetRValue(b)), canal(GetGValue(a), GetGValue(b)),
              canal(GetBValue(a), GetBValue(b)));
-}
-
-BotonDialogo BotonOk() {
-  BotonDialogo b{u"Ok", 0, kResultadoOk};
-  b.color = RGB(255, 255, 255);
-  b.imagen = L"SI";
-  return b;
-}
-
-BotonDialogo BotonSiNo(bool si) {
-  BotonDialogo b{si ? u"Si" : u"No", 0, si ? kResultadoSi : kResultadoNo};
-  b.color = kGrisBoton;
-  b.colorEnfocado = RGB(255, 255, 255);
-  b.imagen = si ? L"SI" : L"NO";
-  return b;
 }
 
 SIZE MedirTexto(HDC hdc, HFONT fuente, const std::u16string& texto) {
@@ -81,7 +57,7 @@ SIZE MedirTexto(HDC hdc, HFONT fuente, const std::u16string& texto) {
 // The window of one showing of a dialog.
 class VentanaDialogo : public Ventana {
  public:
-  VentanaDialogo(const Aspecto& aspecto, const std::u16string& titulo,
+  VentanaDialogo(const AspectoDialogo& aspecto, const std::u16string& titulo,
                  const std::u16string& mensaje, const std::vector<BotonDialogo>& botones,
                  size_t predeterminado, HWND sobre);
 
@@ -100,7 +76,7 @@ class VentanaDialogo : public Ventana {
                                         DWORD_PTR dato);
   int IndiceDe(HWND boton) const;
 
-  Aspecto aspecto_;
+  AspectoDialogo aspecto_;
   std::u16string titulo_, mensaje_;
   std::vector<BotonDialogo> datos_;
   std::vector<HWND> botones_;
@@ -116,7 +92,7 @@ class VentanaDialogo : public Ventana {
   int sobre_boton_ = -1;  // the button under the mouse
 };
 
-VentanaDialogo::VentanaDialogo(const Aspecto& aspecto, const std::u16string& titulo,
+VentanaDialogo::VentanaDialogo(const AspectoDialogo& aspecto, const std::u16string& titulo,
                                const std::u16string& mensaje,
                                const std::vector<BotonDialogo>& botones, size_t predeterminado,
                                HWND sobre)
@@ -128,13 +104,17 @@ VentanaDialogo::VentanaDialogo(const Aspecto& aspecto, const std::u16string& tit
       sobre_(sobre),
       dpi_(sobre ? win32::DpiDeVentana(sobre) : win32::DpiDelSistema()) {
   auto e = [&](int v) { return Escalar(v, dpi_); };
-  fuenteTitulo_ = Fuente(u"Tahoma", aspecto.pxTitulo, true, dpi_);
-  fuenteMensaje_ = Fuente(u"Tahoma", 13, true, dpi_);
-  fuenteBoton_ = Fuente(u"Tahoma", aspecto.pxBoton, aspecto.botonNegrita, dpi_);
+  const std::u16string familia(modulo::kFamiliaDialogos);
+  auto fuente = [&](modulo::FuenteDialogo f) {
+    return Fuente(familia, f.pixeles, f.negrita, dpi_);
+  };
+  fuenteTitulo_ = fuente(aspecto.fuenteTitulo);
+  fuenteMensaje_ = fuente(aspecto.fuenteMensaje);
+  fuenteBoton_ = fuente(aspecto.fuenteBoton);
   const HINSTANCE instancia = GetModuleHandleW(nullptr);
-  imagenTitulo_ = Imagen::DesdeRecurso(instancia, aspecto.imagenTitulo);
+  imagenTitulo_ = ImagenDe(instancia, aspecto.imagenTitulo);
   for (const BotonDialogo& b : datos_)
-    imagenesBotones_.push_back(b.imagen ? Imagen::DesdeRecurso(instancia, b.imagen) : Imagen());
+    imagenesBotones_.push_back(ImagenDe(instancia, b.aspecto.imagen));
 
   // Sizes: the message wraps at a comfortable width; the content is as wide as the
   // widest of message, button row and caption, the dialog no wider than its monitor.
@@ -150,9 +130,11 @@ VentanaDialogo::VentanaDialogo(const Aspecto& aspecto, const std::u16string& tit
   int anchoFila = -e(kSeparacionBotones), altoFila = 0;
   for (size_t i = 0; i < datos_.size(); ++i) {
     const SIZE t = MedirTexto(hdc, fuenteBoton_.Manejador(), datos_[i].titulo);
-    const int imagen = imagenesBotones_[i].Vacia() ? 0 : e(kLadoImagenBoton + kEspaciado);
-    const SIZE s{std::max<LONG>(e(80), t.cx + imagen + e(24)),
-                 std::max<LONG>(e(kLadoImagenBoton), t.cy) + e(12)};
+    const int imagen =
+        imagenesBotones_[i].Vacia() ? 0 : e(kLadoImagenBoton + datos_[i].aspecto.espaciado);
+    const SIZE s{
+        std::max<LONG>(e(kGeo.anchoMinimoBoton), t.cx + imagen + e(kGeo.holguraAnchoBoton)),
+        std::max<LONG>(e(kLadoImagenBoton), t.cy) + e(kGeo.holguraAltoBoton)};
     tamanos.push_back(s);
     anchoFila += s.cx + e(kSeparacionBotones);
     altoFila = std::max(altoFila, static_cast<int>(s.cy));
@@ -270,7 +252,7 @@ int VentanaDialogo::Esperar() {
 
 COLORREF VentanaDialogo::CuerpoEn(int y) const {
   const int alfa = alto_ > 1 ? std::clamp(y * 255 / (alto_ - 1), 0, 255) : 0;
-  return Mezclar(aspecto_.desde, aspecto_.hasta, alfa);
+  return Mezclar(Colorref(aspecto_.cuerpoDesde), Colorref(aspecto_.cuerpoHasta), alfa);
 }
 
 void VentanaDialogo::Pintar(HDC hdc, const RECT&) {
@@ -300,8 +282,7 @@ void VentanaDialogo::Pintar(HDC hdc, const RECT&) {
   imagenTitulo_.Dibujar(hdc, RECT{xy, xy, xy + lado, xy + lado});
 
   SetBkMode(hdc, TRANSPARENT);
-  const COLORREF texto = aspecto_.textoBlanco ? RGB(255, 255, 255) : RGB(0, 0, 0);
-  SetTextColor(hdc, texto);
+  SetTextColor(hdc, Colorref(aspecto_.colorTitulo));
   HGDIOBJ antes = SelectObject(hdc, fuenteTitulo_.Manejador());
   const int reserva = Escalar(kReservaTitulo, dpi_) / 2;
   RECT franja{reserva, 0, cliente.right - reserva, banda};
@@ -309,6 +290,7 @@ void VentanaDialogo::Pintar(HDC hdc, const RECT&) {
   DrawTextW(hdc, W(titulo_), -1, &franja,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
   SelectObject(hdc, fuenteMensaje_.Manejador());
+  SetTextColor(hdc, Colorref(aspecto_.colorMensaje));
   RECT zona = zonaMensaje_;
   DrawTextW(hdc, W(mensaje_), -1, &zona, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(hdc, antes);
@@ -324,8 +306,11 @@ void VentanaDialogo::PintarBoton(const DRAWITEMSTRUCT& d) {
   // The body shows through the button's fill.
   POINT arriba{0, r.top};
   MapWindowPoints(d.hwndItem, h_, &arriba, 1);
-  const COLORREF propio = i == sobre_boton_ ? b.colorSobre : foco ? b.colorEnfocado : b.color;
-  COLORREF relleno = Mezclar(CuerpoEn(arriba.y + (r.bottom - r.top) / 2), propio, kOpacidadBoton);
+  const modulo::AspectoBoton& a = b.aspecto;
+  const COLORREF propio = Colorref(i == sobre_boton_ ? a.colorSobre
+                                   : foco            ? a.colorEnfocado
+                                                     : a.color);
+  COLORREF relleno = Mezclar(CuerpoEn(arriba.y + (r.bottom - r.top) / 2), propio, a.opacidad);
   if (d.itemState & ODS_SELECTED) relleno = Mezclar(relleno, RGB(0, 0, 0), 40);
   HBRUSH fondo = CreateSolidBrush(CuerpoEn(arriba.y));
   FillRect(hdc, &r, fondo);
@@ -343,15 +328,16 @@ void VentanaDialogo::PintarBoton(const DRAWITEMSTRUCT& d) {
   const SIZE t = MedirTexto(hdc, fuenteBoton_.Manejador(), b.titulo);
   const Imagen& imagen = imagenesBotones_[static_cast<size_t>(i)];
   const int lado = Escalar(kLadoImagenBoton, dpi_);
-  const int total = t.cx + (imagen.Vacia() ? 0 : lado + Escalar(kEspaciado, dpi_));
+  const int espaciado = Escalar(a.espaciado, dpi_);
+  const int total = t.cx + (imagen.Vacia() ? 0 : lado + espaciado);
   int x = (r.left + r.right - total) / 2;
   if (!imagen.Vacia()) {
     const int y = (r.top + r.bottom - lado) / 2;
     imagen.Dibujar(hdc, RECT{x, y, x + lado, y + lado});
-    x += lado + Escalar(kEspaciado, dpi_);
+    x += lado + espaciado;
   }
   SetBkMode(hdc, TRANSPARENT);
-  SetTextColor(hdc, RGB(0, 0, 0));
+  SetTextColor(hdc, Colorref(aspecto_.colorBoton));
   RECT texto{x, r.top, x + t.cx + 1, r.bottom};
   DrawTextW(hdc, W(b.titulo), -1, &texto, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(hdc, antes);
@@ -421,14 +407,10 @@ std::u16string TextoDeMarcado(std::u16string_view m) {
   return r;
 }
 
-TKVDialogoWin::TKVDialogoWin(EstiloDialogo estilo) : estilo_(estilo) {
-  if (estilo == EstiloDialogo::DlgSiNo || estilo == EstiloDialogo::DlgErrorSiNo) {
-    botones_ = {BotonSiNo(true), BotonSiNo(false)};
-    predeterminado_ = 1;
-  } else {
-    botones_ = {BotonOk()};
-  }
-}
+TKVDialogoWin::TKVDialogoWin(EstiloDialogo estilo)
+    : estilo_(estilo),
+      botones_(modulo::BotonesGuardados(estilo)),
+      predeterminado_(modulo::BotonPredeterminado(estilo)) {}
 
 void TKVDialogoWin::LimpiarBotones() {
   botones_.clear();
@@ -436,16 +418,16 @@ void TKVDialogoWin::LimpiarBotones() {
 }
 
 BotonDialogo& TKVDialogoWin::AgregarBoton(std::u16string titulo) {
-  return botones_.emplace_back(BotonDialogo{std::move(titulo), 0, kResultadoOk});
+  return botones_.emplace_back(modulo::BotonAgregado(std::move(titulo)));
 }
 
 int TKVDialogoWin::Ejecutar(HWND sobre) {
   identificadorPulsado_ = 0;
   std::vector<BotonDialogo> botones = botones_;
   size_t predeterminado = predeterminado_;
-  if (botones.empty()) botones.push_back(BotonDialogo{u"Ok", 1, kResultadoOk});
+  if (botones.empty()) botones.push_back(modulo::BotonDeRespaldo());
   if (predeterminado >= botones.size()) predeterminado = 0;
-  VentanaDialogo ventana(AspectoDe(estilo_), titulo_, mensaje_, botones, predeterminado,
+  VentanaDialogo ventana(modulo::AspectoDe(estilo_), titulo_, mensaje_, botones, predeterminado,
                          sobre ? GetAncestor(sobre, GA_ROOT) : nullptr);
   const int indice = ventana.Esperar();
   if (indice < 0) return 0;

@@ -10,24 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "marco/nucleo/AspectoDialogos.h"
+
 namespace win32 {
 
-// The six looks the module's dialogs are stored with.
-enum class EstiloDialogo { Dlg, DlgError, DlgOk, DlgErrorOk, DlgSiNo, DlgErrorSiNo };
-
-inline constexpr int kResultadoOk = 1;
-inline constexpr int kResultadoSi = 6;
-inline constexpr int kResultadoNo = 7;
-
-struct BotonDialogo {
-  std::u16string titulo;
-  int identificador = 0;  // reported by IdentificadorPulsado
-  int resultado = kResultadoOk;
-  COLORREF color = RGB(192, 192, 192);
-  COLORREF colorEnfocado = RGB(255, 236, 160);
-  COLORREF colorSobre = 8454143;    // under the mouse: RGB(255, 255, 128)
-  const wchar_t* imagen = nullptr;  // an embedded 24 x 24 picture; none when null
-};
+// The looks, buttons and answers are the core's table; this window only draws them.
+using modulo::BotonDialogo;
+using modulo::EstiloDialogo;
+using modulo::kResultadoNo;
+using modulo::kResultadoOk;
+using modulo::kResultadoSi;
 
 // The message as shown: the dialog takes a little markup. "<br>" and the end of a
 // paragraph break the line, other tags are left out, and &amp; &lt; &gt; &quot;

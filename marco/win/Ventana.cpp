@@ -6,7 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "plataforma/texto.h"
+#include "plataforma/cadenas.h"
 
 namespace win32 {
 
@@ -515,14 +515,14 @@ LRESULT CALLBACK Ventana::Procedimiento(HWND h, UINT mensaje, WPARAM w, LPARAM l
   try {
     r = v->Procesar(mensaje, w, l);
   } catch (const std::exception& e) {
-    ReportarFallo(plataforma::DesdeUtf8(e.what()));
+    ReportarFallo(plataforma::TextoDeFallo(e));
   } catch (...) {
     ReportarFallo(u"Fallo desconocido");
   }
+  // The handle has gone: nothing may use it any more.
   if (mensaje == WM_NCDESTROY) {
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     v->h_ = nullptr;
-    v->Destruida();
   }
   return r;
 }

@@ -89,7 +89,6 @@ class Imagen {
 
   bool Vacia() const { return bmp_ == nullptr; }
   int Ancho() const { return ancho_; }
-  int Alto() const { return alto_; }
   // Blends the picture into `destino`, stretched to it.
   void Dibujar(HDC hdc, const RECT& destino) const;
 
@@ -202,8 +201,6 @@ class Ventana {
   // Unless overridden for it, WM_PAINT comes to Pintar.
   virtual LRESULT Procesar(UINT mensaje, WPARAM w, LPARAM l);
   virtual void Pintar(HDC, const RECT&) {}
-  // The handle has gone (WM_NCDESTROY): nothing may use it any more.
-  virtual void Destruida() {}
 
   HWND h_ = nullptr;
 

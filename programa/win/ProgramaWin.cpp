@@ -21,6 +21,7 @@
 #include "marco/nucleo/ArchivosModulo.h"
 #include "marco/win/Ventana.h"
 #include "plataforma/archivos.h"
+#include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
 #include "plataforma/reloj.h"
@@ -158,7 +159,7 @@ int EjecutarProgramaWin(int comoMostrar) {
   try {
     ConfiguracionDeCarga();
   } catch (const std::exception& e) {
-    FalloDeArranque(programa::nucleo::MensajeFalloDeCarga(plataforma::DesdeUtf8(e.what()),
+    FalloDeArranque(programa::nucleo::MensajeFalloDeCarga(plataforma::TextoDeFallo(e),
                                                           plataforma::UltimoFalloColmena()));
     return 2;
   }
@@ -193,7 +194,7 @@ int EjecutarProgramaWin(int comoMostrar) {
       ciclo = std::make_unique<CicloRefresco>(std::move(d), *ventana);
       ventana->FijarArchivoDiario(ciclo->Registro().ArchivoDiario());
     } catch (const std::exception& e) {
-      FalloDeArranque(plataforma::DesdeUtf8(e.what()));
+      FalloDeArranque(plataforma::TextoDeFallo(e));
       return 1;
     }
     TMainWin::Eventos eventos;

@@ -1,6 +1,7 @@
 // Conversions between the core's UTF-16 text and bytes, the same on every system.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "plataforma/cadenas.h"
@@ -50,6 +51,26 @@ TEST(Texto, UnTextoDeFueraSeMuestraSinControlesYCortado) {
   };
   for (const Caso& c : casos)
     EXPECT_EQ(TextoVisible(c.texto), c.visible) << Utf8(c.texto.substr(0, 60));
+}
+
+// Every window shows a failure's message through this one rule: read as UTF-8, then
+// made visible and cut at the longer limit of a failure.
+TEST(Texto, ElMensajeDeUnFalloSeMuestraSinControlesYCortado) {
+  struct Caso {
+    std::string what;
+    std::u16string visible;
+  };
+  const std::string largo(kMaximoFallo + 500, 'x');
+  const Caso casos[] = {
+      {"No se puede leer /tmp/d\xC3\xB3lar", u"No se puede leer /tmp/d\u00F3lar"},
+      {"Error \x1b[2J\r\nINYECTADO", u"Error \uFFFD[2J\uFFFD\uFFFDINYECTADO"},
+      {"byte suelto \xFF", u"byte suelto \uFFFD"},
+      {std::string(kMaximoFallo, 'x'), std::u16string(kMaximoFallo, u'x')},
+      {largo, std::u16string(kMaximoFallo, u'x') + u"\u2026"},
+      {"", u""},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(TextoDeFallo(std::runtime_error(c.what)), c.visible) << c.what.substr(0, 60);
 }
 
 TEST(Texto, UnaDireccionEnUnMensajeNoLlevaSuUsuarioNiSuLargo) {

@@ -6,6 +6,7 @@
 
 #include "apoyo_modulo.h"
 #include "marco/KVApp.h"
+#include "plataforma/cadenas.h"
 #include "plataforma/errores.h"
 #include "programa/Aplicacion_u.h"
 
@@ -169,8 +170,15 @@ TEST(ErroresTest, FallosQueEscapanSeReportanYNoSiguen) {
   bool despues = false;
   EXPECT_NO_THROW(EjecutarReportando([] { throw plataforma::Error("Falló la creación"); }));
   EXPECT_NO_THROW(EjecutarReportando([] { throw 42; }));
+  // A failure that quotes outside text is shown without its control characters and cut.
+  EjecutarReportando(
+      [] { throw plataforma::Error("l\xC3\xADnea\r\n\x1b[2J" + std::string(5000, 'x')); });
   EjecutarReportando([&] { despues = true; });
   FijarReportadorErrores(anterior);
-  EXPECT_EQ(reportes, QStringList({QStringLiteral("Falló la creación"), "Unknown exception"}));
+  const QString citado = QStringLiteral("línea\uFFFD\uFFFD\uFFFD[2J") +
+                         QString(plataforma::kMaximoFallo - 11, QLatin1Char('x')) +
+                         QStringLiteral("…");
+  EXPECT_EQ(reportes,
+            QStringList({QStringLiteral("Falló la creación"), "Unknown exception", citado}));
   EXPECT_TRUE(despues);
 }

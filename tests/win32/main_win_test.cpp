@@ -15,6 +15,7 @@
 
 #include "cotizador/nucleo/Diario.h"
 #include "cotizador/win/MainWin.h"
+#include "plataforma/cadenas.h"
 
 using nucleo::Diario;
 using nucleo::Precio;
@@ -386,8 +387,15 @@ TEST_F(VentanaMain, UnFalloEnUnManejadorSeMuestraYSigue) {
   win32::FijarReportadorFallos([&](const std::u16string& m) { mostrados.push_back(m); });
   v->FijarEventos({[] { throw std::runtime_error("sin disco"); }, {}, {}, {}});
   SendMessageW(v->Hwnd(), WM_TIMER, 1, 0);
+  // One that quotes outside text is shown without its control characters, and cut.
+  static const std::string kCitado =
+      "d\xC3\xAD" + std::string("a\r\n\x1b[2J") + std::string(5000, 'x');
+  v->FijarEventos({[] { throw std::runtime_error(kCitado); }, {}, {}, {}});
+  SendMessageW(v->Hwnd(), WM_TIMER, 1, 0);
   win32::FijarReportadorFallos({});
-  EXPECT_EQ(mostrados, std::vector<std::u16string>{u"sin disco"});
+  const std::u16string citado =
+      u"día\uFFFD\uFFFD\uFFFD[2J" + std::u16string(plataforma::kMaximoFallo - 9, u'x') + u"\u2026";
+  EXPECT_EQ(mostrados, (std::vector<std::u16string>{u"sin disco", citado}));
   EXPECT_TRUE(IsWindow(v->Hwnd()));
 }
 
