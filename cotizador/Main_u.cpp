@@ -255,7 +255,7 @@ void TMain::setVisible(bool visible) {
         const QRect g = pantalla->geometry();
         pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
       }
-      if (pr::LugarEnPantalla({p->x, p->y}, pantallas)) move(p->x, p->y);
+      if (pr::LugarEnPantalla(p->x, p->y, pantallas)) move(p->x, p->y);
     }
   }
   if (visible && enBandeja_) {

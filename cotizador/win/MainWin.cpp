@@ -334,7 +334,7 @@ bool TMainWin::MoverA(POINT esquina) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&monitores));
-  if (!pr::LugarEnPantalla({esquina.x, esquina.y}, monitores)) return false;
+  if (!pr::LugarEnPantalla(esquina.x, esquina.y, monitores)) return false;
   SetWindowPos(h_, nullptr, esquina.x, esquina.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }

@@ -306,52 +306,6 @@ TEST_F(VentanaHistorialPrueba, LasFlechasLlevanLaLecturaYEscapeCierra) {
   EXPECT_FALSE(h->isVisible());
 }
 
-TEST(EjeDelHistorial, LasFechasLlevanElAnioCuandoElRangoCruzaUno) {
-  const struct {
-    const char* nombre;
-    int64_t minuto, desde, hasta;
-    const char* etiqueta;
-  } casos[] = {
-      {"un día", M(2025, 3, 14, 9, 15), M(2025, 3, 14, 0, 0), M(2025, 3, 14, 10, 25), "09:15"},
-      {"un mes", M(2025, 3, 1, 9, 15), M(2025, 2, 12, 0, 0), M(2025, 3, 14, 10, 25), "01/03"},
-      {"sobre año nuevo", M(2025, 1, 2, 9, 15), M(2024, 12, 20, 0, 0), M(2025, 1, 10, 0, 0),
-       "02/01/2025"},
-      {"más de un año", M(2024, 6, 30, 0, 0), M(2023, 3, 1, 0, 0), M(2025, 3, 14, 0, 0),
-       "30/06/2024"},
-  };
-  for (const auto& c : casos)
-    EXPECT_EQ(TVentanaHistorial::EtiquetaTiempo(c.minuto, c.desde, c.hasta).toStdString(),
-              c.etiqueta)
-        << c.nombre;
-}
-
-TEST(EjeDelHistorial, LasEtiquetasFinalesNoSeTapan) {
-  constexpr double kAlto = 14, kArriba = 7, kAbajo = 300;
-  const struct {
-    const char* nombre;
-    double y1, y2;
-  } casos[] = {{"lejos", 100, 200},
-               {"cerca", 100, 105},
-               {"al revés", 105, 100},
-               {"iguales", 150, 150},
-               {"en el borde de arriba", 5, 8},
-               {"en el borde de abajo", 299, 297}};
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    const auto [a, b] = TVentanaHistorial::SepararEtiquetas(c.y1, c.y2, kAlto, kArriba, kAbajo);
-    EXPECT_GE(std::abs(a - b), kAlto - 1e-9) << a << " " << b;
-    EXPECT_EQ(a <= b, c.y1 <= c.y2) << "each keeps its side";
-    for (double y : {a, b}) {
-      EXPECT_GE(y, kArriba);
-      EXPECT_LE(y, kAbajo);
-    }
-    if (std::abs(c.y1 - c.y2) >= kAlto) {
-      EXPECT_EQ(a, c.y1) << "labels apart stay where their values are";
-      EXPECT_EQ(b, c.y2);
-    }
-  }
-}
-
 // Under a dark desktop theme the window keeps the main window's look: dark texts on
 // white, the note about skipped lines too.
 TEST_F(VentanaHistorialPrueba, BajoUnTemaOscuroConservaLaPaletaFija) {

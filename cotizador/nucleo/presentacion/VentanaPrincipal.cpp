@@ -76,10 +76,9 @@ AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja) {
                                                      : AlCerrar::Terminar;
 }
 
-bool LugarEnPantalla(Punto esquina, const std::vector<Rectangulo>& pantallas) {
-  const Punto prueba{esquina.x + 20, esquina.y + 10};
+bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas) {
   for (const Rectangulo& r : pantallas)
-    if (r.Contiene(prueba)) return true;
+    if (r.Contiene(x + 20, y + 10)) return true;
   return false;
 }
 

@@ -11,20 +11,9 @@
 #include <vector>
 
 #include "cotizador/nucleo/TextoPrecio.h"
+#include "cotizador/nucleo/presentacion/Geometria.h"
 
 namespace nucleo::presentacion {
-
-// A colour as 0xRRGGBB.
-using Rgb = uint32_t;
-constexpr uint8_t Rojo(Rgb c) {
-  return static_cast<uint8_t>(c >> 16);
-}
-constexpr uint8_t Verde(Rgb c) {
-  return static_cast<uint8_t>(c >> 8);
-}
-constexpr uint8_t Azul(Rgb c) {
-  return static_cast<uint8_t>(c);
-}
 
 // ---- The window's own texts and colours ----
 
@@ -125,16 +114,9 @@ enum class AlCerrar { Terminar, OcultarEnBandeja };
 // tray's "Salir" and an end asked from outside always end it.
 AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
 
-struct Punto {
-  int x = 0, y = 0;
-};
-struct Rectangulo {
-  int x = 0, y = 0, ancho = 0, alto = 0;
-  bool Contiene(Punto p) const { return p.x >= x && p.y >= y && p.x < x + ancho && p.y < y + alto; }
-};
 // Whether a kept place of the frame's top-left corner is still usable: a point a little
 // inside the caption lies on one of the screens (a screen no longer attached would hide
 // the window).
-bool LugarEnPantalla(Punto esquina, const std::vector<Rectangulo>& pantallas);
+bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas);
 
 }  // namespace nucleo::presentacion

@@ -16,21 +16,6 @@ std::string U8(std::u16string_view t) {
   return plataforma::Utf8(std::u16string(t));
 }
 
-TEST(TextoPrecio, DolarYNumeroORayaSinPrecio) {
-  const struct {
-    std::optional<int64_t> valor;
-    const char* texto;
-  } casos[] = {
-      {std::nullopt, "—"},
-      {0, "$0"},
-      {1020, "$1020"},
-      {-5, "$-5"},
-      // Beyond 32 bits: never saturated.
-      {5'000'000'000, "$5000000000"},
-  };
-  for (const auto& c : casos) EXPECT_EQ(U8(pr::TextoPrecio(c.valor)), c.texto);
-}
-
 // The line under the prices, measured by a front whose line holds `ancho` characters.
 TEST(LineaConfirmacion, ElMovimientoCedePrimeroYElAvisoDePendientesNunca) {
   const std::u16string conf = u"Confirmados a las 14:32", mov = u"▲ +15 (+1,4 % hoy)",
@@ -119,20 +104,19 @@ TEST(LugarGuardado, CuentaSoloSobreUnaPantalla) {
   // A laptop's screen and a second one to its left, lower, at negative coordinates.
   const std::vector<pr::Rectangulo> pantallas = {{0, 0, 1600, 1000}, {-1280, 200, 1280, 1024}};
   const struct {
-    pr::Punto esquina;
+    int x, y;
     bool usable;
   } casos[] = {
-      {{100, 100}, true},    {{-1000, 300}, true},  // on the second screen
-      {{-1000, 100}, false},                        // above the second screen, left of the first
-      {{1579, 989}, true},    // the caption's point at the first screen's last pixel
-      {{1580, 500}, false},   // the caption's point just past its right edge
-      {{-15, -5}, true},      // the corner off screen, the caption's point on it
-      {{5000, 5000}, false},  // a screen no longer attached
+      {100, 100, true},    {-1000, 300, true},  // on the second screen
+      {-1000, 100, false},                      // above the second screen, left of the first
+      {1579, 989, true},    // the caption's point at the first screen's last pixel
+      {1580, 500, false},   // the caption's point just past its right edge
+      {-15, -5, true},      // the corner off screen, the caption's point on it
+      {5000, 5000, false},  // a screen no longer attached
   };
   for (const auto& c : casos)
-    EXPECT_EQ(pr::LugarEnPantalla(c.esquina, pantallas), c.usable)
-        << c.esquina.x << "," << c.esquina.y;
-  EXPECT_FALSE(pr::LugarEnPantalla({0, 0}, {})) << "no screen at all";
+    EXPECT_EQ(pr::LugarEnPantalla(c.x, c.y, pantallas), c.usable) << c.x << "," << c.y;
+  EXPECT_FALSE(pr::LugarEnPantalla(0, 0, {})) << "no screen at all";
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include "cotizador/nucleo/presentacion/DibujoHistorial.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+#include "cotizador/nucleo/TextoPrecio.h"
+
+namespace nucleo::presentacion {
+
+namespace {
+
+constexpr uint32_t kNegro = 0x000000;
+constexpr uint32_t kBlanco = 0xffffff;
+constexpr uint32_t kGrisTexto = 0x5a5a5a;
+constexpr uint32_t kGrisGuia = 0xe1e1e1;
+constexpr uint32_t kGrisMarca = 0xebebeb;
+constexpr uint32_t kGrisMarco = 0xc8c8c8;
+constexpr uint32_t kGrisCursor = 0x505050;
+
+// The price labels end this far left of the plot.
+constexpr int kHolguraPrecios = 6;
+
+}  // namespace
+
+DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaTexto& medida) {
+  DibujoHistorial d;
+  d.fondo = kBlanco;
+  const Rectangulo a = modelo.Area();
+  const int64_t desde = modelo.Desde(), hasta = modelo.Hasta();
+  const Serie& compra = modelo.PuntosCompra();
+  const Serie& venta = modelo.PuntosVenta();
+
+  int xLeyenda = a.x;
+  for (const auto& [nombre, color] :
+       {std::pair{u"COMPRA", kColorCompra}, std::pair{u"VENTA", kColorVenta}}) {
+    d.leyendas.push_back({{xLeyenda, 8, 14, 3},
+                          color,
+                          {nombre, {double(xLeyenda + 18), double(4 + medida.ascenso)}, kNegro}});
+    xLeyenda += 18 + medida.ancho(nombre) + 16;
+  }
+  d.marco = {a.x, a.y, a.ancho - 1, a.alto - 1};
+  d.colorMarco = kGrisMarco;
+
+  if (compra.empty() && venta.empty()) {
+    d.sinDatos =
+        TextoEnCaja{u"Sin cambios en este período", a, TextoEnCaja::Alineacion::Centro, kGrisTexto};
+    return d;
+  }
+
+  // The scale: the values on show and a little room above and below them.
+  int32_t menor = INT32_MAX, mayor = INT32_MIN;
+  for (const Serie* s : {&compra, &venta})
+    for (const auto& e : *s) {
+      menor = std::min(menor, e.valor);
+      mayor = std::max(mayor, e.valor);
+    }
+  double bajo = menor, alto = mayor;
+  const double margen = std::max(1.0, (alto - bajo) * 0.08);
+  bajo -= margen;
+  alto += margen;
+  const double ancho = static_cast<double>(std::max<int64_t>(1, hasta - desde));
+  auto x = [&](int64_t m) { return a.x + (m - desde) * a.ancho / ancho; };
+  auto y = [&](double v) { return a.Abajo() - (v - bajo) * a.alto / (alto - bajo); };
+
+  // Round prices: 1, 2 or 5 times a power of ten apart, about four steps across.
+  const double crudo = (alto - bajo) / 4;
+  const double potencia = std::pow(10.0, std::floor(std::log10(crudo)));
+  const double norma = crudo / potencia;
+  const double paso = std::max(1.0, (norma < 1.5 ? 1
+                                     : norma < 3 ? 2
+                                     : norma < 7 ? 5
+                                                 : 10) *
+                                        potencia);
+  for (double v = std::ceil(bajo / paso) * paso; v <= alto; v += paso) {
+    const int yy = static_cast<int>(y(v));
+    d.guias.push_back({{a.x, yy, a.Derecha(), yy, kGrisGuia},
+                       {TextoPrecio(std::llround(v)),
+                        {0, yy - medida.alto / 2, a.x - kHolguraPrecios, medida.alto},
+                        TextoEnCaja::Alineacion::DerechaCentradoEnAlto,
+                        kGrisTexto}});
+  }
+  for (int i = 0; i <= 4; ++i) {
+    const int64_t m = desde + (hasta - desde) * i / 4;
+    const int xx = static_cast<int>(x(m));
+    std::u16string t = EtiquetaTiempo(m, desde, hasta);
+    const int w = medida.ancho(t);
+    // Kept inside the chart at both ends.
+    const int xTexto = std::clamp(xx - w / 2, 0, modelo.Ancho() - w);
+    d.marcas.push_back(
+        {{xx, a.y, xx, a.Abajo(), kGrisMarca},
+         {std::move(t), {double(xTexto), double(a.Abajo() + 4 + medida.ascenso)}, kGrisTexto}});
+  }
+
+  // The latest values' labels, apart even when the two prices are close.
+  const auto [yFinCompra, yFinVenta] = SepararEtiquetas(
+      compra.empty() ? 0.0 : y(compra.back().valor), venta.empty() ? 0.0 : y(venta.back().valor),
+      compra.empty() || venta.empty() ? 0.0 : medida.alto, medida.alto / 2.0,
+      modelo.Alto() - medida.alto / 2.0);
+
+  for (const auto& [serie, color, yEtiqueta] : {std::tuple{&compra, kColorCompra, yFinCompra},
+                                                std::tuple{&venta, kColorVenta, yFinVenta}}) {
+    if (serie->empty()) continue;
+    DibujoHistorial::Trazo& t = d.trazos.emplace_back();
+    t.color = color;
+    t.barras.reserve(2 * serie->size());
+    auto barra = [&](Punto p, Punto q) {
+      t.barras.push_back({std::min(p.x, q.x) - 1, std::min(p.y, q.y) - 1, std::max(p.x, q.x) + 1,
+                          std::max(p.y, q.y) + 1});
+    };
+    Punto punto{x(serie->front().minuto), y(serie->front().valor)};
+    for (size_t i = 1; i < serie->size(); ++i) {
+      const Punto esquina{x((*serie)[i].minuto), punto.y};
+      const Punto siguiente{esquina.x, y((*serie)[i].valor)};
+      barra(punto, esquina);
+      if (siguiente.y != esquina.y) barra(esquina, siguiente);
+      punto = siguiente;
+    }
+    t.fin = {x(serie->back().minuto), y(serie->back().valor)};
+    t.ultimo = {TextoPrecio(serie->back().valor),
+                {t.fin.x + 8, yEtiqueta + medida.ascenso / 2.0 - 1},
+                color};
+  }
+
+  if (const auto c = modelo.Cursor()) {
+    DibujoHistorial::Cursor& k = d.cursor.emplace();
+    k.x = x(*c);
+    k.arriba = a.y;
+    k.abajo = a.Abajo();
+    k.color = kGrisCursor;
+    k.relleno = kBlanco;
+    // On the whole series: the thinned steps may have dropped the one in force there.
+    for (const auto& [serie, color] : {std::pair{&modelo.Datos().compra, kColorCompra},
+                                       std::pair{&modelo.Datos().venta, kColorVenta}})
+      if (const auto v = ValorEn(*serie, *c)) k.valores.push_back({{k.x, y(*v)}, color});
+  }
+  return d;
+}
+
+}  // namespace nucleo::presentacion

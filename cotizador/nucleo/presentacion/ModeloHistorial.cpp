@@ -1,0 +1,258 @@
+#include "cotizador/nucleo/presentacion/ModeloHistorial.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "cotizador/nucleo/TextoPrecio.h"
+#include "plataforma/archivos.h"
+#include "plataforma/cadenas.h"
+#include "plataforma/texto.h"
+
+namespace nucleo::presentacion {
+
+namespace {
+
+// Room for the price labels on the left and the latest values on the right.
+constexpr int kMargenIzquierdo = 58;
+constexpr int kMargenDerecho = 62;
+constexpr int kMargenSuperior = 22;
+constexpr int kMargenInferior = 24;
+
+std::u16string Dos(int v) {
+  std::u16string r = plataforma::Numero(v);
+  if (r.size() < 2) r.insert(0, 2 - r.size(), u'0');
+  return r;
+}
+
+// The first step after `minuto`.
+Serie::const_iterator Despues(const Serie& s, int64_t minuto) {
+  return std::upper_bound(s.begin(), s.end(), minuto,
+                          [](int64_t m, const Escalon& e) { return m < e.minuto; });
+}
+
+// One price over the range in words: its first value (the one in force at the start,
+// else its first step), its last, its lowest and its highest, each with when it began.
+std::u16string DescribirSerie(std::u16string_view nombre, const Serie& serie, int64_t desde,
+                              int64_t hasta) {
+  // Over the series in place: a copy of a long journal's steps would cost megabytes.
+  std::optional<Escalon> primero, ultimo, menor, mayor;
+  auto tomar = [&](const Escalon& e) {
+    if (!primero) primero = menor = mayor = e;
+    if (e.valor < menor->valor) menor = e;   // the first of the lowest
+    if (e.valor >= mayor->valor) mayor = e;  // the last of the highest
+    ultimo = e;
+  };
+  if (const auto inicial = ValorEn(serie, desde)) tomar({desde, *inicial});
+  for (auto it = Despues(serie, desde); it != serie.end() && it->minuto <= hasta; ++it) tomar(*it);
+  std::u16string r(nombre);
+  if (!primero) return r + u": sin datos.";
+  auto valor = [](const Escalon& e) {
+    return TextoPrecio(e.valor) + u" el " + TextoFechaHora(e.minuto);
+  };
+  return r + u": primero " + valor(*primero) + u", último " + valor(*ultimo) + u", mínimo " +
+         valor(*menor) + u", máximo " + valor(*mayor) + u".";
+}
+
+}  // namespace
+
+std::u16string TextoFechaHora(int64_t minuto) {
+  const auto f = FechaDeMinuto(minuto);
+  return Dos(f.dia) + u"/" + Dos(f.mes) + u"/" + plataforma::Numero(f.anio) + u" " + Dos(f.hora) +
+         u":" + Dos(f.minuto);
+}
+
+std::u16string EtiquetaTiempo(int64_t minuto, int64_t desde, int64_t hasta) {
+  const auto f = FechaDeMinuto(minuto);
+  if (hasta - desde <= 1440) return Dos(f.hora) + u":" + Dos(f.minuto);
+  if (FechaDeMinuto(desde).anio == FechaDeMinuto(hasta).anio) return Dos(f.dia) + u"/" + Dos(f.mes);
+  return Dos(f.dia) + u"/" + Dos(f.mes) + u"/" + plataforma::Numero(f.anio);
+}
+
+std::pair<double, double> SepararEtiquetas(double y1, double y2, double alto, double arriba,
+                                           double abajo) {
+  const bool primeroArriba = y1 <= y2;
+  double a = std::min(y1, y2), b = std::max(y1, y2);
+  if (b - a < alto) {
+    const double centro = (a + b) / 2;
+    a = centro - alto / 2;
+    b = centro + alto / 2;
+    // Kept inside: moved together, never closer.
+    if (a < arriba) {
+      b += arriba - a;
+      a = arriba;
+    }
+    if (b > abajo) {
+      a -= b - abajo;
+      b = abajo;
+    }
+  }
+  return primeroArriba ? std::pair{a, b} : std::pair{b, a};
+}
+
+ModeloHistorial::ModeloHistorial(std::u16string rutaDiario,
+                                 std::shared_ptr<plataforma::Reloj> reloj)
+    : rutaDiario_(std::move(rutaDiario)), reloj_(std::move(reloj)) {}
+
+void ModeloHistorial::Recargar() {
+  fallo_.clear();
+  try {
+    historial_ =
+        CargarHistorial(rutaDiario_, reloj_->Ahora(), bytesDiario_ ? bytesDiario_() : std::nullopt);
+  } catch (const std::exception& ex) {
+    historial_ = {};
+    // The reader's words name the file: made fit to show in a line.
+    fallo_ = plataforma::TextoVisible(plataforma::DesdeUtf8(ex.what()));
+  }
+  Recalcular();
+}
+
+void ModeloHistorial::FijarRango(Rango rango) {
+  rango_ = rango;
+  cursor_.reset();
+  Recalcular();
+}
+
+void ModeloHistorial::FijarTamano(int ancho, int alto) {
+  ancho_ = ancho;
+  alto_ = alto;
+  Recalcular();
+}
+
+Rectangulo ModeloHistorial::Area() const {
+  return {kMargenIzquierdo, kMargenSuperior, ancho_ - kMargenIzquierdo - kMargenDerecho,
+          alto_ - kMargenSuperior - kMargenInferior};
+}
+
+void ModeloHistorial::Recalcular() {
+  const plataforma::FechaHora ahora = reloj_->Ahora();
+  hasta_ = MinutoDe(ahora);
+  // A journal line later than the clock (the clock set back since) still shows.
+  for (const Serie* s : {&historial_.compra, &historial_.venta})
+    if (!s->empty()) hasta_ = std::max(hasta_, s->back().minuto);
+  switch (rango_) {
+    case Rango::Hoy:
+      desde_ = MinutoDe({ahora.anio, ahora.mes, ahora.dia, 0, 0, 0});
+      break;
+    case Rango::Semana:
+      desde_ = hasta_ - 7 * 1440;
+      break;
+    case Rango::Mes:
+      desde_ = hasta_ - 30 * 1440;
+      break;
+    case Rango::Todo:
+      desde_ = hasta_;
+      for (const Serie* s : {&historial_.compra, &historial_.venta})
+        if (!s->empty()) desde_ = std::min(desde_, s->front().minuto);
+      break;
+  }
+  // At least an hour across, so that a single change still has a width.
+  desde_ = std::min(desde_, hasta_ - 60);
+  const int columnas = std::max(1, Area().ancho);
+  puntosCompra_ = PuntosVisibles(historial_.compra, desde_, hasta_, columnas);
+  puntosVenta_ = PuntosVisibles(historial_.venta, desde_, hasta_, columnas);
+}
+
+bool ModeloHistorial::FijarCursor(std::optional<int64_t> minuto) {
+  if (cursor_ == minuto) return false;
+  cursor_ = minuto;
+  return true;
+}
+
+bool ModeloHistorial::PunteroEn(int x, int y) {
+  if (!Area().Contiene(x, y)) return FijarCursor(std::nullopt);
+  return FijarCursor(MinutoEnX(x));
+}
+
+bool ModeloHistorial::Mover(Tecla tecla) {
+  std::optional<int64_t> destino;
+  switch (tecla) {
+    case Tecla::Derecha:
+      destino = cursor_ ? CambioSiguiente(*cursor_).value_or(hasta_) : desde_;
+      break;
+    case Tecla::Izquierda:
+      destino = cursor_ ? CambioAnterior(*cursor_).value_or(desde_) : hasta_;
+      break;
+    case Tecla::Inicio:
+      destino = desde_;
+      break;
+    case Tecla::Fin:
+      destino = hasta_;
+      break;
+  }
+  return FijarCursor(destino);
+}
+
+int64_t ModeloHistorial::MinutoEnX(int x) const {
+  const Rectangulo a = Area();
+  const int ancho = std::max(1, a.ancho);
+  const int64_t dx = std::clamp(x - a.x, 0, ancho);
+  return desde_ + (dx * (hasta_ - desde_) + ancho / 2) / ancho;
+}
+
+std::optional<int64_t> ModeloHistorial::CambioSiguiente(int64_t minuto) const {
+  std::optional<int64_t> r;
+  for (const Serie* s : {&historial_.compra, &historial_.venta}) {
+    const auto it = Despues(*s, minuto);
+    if (it != s->end() && it->minuto <= hasta_ && (!r || it->minuto < *r)) r = it->minuto;
+  }
+  return r;
+}
+
+std::optional<int64_t> ModeloHistorial::CambioAnterior(int64_t minuto) const {
+  std::optional<int64_t> r;
+  for (const Serie* s : {&historial_.compra, &historial_.venta}) {
+    auto it = std::lower_bound(s->begin(), s->end(), minuto,
+                               [](const Escalon& e, int64_t m) { return e.minuto < m; });
+    if (it != s->begin() && std::prev(it)->minuto >= desde_ && (!r || std::prev(it)->minuto > *r))
+      r = std::prev(it)->minuto;
+  }
+  return r;
+}
+
+std::u16string ModeloHistorial::TextoEn(int64_t minuto) const {
+  return TextoFechaHora(minuto) + u"   COMPRA " + TextoPrecio(ValorEn(historial_.compra, minuto)) +
+         u"   VENTA " + TextoPrecio(ValorEn(historial_.venta, minuto));
+}
+
+std::u16string ModeloHistorial::Lectura() const {
+  return cursor_ ? TextoEn(*cursor_) : std::u16string();
+}
+
+std::u16string ModeloHistorial::Nota() const {
+  if (!fallo_.empty()) return u"No se pudo leer el diario: " + fallo_;
+  if (historial_.compra.empty() && historial_.venta.empty())
+    return u"El diario no tiene cambios de precio anotados.";
+  if (historial_.omitidas == 1)
+    return u"Se omitió 1 línea del diario que no es un cambio de precio.";
+  if (historial_.omitidas > 1)
+    return u"Se omitieron " + plataforma::Numero(historial_.omitidas) +
+           u" líneas del diario que no son cambios de precio.";
+  return {};
+}
+
+std::u16string ModeloHistorial::Descripcion() const {
+  if (historial_.compra.empty() && historial_.venta.empty() && !fallo_.empty())
+    return u"No se pudo leer el diario.";
+  return u"Del " + TextoFechaHora(desde_) + u" al " + TextoFechaHora(hasta_) + u". " +
+         DescribirSerie(u"Compra", historial_.compra, desde_, hasta_) + u" " +
+         DescribirSerie(u"Venta", historial_.venta, desde_, hasta_);
+}
+
+Exportacion ModeloHistorial::ExportacionDe(FormatoExportacion formato) const {
+  const bool png = formato == FormatoExportacion::Png;
+  const auto f = FechaDeMinuto(hasta_);
+  return {png ? u"Exportar PNG" : u"Exportar CSV",
+          png ? u"Imagen PNG (*.png)" : u"Valores separados por comas (*.csv)",
+          u"historial-" + plataforma::Numero(f.anio) + Dos(f.mes) + Dos(f.dia) +
+              (png ? u".png" : u".csv")};
+}
+
+bool ModeloHistorial::ExportarCsv(const std::u16string& ruta) const {
+  return plataforma::ReemplazarArchivo(ruta, TextoCsv(historial_, desde_, hasta_));
+}
+
+std::u16string ModeloHistorial::TextoFalloExportacion(std::u16string_view ruta) {
+  return u"No se pudo escribir " + std::u16string(ruta) + u".";
+}
+
+}  // namespace nucleo::presentacion

@@ -1,0 +1,48 @@
+// The history model over a small journal, for the model's and the chart's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cotizador/nucleo/presentacion/ModeloHistorial.h"
+#include "dobles.h"
+#include "entorno.h"
+
+inline int64_t M(int a, int mes, int d, int h, int min) {
+  return nucleo::MinutoDe({a, mes, d, h, min, 0});
+}
+
+// Two weeks of changes, a line written by hand among them, both time separators.
+inline constexpr char kDiario[] =
+    "28/02 09:00 COMPRA 0 -> 1000\r\n"
+    "28/02 09:00 VENTA 0 -> 1040\r\n"
+    "10/03 12:30 VENTA 1040 -> 1050\r\n"
+    "revisar la venta del lunes\r\n"
+    "14/03 09.15 COMPRA 1000 -> 1010\r\n"
+    "14/03 10:05 VENTA 1050 -> 1060\r\n"
+    "14/03 10:05 COMPRA 1010 -> 1020\r\n";
+
+// The journal handed over as the main window hands its bytes; no file is at the path,
+// so the lines' year comes from the clock (14/03/2025 10:25 unless a test moves it). A
+// chart of 720 by 300.
+class HistorialPrueba : public ::testing::Test {
+ protected:
+  std::unique_ptr<nucleo::presentacion::ModeloHistorial> Abrir(
+      nucleo::presentacion::Rango rango = nucleo::presentacion::Rango::Hoy) {
+    auto m = std::make_unique<nucleo::presentacion::ModeloHistorial>(
+        (entorno.Raiz() / "sin-memo.txt").u16string(), reloj);
+    m->TomarBytesDe([this]() -> std::optional<std::string_view> { return diario; });
+    m->FijarTamano(720, 300);
+    m->FijarRango(rango);
+    m->Recargar();
+    return m;
+  }
+
+  EntornoTemporal entorno;
+  std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
+  std::string diario = kDiario;
+};
