@@ -15,9 +15,10 @@ PERMITIDAS = {
     'red': {'plataforma'},
     'recursos': set(),
     'cotizador/nucleo': {'comun', 'plataforma'},
+    'cotizador/nucleo/presentacion': {'cotizador/nucleo', 'comun', 'plataforma'},
     'cotizador/http': {'cotizador/nucleo', 'red', 'comun', 'plataforma'},
-    'cotizador': {'cotizador/nucleo', 'cotizador/http', 'red', 'comun', 'plataforma',
-                  'recursos'},
+    'cotizador': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'red',
+                  'comun', 'plataforma', 'recursos'},
     # Tools built beside the window for people to look at what it draws.
     'cotizador/herramientas': {'cotizador', 'cotizador/nucleo'},
     'cotizador/win': {'cotizador/nucleo', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
