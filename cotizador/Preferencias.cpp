@@ -1,6 +1,7 @@
 #include "cotizador/Preferencias.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -8,128 +9,78 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QUrl>
 #include <QVBoxLayout>
 
-#include "plataforma/almacen_registro.h"
-#include "plataforma/archivos.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
 
-using nucleo::AjustesAviso;
-using nucleo::DireccionDelEntorno;
-using nucleo::DireccionGuardada;
-using nucleo::GuardarAjustesAviso;
-using nucleo::GuardarDireccion;
-using nucleo::GuardarMinutosRefresco;
-using nucleo::GuardarSeguirEnBandeja;
-using nucleo::LeerAjustesAviso;
-using nucleo::LeerMinutosRefresco;
-using nucleo::LeerSeguirEnBandeja;
-using nucleo::NivelesDesdeTexto;
-using nucleo::TextoNiveles;
-using nucleo::TextoUmbral;
-using nucleo::UmbralDesdeTexto;
+using nucleo::presentacion::ColorError;
+using nucleo::presentacion::Control;
+using nucleo::presentacion::FilaPreferencias;
 
 namespace {
 
-// Only addresses the page fetch can follow: http or https with a host.
-bool DireccionValida(const QString& texto) {
-  const QUrl url(texto, QUrl::StrictMode);
-  const QString esquema = url.scheme().toLower();
-  return url.isValid() && (esquema == QLatin1String("https") || esquema == QLatin1String("http")) &&
-         !url.host().isEmpty();
+QString Q(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
 
-std::optional<plataforma::ProgramaInicio> InicioDeCambiolo() {
-  if (!plataforma::InicioSesionDisponible()) return std::nullopt;
-  // The installed entry's id (recursos/linux/cambiolo.desktop), so that desktops take
-  // the autostart entry for the same program.
-  return plataforma::ProgramaInicio{u"cambiolo", u"Cambiolo",
-                                    u"Cotización del dólar: compra y venta",
-                                    plataforma::RutaPrograma()};
-}
-
 TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent,
                              OpcionesPreferencias opciones)
-    : QDialog(parent), almacen_(almacen), opciones_(std::move(opciones)) {
-  setWindowTitle(QStringLiteral("Preferencias"));
+    : QDialog(parent), modelo_(almacen, std::move(opciones)) {
+  setWindowTitle(Q(nucleo::presentacion::kTituloPreferencias));
   setObjectName(QStringLiteral("Preferencias"));
-  const AjustesAviso ajustes = LeerAjustesAviso(almacen_);
+  const auto& campos = modelo_.campos;
 
-  edDireccion = new QLineEdit(QString::fromStdU16String(DireccionGuardada(almacen_)), this);
-  edDireccion->setPlaceholderText(QStringLiteral("la de fábrica"));
-  edDireccion->setMinimumWidth(320);
+  // Made in the order the focus goes through them.
+  edDireccion = new QLineEdit(Q(campos.direccion), this);
+  edDireccion->setMinimumWidth(nucleo::presentacion::kAnchoMinimoDireccion);
   lbEntorno = new QLabel(this);
   lbEntorno->setWordWrap(true);
-  if (const auto url = DireccionDelEntorno()) {
-    lbEntorno->setText(QStringLiteral("Mientras CAMBIOLO_URL esté definida se usa %1.")
-                           .arg(QString::fromStdU16String(*url)));
-    lbEntorno->setTextFormat(Qt::PlainText);
-  } else {
-    lbEntorno->hide();
-  }
-
-  chkAvisos =
-      new QCheckBox(QStringLiteral("Avisar en el escritorio cuando cambie un precio"), this);
-  chkAvisos->setChecked(ajustes.activo);
-  // A text field, not a spin box: a spin box reads the number in the language the
-  // program runs in, where "1,5" may be fifteen. The alerts write a decimal comma, so
-  // the field shows one and takes a comma or a point alike.
-  edUmbral = new QLineEdit(QString::fromStdU16String(TextoUmbral(ajustes.umbralDecimas)), this);
-  edUmbral->setPlaceholderText(QStringLiteral("cualquier cambio"));
-  edNiveles = new QLineEdit(QString::fromStdU16String(TextoNiveles(ajustes.niveles)), this);
-  edNiveles->setPlaceholderText(QStringLiteral("por ejemplo 1000;1100"));
-  for (QWidget* w : {edUmbral, edNiveles}) {
-    w->setEnabled(ajustes.activo);
-    connect(chkAvisos, &QCheckBox::toggled, w, &QWidget::setEnabled);
-  }
-
+  lbEntorno->setTextFormat(Qt::PlainText);
+  chkAvisos = new QCheckBox(this);
+  chkAvisos->setChecked(campos.avisos);
+  // Text fields, not a spin box: a spin box reads the number in the language the
+  // program runs in, where "1,5" may be fifteen.
+  edUmbral = new QLineEdit(Q(campos.umbral), this);
+  edNiveles = new QLineEdit(Q(campos.niveles), this);
   cbPeriodo = new QComboBox(this);
-  const int minutos = LeerMinutosRefresco(almacen_);
   for (int m : nucleo::kMinutosRefresco) {
-    cbPeriodo->addItem(m == 1 ? QStringLiteral("1 minuto") : QStringLiteral("%1 minutos").arg(m),
-                       m);
-    if (m == minutos) cbPeriodo->setCurrentIndex(cbPeriodo->count() - 1);
+    cbPeriodo->addItem(Q(nucleo::presentacion::TextoPeriodo(m)), m);
+    if (m == campos.minutos) cbPeriodo->setCurrentIndex(cbPeriodo->count() - 1);
   }
-
-  chkInicioSesion = new QCheckBox(QStringLiteral("Iniciar con la sesión"), this);
-  if (opciones_.inicio) {
-    chkInicioSesion->setChecked(plataforma::IniciaConSesion(*opciones_.inicio));
-  } else {
-    chkInicioSesion->setEnabled(false);
-    chkInicioSesion->setText(QStringLiteral("Iniciar con la sesión (no disponible aquí)"));
-  }
-  chkSeguirEnBandeja = new QCheckBox(QStringLiteral("Al cerrar, seguir en la bandeja"), this);
-  chkSeguirEnBandeja->setChecked(LeerSeguirEnBandeja(almacen_));
-  if (!opciones_.hayBandeja) {
-    // Kept as stored, for a desktop with a tray; here closing ends the program.
-    chkSeguirEnBandeja->setEnabled(false);
-    chkSeguirEnBandeja->setText(
-        QStringLiteral("Al cerrar, seguir en la bandeja (este escritorio no tiene bandeja)"));
-  }
+  chkInicioSesion = new QCheckBox(this);
+  chkInicioSesion->setChecked(campos.inicioSesion);
+  chkSeguirEnBandeja = new QCheckBox(this);
+  chkSeguirEnBandeja->setChecked(campos.seguirEnBandeja);
 
   lbError = new QLabel(this);
-  // Dark red on a light theme, light red on a dark one: readable on either.
-  const bool temaOscuro = palette().color(QPalette::Window).lightness() < 128;
-  lbError->setStyleSheet(temaOscuro ? QStringLiteral("color: #ff8a80;")
-                                    : QStringLiteral("color: #b00000;"));
+  const QColor error(ColorError(palette().color(QPalette::Window).rgb() & 0xFFFFFF));
+  lbError->setStyleSheet(QStringLiteral("color: %1;").arg(error.name()));
   lbError->setWordWrap(true);
   lbError->setTextFormat(Qt::PlainText);
   lbError->hide();
 
   auto* formulario = new QFormLayout;
-  formulario->addRow(QStringLiteral("Página de la cotización:"), edDireccion);
-  formulario->addRow(QString(), lbEntorno);
-  formulario->addRow(QStringLiteral("Actualizar cada:"), cbPeriodo);
-  formulario->addRow(chkAvisos);
-  formulario->addRow(QStringLiteral("Solo si se mueve al menos (%):"), edUmbral);
-  formulario->addRow(QStringLiteral("o si cruza los precios:"), edNiveles);
-  formulario->addRow(chkInicioSesion);
-  formulario->addRow(chkSeguirEnBandeja);
+  for (const FilaPreferencias& f : modelo_.Filas()) {
+    QWidget* w = Widget(f.control);
+    if (auto* caja = qobject_cast<QCheckBox*>(w)) caja->setText(Q(f.texto));
+    if (auto* nota = qobject_cast<QLabel*>(w)) nota->setText(Q(f.texto));
+    if (auto* campo = qobject_cast<QLineEdit*>(w)) campo->setPlaceholderText(Q(f.indicacion));
+    if (!f.nombreAccesible.empty()) w->setAccessibleName(Q(f.nombreAccesible));
+    if (!f.descripcionAccesible.empty()) w->setAccessibleDescription(Q(f.descripcionAccesible));
+    if (!f.consejo.empty()) w->setToolTip(Q(f.consejo));
+    w->setEnabled(modelo_.Activo(f.control));
+    if (!f.visible) w->hide();
+    if (f.todoElAncho)
+      formulario->addRow(w);
+    else
+      formulario->addRow(Q(f.etiqueta), w);
+  }
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Aceptar"));
-  botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+  botones->button(QDialogButtonBox::Ok)->setText(Q(nucleo::presentacion::kTextoAceptar));
+  botones->button(QDialogButtonBox::Cancel)->setText(Q(nucleo::presentacion::kTextoCancelar));
+  botones->setAccessibleName(Q(nucleo::presentacion::kNombreBotonesPreferencias));
   connect(botones, &QDialogButtonBox::accepted, this, &TPreferencias::accept);
   connect(botones, &QDialogButtonBox::rejected, this, &TPreferencias::reject);
   auto* todo = new QVBoxLayout(this);
@@ -137,18 +88,45 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   todo->addWidget(lbError);
   todo->addWidget(botones);
 
-  // The fields' own names, as their labels in the form say them.
-  botones->setAccessibleName(QStringLiteral("Aceptar o cancelar"));
-  edDireccion->setAccessibleName(QStringLiteral("Página de la cotización"));
-  edDireccion->setAccessibleDescription(QStringLiteral("Vacía: la dirección de fábrica"));
-  edUmbral->setAccessibleName(QStringLiteral("Movimiento mínimo en porcentaje"));
-  edUmbral->setAccessibleDescription(QStringLiteral("Vacío o 0: cualquier cambio avisa"));
-  edNiveles->setAccessibleName(QStringLiteral("Precios cuyo cruce avisa"));
-  edNiveles->setAccessibleDescription(QStringLiteral("Números enteros separados por punto y coma"));
-  cbPeriodo->setAccessibleName(QStringLiteral("Minutos entre actualizaciones"));
-  if (opciones_.inicio)
-    chkInicioSesion->setToolTip(
-        QString::fromStdU16String(plataforma::UbicacionInicioSesion(*opciones_.inicio)));
+  // Every edit goes to the model as it is made.
+  connect(edDireccion, &QLineEdit::textChanged, this,
+          [this](const QString& t) { modelo_.campos.direccion = t.toStdU16String(); });
+  connect(chkAvisos, &QCheckBox::toggled, this, [this](bool activo) {
+    modelo_.campos.avisos = activo;
+    for (Control c : {Control::Umbral, Control::Niveles}) Widget(c)->setEnabled(modelo_.Activo(c));
+  });
+  connect(edUmbral, &QLineEdit::textChanged, this,
+          [this](const QString& t) { modelo_.campos.umbral = t.toStdU16String(); });
+  connect(edNiveles, &QLineEdit::textChanged, this,
+          [this](const QString& t) { modelo_.campos.niveles = t.toStdU16String(); });
+  connect(cbPeriodo, &QComboBox::currentIndexChanged, this,
+          [this] { modelo_.campos.minutos = cbPeriodo->currentData().toInt(); });
+  connect(chkInicioSesion, &QCheckBox::toggled, this,
+          [this](bool si) { modelo_.campos.inicioSesion = si; });
+  connect(chkSeguirEnBandeja, &QCheckBox::toggled, this,
+          [this](bool si) { modelo_.campos.seguirEnBandeja = si; });
+}
+
+QWidget* TPreferencias::Widget(Control control) const {
+  switch (control) {
+    case Control::Direccion:
+      return edDireccion;
+    case Control::Entorno:
+      return lbEntorno;
+    case Control::Periodo:
+      return cbPeriodo;
+    case Control::Avisos:
+      return chkAvisos;
+    case Control::Umbral:
+      return edUmbral;
+    case Control::Niveles:
+      return edNiveles;
+    case Control::InicioSesion:
+      return chkInicioSesion;
+    case Control::SeguirEnBandeja:
+      return chkSeguirEnBandeja;
+  }
+  return nullptr;
 }
 
 void TPreferencias::Crecer() {
@@ -165,56 +143,13 @@ void TPreferencias::showEvent(QShowEvent* e) {
 }
 
 void TPreferencias::accept() {
-  auto fallo = [this](const QString& texto) {
-    lbError->setText(texto);
-    lbError->show();
-    Crecer();
-  };
-  const QString direccion = edDireccion->text().trimmed();
-  if (!direccion.isEmpty() && !DireccionValida(direccion)) {
-    fallo(QStringLiteral("La dirección debe empezar con https:// (o http://) y nombrar un sitio."));
-    edDireccion->setFocus();
+  const auto error = modelo_.Aceptar();
+  if (!error) {
+    QDialog::accept();
     return;
   }
-  const auto umbral = UmbralDesdeTexto(edUmbral->text().toStdU16String());
-  if (!umbral) {
-    fallo(QStringLiteral(
-        "El movimiento mínimo es un porcentaje de 0 a 100, con coma o punto decimal (por "
-        "ejemplo 1,5)."));
-    edUmbral->setFocus();
-    return;
-  }
-  const auto niveles = NivelesDesdeTexto(edNiveles->text().toStdU16String());
-  if (!niveles) {
-    fallo(QStringLiteral("Los precios se escriben como números enteros separados por ';'."));
-    edNiveles->setFocus();
-    return;
-  }
-  AjustesAviso ajustes;
-  ajustes.activo = chkAvisos->isChecked();
-  ajustes.umbralDecimas = *umbral;
-  ajustes.niveles = *niveles;
-  try {
-    GuardarDireccion(almacen_, direccion.toStdU16String());
-    GuardarAjustesAviso(almacen_, ajustes);
-    GuardarMinutosRefresco(almacen_, cbPeriodo->currentData().toInt());
-    if (chkSeguirEnBandeja->isEnabled())
-      GuardarSeguirEnBandeja(almacen_, chkSeguirEnBandeja->isChecked());
-  } catch (const std::exception& e) {
-    fallo(QStringLiteral("No se pudieron guardar las preferencias: %1")
-              .arg(QString::fromUtf8(e.what())));
-    return;
-  }
-  // Only a change touches the entry: one the user edited by hand stays as it is.
-  if (opciones_.inicio &&
-      chkInicioSesion->isChecked() != plataforma::IniciaConSesion(*opciones_.inicio)) {
-    try {
-      plataforma::FijarInicioConSesion(*opciones_.inicio, chkInicioSesion->isChecked());
-    } catch (const std::exception& e) {
-      fallo(QStringLiteral("No se pudo cambiar el inicio con la sesión: %1")
-                .arg(QString::fromUtf8(e.what())));
-      return;
-    }
-  }
-  QDialog::accept();
+  lbError->setText(Q(error->texto));
+  lbError->show();
+  Crecer();
+  if (error->campo) Widget(*error->campo)->setFocus();
 }

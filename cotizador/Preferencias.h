@@ -1,16 +1,13 @@
 // The settings a user changes without rebuilding: the quote page address, how often it
 // is fetched, the change alerts and what closing the window does, kept in the
 // application store; and whether the program starts with the session, kept where the
-// desktop looks for that.
+// desktop looks for that. The dialog's Qt front: its rows, texts, checks and saving
+// are the core's (ModeloPreferencias); this builds the widgets and forwards the edits.
 #pragma once
 
 #include <QDialog>
-#include <optional>
-#include <string>
 
-#include "cotizador/nucleo/ReglasAviso.h"
-#include "cotizador/nucleo/ValoresAlmacen.h"
-#include "plataforma/inicio_sesion.h"
+#include "cotizador/nucleo/presentacion/ModeloPreferencias.h"
 
 namespace plataforma {
 class AlmacenRegistro;
@@ -20,17 +17,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
-// What the dialog offers beyond the store depends on the desktop it runs on.
-struct OpcionesPreferencias {
-  // A tray is there to come back from: "Al cerrar, seguir en la bandeja" can work.
-  bool hayBandeja = false;
-  // What starts with the session; none: the option is not offered here.
-  std::optional<plataforma::ProgramaInicio> inicio;
-};
-
-// This program as the session would start it: the installed desktop entry's id and the
-// running program file.
-std::optional<plataforma::ProgramaInicio> InicioDeCambiolo();
+using nucleo::presentacion::InicioDeCambiolo;
+using nucleo::presentacion::OpcionesPreferencias;
 
 class TPreferencias : public QDialog {
   Q_OBJECT
@@ -49,8 +37,8 @@ class TPreferencias : public QDialog {
   QLabel* lbError = nullptr;
 
  public slots:
-  // Checks and stores what the fields hold; the dialog stays open, saying what is
-  // wrong, when a field cannot be taken or the store cannot be written.
+  // Hands what the fields hold to the model to check and store; the dialog stays open,
+  // saying what is wrong, when a field cannot be taken or the store cannot be written.
   void accept() override;
 
  protected:
@@ -59,7 +47,8 @@ class TPreferencias : public QDialog {
  private:
   // Grows the dialog to what its texts need at its width.
   void Crecer();
+  // The widget that shows `control`.
+  QWidget* Widget(nucleo::presentacion::Control control) const;
 
-  plataforma::AlmacenRegistro& almacen_;
-  OpcionesPreferencias opciones_;
+  nucleo::presentacion::ModeloPreferencias modelo_;
 };

@@ -6,35 +6,29 @@
 #include <string_view>
 #include <vector>
 
+#include "plataforma/direccion_http.h"
+
 namespace red {
 
 struct RespuestaHTTP;
 
-struct DireccionHTTP {
-  bool tls = false;
-  std::string host;  // as written; an IPv6 literal keeps its brackets
-  uint16_t puerto = 0;
-  bool puertoPorDefecto = true;  // 80 for http, 443 for https
-  std::string ruta;              // path and query as they go on the request line, never empty
+// The address rule is the program's one (plataforma/direccion_http.h), which the
+// preferences dialog checks with too.
+using plataforma::DireccionHTTP;
+using plataforma::UsaTLS;
 
-  // The host without the brackets of an IPv6 literal: for name resolution, the
-  // server name sent in the TLS handshake and the certificate check.
-  std::string HostSinCorchetes() const;
-};
-
-// TLS is chosen when the first five characters of the address, upper-cased, are "HTTPS".
-bool UsaTLS(std::string_view direccion);
-
-// Splits an absolute http or https address; raises ErrorDireccionHTTP for any other.
-// The fragment is dropped; bytes that cannot stand on a request line (controls,
-// blanks, non-ASCII) are percent-encoded.
+// Splits an absolute http or https address; raises ErrorDireccionHTTP, saying why, for
+// any other, and for one that cannot go on a request line as written (a blank, a
+// control, a malformed percent escape, an empty label in the host name).
 DireccionHTTP AnalizarDireccion(std::string_view direccion);
 
 // The Host value: the host, with ":" and the port only when the port is not the
 // scheme's default.
 std::string CabeceraHost(const DireccionHTTP& direccion);
 
-// `referencia` (a Location value) resolved against `base` as URI references are.
+// `referencia` (a Location value) resolved against `base` as URI references are. A
+// server may write blanks, non-ASCII text or a lone "%" into it as they are: those are
+// percent-encoded first, as browsers do, so that such a redirect is still followed.
 std::string ResolverReferencia(std::string_view base, std::string_view referencia);
 
 // The GET request, byte for byte; `cookies` ("a=1; b=2") gives a Cookie header when

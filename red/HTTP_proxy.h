@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/direccion_http.h"
+
 namespace red {
 
-struct DireccionHTTP;
+using plataforma::DireccionHTTP;
 
 struct ProxyHTTP {
   std::string host;  // as written; an IPv6 literal keeps its brackets

@@ -37,8 +37,8 @@ TEST(DireccionHTTP, HostPuertoYRuta) {
       {"Https://h:8443/p?q=1", true, "h:8443", 8443, "/p?q=1"},
       {"http://h:/", false, "h", 80, "/"},
       {"http://h?x=1", false, "h", 80, "/?x=1"},
-      {"http://h/a b#frag", false, "h", 80, "/a%20b"},
-      {"http://h/\xC3\xB1?v=\x7F", false, "h", 80, "/%C3%B1?v=%7F"},
+      {"http://h/a%20b#frag", false, "h", 80, "/a%20b"},
+      {"http://h/\xC3\xB1?v=\xE2\x82\xAC", false, "h", 80, "/%C3%B1?v=%E2%82%AC"},
       {"http://usuario:clave@h:81/", false, "h:81", 81, "/"},
       {"http://[::1]:8080/", false, "[::1]:8080", 8080, "/"},
       {"https://[::1]/", true, "[::1]", 443, "/"},
@@ -55,11 +55,21 @@ TEST(DireccionHTTP, HostPuertoYRuta) {
 }
 
 TEST(DireccionHTTP, RechazaLoQueNoEsUnaDireccionHttp) {
-  for (const char* d : {"", "ftp://h/", "mailto:a@b", "httpsx://h/", "http:/h", "http:///x",
-                        "http://h:0/", "http://h:65536/", "http://h:8o/", "http://h\r\nX: y/",
-                        "http://h h/", "http://[::1/", "http://[zz]/"}) {
+  for (const char* d :
+       {"", "ftp://h/", "mailto:a@b", "httpsx://h/", "http:/h", "http:///x", "http://h:0/",
+        "http://h:65536/", "http://h:8o/", "http://h\r\nX: y/", "http://h h/", "http://[::1/",
+        "http://[zz]/", "http://h/a b", "http://h/%zz", "http://h..x/", "http://h/?v=\x7F"}) {
     SCOPED_TRACE(d);
     EXPECT_THROW(AnalizarDireccion(d), ErrorDireccionHTTP);
+  }
+  // The failure says why, naming the address without its user part.
+  try {
+    AnalizarDireccion("https://usuario:clave@ejemplo.com/a b");
+    ADD_FAILURE() << "taken";
+  } catch (const ErrorDireccionHTTP& e) {
+    EXPECT_STREQ(e.what(),
+                 "Invalid address \"https://ejemplo.com/a b\": a blank or control character in "
+                 "the path.");
   }
 }
 
@@ -119,6 +129,9 @@ TEST(DireccionHTTP, ResuelveReferencias) {
   for (const auto& [referencia, esperada] : casos)
     EXPECT_EQ(ResolverReferencia(base, referencia), esperada) << referencia;
   EXPECT_EQ(ResolverReferencia("http://h", "x"), "http://h/x");
+  // A Location a server wrote carelessly is still followed, encoded as a browser would.
+  EXPECT_EQ(ResolverReferencia("http://h/a/b", "c d/%zz"), "http://h/a/c%20d/%25zz");
+  EXPECT_EQ(AnalizarDireccion(ResolverReferencia("http://h/", "/\xC3\xB1 x")).ruta, "/%C3%B1%20x");
 }
 
 struct CasoCookie {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "cotizador/nucleo/MotivoFallo.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
 #include "entorno.h"
+#include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
 #include "servidor_prueba.h"
 #include "zocalos.h"
@@ -103,6 +105,32 @@ TEST_F(ObtencionHttp, CadaFalloLlegaConSuClaseYSuDetalle) {
 
   bueno.Encolar(RespuestaHttp(200, "OK", {}, "cotizacion"));
   EXPECT_EQ(Obtener(bueno.Direccion()).pagina, u"cotizacion");
+}
+
+// An address that cannot go on a request line as written, from the environment or from
+// the store, fails as an invalid address saying why, and nothing reaches the server.
+TEST_F(ObtencionHttp, UnaDireccionQueNoSePuedePedirNoLlegaAlServidor) {
+  ServidorPrueba s;
+  s.ServirSiempre("no debe llegar");
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+  const std::string puerto = s.Direccion().substr(std::string("http://127.0.0.1").size());
+  const std::pair<std::string, const char*> casos[] = {
+      {s.Direccion("/a b"), "a blank or control character in the path"},
+      {s.Direccion("/%zz"), "a malformed percent escape in the path"},
+      {"http://127.0..0.1" + puerto, "an empty label in the host name"},
+  };
+  for (const auto& [mala, motivo] : casos) {
+    for (const bool delEntorno : {true, false}) {
+      SCOPED_TRACE(mala + (delEntorno ? " (CAMBIOLO_URL)" : " (URL)"));
+      entorno_.Fijar("CAMBIOLO_URL", delEntorno ? std::optional(mala) : std::nullopt);
+      almacen.EscribirTexto(u"", u"URL", delEntorno ? u"" : plataforma::DesdeUtf8(mala));
+      const Resultado r = Obtener(plataforma::Utf8(nucleo::DireccionCotizacion(&almacen)));
+      EXPECT_EQ(r.fallo.motivo, MotivoFallo::DireccionInvalida) << r.detalle;
+      EXPECT_NE(r.detalle.find(std::string(motivo) + "."), std::string::npos) << r.detalle;
+    }
+  }
+  EXPECT_EQ(s.Conexiones().size(), 0u);
 }
 
 // A proxy that refuses the tunnel, or is not there: the sentence names the proxy, never

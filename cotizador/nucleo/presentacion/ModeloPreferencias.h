@@ -1,0 +1,117 @@
+// The preferences dialog without a toolkit: its rows and every text it shows, the values
+// its fields start with (from the application store and the session's entry), the
+// checks of what the user typed with their messages, and the saving. A window builds
+// its controls from Filas(), keeps `campos` up to date as the user edits, and shows the
+// message Aceptar() answers; it decides nothing itself.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plataforma/inicio_sesion.h"
+
+namespace plataforma {
+class AlmacenRegistro;
+}
+
+namespace nucleo::presentacion {
+
+// What the dialog offers beyond the store depends on the desktop it runs on.
+struct OpcionesPreferencias {
+  // A tray is there to come back from: "Al cerrar, seguir en la bandeja" can work.
+  bool hayBandeja = false;
+  // What starts with the session; none: the option is not offered here.
+  std::optional<plataforma::ProgramaInicio> inicio;
+};
+
+// This program as the session would start it: the installed desktop entry's id and the
+// running program file; nothing where the system cannot start programs with the
+// session from here.
+std::optional<plataforma::ProgramaInicio> InicioDeCambiolo();
+
+inline constexpr std::u16string_view kTituloPreferencias = u"Preferencias";
+inline constexpr std::u16string_view kTextoAceptar = u"Aceptar";
+inline constexpr std::u16string_view kTextoCancelar = u"Cancelar";
+inline constexpr std::u16string_view kNombreBotonesPreferencias = u"Aceptar o cancelar";
+// The address field's least width, in 96-DPI pixels: a usual address fits.
+inline constexpr int kAnchoMinimoDireccion = 320;
+
+// The dialog's controls.
+enum class Control {
+  Direccion,        // text: the quote page address
+  Entorno,          // note: $CAMBIOLO_URL overrides the address
+  Periodo,          // list: minutes between refreshes
+  Avisos,           // box: desktop alerts on a change
+  Umbral,           // text: the least move, in %
+  Niveles,          // text: prices whose crossing alerts
+  InicioSesion,     // box: start with the session
+  SeguirEnBandeja,  // box: closing leaves the program in the tray
+};
+
+// One row of the dialog's form, as Filas() gives them top to bottom.
+struct FilaPreferencias {
+  Control control = Control::Direccion;
+  std::u16string etiqueta;    // in the form's label column; empty: nothing there
+  bool todoElAncho = false;   // across both columns: a box, which its own text names
+  std::u16string texto;       // a box's or the note's own text
+  std::u16string indicacion;  // what an empty text field shows
+  std::u16string nombreAccesible, descripcionAccesible;
+  std::u16string consejo;  // tooltip
+  bool visible = true;
+};
+
+// The fields' values, as the dialog shows them.
+struct CamposPreferencias {
+  std::u16string direccion;  // the stored address; empty: the build's
+  bool avisos = true;
+  std::u16string umbral;   // "1,5"; empty: any change
+  std::u16string niveles;  // "1000;1100"
+  int minutos = 1;         // one of nucleo::kMinutosRefresco
+  bool inicioSesion = false;
+  bool seguirEnBandeja = false;
+  bool operator==(const CamposPreferencias&) const = default;
+};
+
+// "1 minuto", "5 minutos": how the list names a period.
+std::u16string TextoPeriodo(int minutos);
+
+// The error text's colour (0xRRGGBB) on a dialog filled with `fondo`: dark red on a
+// light fill, light red on a dark one, so that it reads under either theme.
+uint32_t ColorError(uint32_t fondo);
+
+// What the dialog could not take, or could not save.
+struct ErrorPreferencias {
+  std::optional<Control> campo;  // the field to go back to; none when saving failed
+  std::u16string texto;
+  bool operator==(const ErrorPreferencias&) const = default;
+};
+
+class ModeloPreferencias {
+ public:
+  // Reads the store, whether the session entry is there, and $CAMBIOLO_URL.
+  ModeloPreferencias(plataforma::AlmacenRegistro& almacen, OpcionesPreferencias opciones);
+
+  // What the fields hold; the window writes each edit here.
+  CamposPreferencias campos;
+
+  // The rows, top to bottom, with their texts as they are now.
+  std::vector<FilaPreferencias> Filas() const;
+  // Whether a control takes input now: the alert rules wait for the alerts to be on,
+  // and an option this desktop cannot give is shown, disabled.
+  bool Activo(Control control) const;
+
+  // Checks the fields and, when each can be taken, stores them and adds or removes the
+  // session entry (only when that changed: one edited by hand stays as it is). Nothing
+  // when all went well; else what to show, with the field at fault.
+  std::optional<ErrorPreferencias> Aceptar();
+
+ private:
+  plataforma::AlmacenRegistro& almacen_;
+  OpcionesPreferencias opciones_;
+  std::optional<std::u16string> entorno_;  // $CAMBIOLO_URL when the dialog opened
+};
+
+}  // namespace nucleo::presentacion
