@@ -164,6 +164,8 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
         if (historial) menu_->addAction(historial);
         break;
       case pr::Accion::AcercaDe:
+      case pr::Accion::Copiar:
+      case pr::Accion::SeleccionarTodo:
         break;
     }
   }
@@ -171,7 +173,7 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
   // Shown even when no tray is there yet: the toolkit adds the icon once one appears.
   icono_ = new QSystemTrayIcon(IconoBandeja(std::nullopt, Sentido::Igual, false), this);
   icono_->setContextMenu(menu_.get());
-  icono_->setToolTip(QStringLiteral("Cambiolo"));
+  icono_->setToolTip(QString::fromStdU16String(std::u16string(pr::kTooltipInicial)));
   connect(icono_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) Mostrar();
   });

@@ -446,11 +446,13 @@ void TMain::AbrirHistorial() {
 }
 
 void TMain::AcercaDe() {
-  const pr::TextosAcercaDe t = pr::AcercaDe(u"" CAMBIOLO_VERSION);
+  const pr::TextosAcercaDe t =
+      pr::AcercaDe(u"" CAMBIOLO_VERSION, dep_.carpetaDatos, ciclo_.Direccion());
   QMessageBox::about(this, Q(t.titulo),
-                     QStringLiteral("<b>%1</b> %2<p>%3</p><p>%4</p>")
+                     QStringLiteral("<b>%1</b> %2<p>%3</p><p>%4</p><p>%5<br>%6</p>")
                          .arg(Q(t.nombre).toHtmlEscaped(), Q(t.version).toHtmlEscaped(),
-                              Q(t.descripcion).toHtmlEscaped(), Q(t.credito).toHtmlEscaped()));
+                              Q(t.descripcion).toHtmlEscaped(), Q(t.credito).toHtmlEscaped(),
+                              Q(t.datos).toHtmlEscaped(), Q(t.pagina).toHtmlEscaped()));
 }
 
 QAction* TMain::Accion(pr::Accion accion) const {

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/texto.h"
 
 using nucleo::Diario;
@@ -405,12 +406,15 @@ void TVistaDiario::mouseMoveEvent(QMouseEvent* e) {
 
 void TVistaDiario::contextMenuEvent(QContextMenuEvent* e) {
   QMenu menu(this);
-  QAction* copiar = menu.addAction(tr("Copiar"));
+  namespace pr = nucleo::presentacion;
+  QAction* copiar =
+      menu.addAction(QString::fromStdU16String(std::u16string(pr::TextoDe(pr::Accion::Copiar))));
   copiar->setShortcut(QKeySequence::Copy);
   copiar->setEnabled(ancla_.has_value());
   connect(copiar, &QAction::triggered, this,
           [this] { QApplication::clipboard()->setText(TextoSeleccionado()); });
-  QAction* todo = menu.addAction(tr("Seleccionar todo"));
+  QAction* todo = menu.addAction(
+      QString::fromStdU16String(std::u16string(pr::TextoDe(pr::Accion::SeleccionarTodo))));
   todo->setShortcut(QKeySequence::SelectAll);
   connect(todo, &QAction::triggered, this, &TVistaDiario::SeleccionarTodo);
   if (!accionesMenu_.isEmpty()) {

@@ -226,12 +226,12 @@ TEST_F(Preferencias, MenusDeLaVentanaYDeLaBandeja) {
   auto w = Crear();
   w->show();
   EXPECT_EQ(Textos(w->MenuContextual),
-            (std::vector<std::string>{"Actualizar ahora", "Preferencias…", "Historial…", "-",
-                                      "Acerca de"}));
+            (std::vector<std::string>{"&Actualizar ahora", "&Preferencias…", "&Historial…", "-",
+                                      "Acerca &de"}));
   ASSERT_NE(w->Bandeja, nullptr);
   EXPECT_EQ(Textos(w->Bandeja->Menu()),
-            (std::vector<std::string>{"Mostrar", "Actualizar ahora", "Preferencias…", "Historial…",
-                                      "-", "Salir"}));
+            (std::vector<std::string>{"&Mostrar", "&Actualizar ahora", "&Preferencias…",
+                                      "&Historial…", "-", "&Salir"}));
 
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_EQ(w->Bandeja->Icono()->toolTip(),

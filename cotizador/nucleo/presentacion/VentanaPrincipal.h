@@ -20,6 +20,8 @@ namespace nucleo::presentacion {
 inline constexpr std::u16string_view kTituloCompra = u"COMPRA";
 inline constexpr std::u16string_view kTituloVenta = u"VENTA";
 inline constexpr std::u16string_view kCredito = u"Desarrollado por korvex";
+// The tray icon's tooltip before any price.
+inline constexpr std::u16string_view kTooltipInicial = u"Cambiolo";
 
 inline constexpr Rgb kFondo = 0xffffff;
 inline constexpr Rgb kColorTexto = 0x000000;
@@ -79,21 +81,37 @@ Linea ComponerLinea(const PartesLinea& partes,
 
 // ---- Menus ----
 
-enum class Accion { Actualizar, Preferencias, Historial, AcercaDe, Mostrar, Salir, Separador };
+enum class Accion {
+  Actualizar,
+  Preferencias,
+  Historial,
+  AcercaDe,
+  Mostrar,
+  Salir,
+  Copiar,
+  SeleccionarTodo,
+  Separador
+};
 
 struct EntradaMenu {
   Accion accion;
-  std::u16string_view texto;  // empty for a separator
+  // Empty for a separator. The letter after "&" is the entry's access key, as both
+  // toolkits mark it ("&&" for an "&" itself).
+  std::u16string_view texto;
   std::u16string_view atajo;  // the key shown beside it, or empty
   bool operator==(const EntradaMenu&) const = default;
 };
 
-// The window's context menu (also offered by the journal box), in order.
+// The window's context menu, in order.
 const std::vector<EntradaMenu>& MenuVentana();
+// The journal box's: its own entries, then the window's.
+const std::vector<EntradaMenu>& MenuDiario();
 // The tray icon's menu, in order.
 const std::vector<EntradaMenu>& MenuBandeja();
-// An entry's text, for a front that names its actions once.
+// An entry's text with its access key, for a front that names its actions once.
 std::u16string_view TextoDe(Accion accion);
+// A text with its access key's mark taken out: "Acerca &de" reads "Acerca de".
+std::u16string SinAcceso(std::u16string_view texto);
 
 // ---- "Acerca de" ----
 
@@ -103,8 +121,11 @@ struct TextosAcercaDe {
   std::u16string version;
   std::u16string descripcion;  // a paragraph
   std::u16string credito;      // a paragraph
+  std::u16string datos;        // where the program keeps its files
+  std::u16string pagina;       // the quote page in use, without any credentials in it
 };
-TextosAcercaDe AcercaDe(std::u16string_view version);
+TextosAcercaDe AcercaDe(std::u16string_view version, std::u16string_view carpetaDatos,
+                        std::u16string_view pagina);
 
 // ---- Closing and the window's place ----
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,13 +82,43 @@ std::vector<std::string> Textos(const std::vector<pr::EntradaMenu>& menu) {
   return r;
 }
 
-TEST(Menus, EntradasEnOrdenConSusAtajos) {
+TEST(Menus, EntradasEnOrdenConSusTeclasDeAccesoYAtajos) {
   EXPECT_EQ(Textos(pr::MenuVentana()),
-            (std::vector<std::string>{"Actualizar ahora\tF5", "Preferencias…", "Historial…", "—",
-                                      "Acerca de"}));
+            (std::vector<std::string>{"&Actualizar ahora\tF5", "&Preferencias…", "&Historial…", "—",
+                                      "Acerca &de"}));
+  EXPECT_EQ(Textos(pr::MenuDiario()),
+            (std::vector<std::string>{"&Copiar\tCtrl+C", "Seleccionar &todo\tCtrl+A", "—",
+                                      "&Actualizar ahora\tF5", "&Preferencias…", "&Historial…",
+                                      "Acerca &de"}));
   EXPECT_EQ(Textos(pr::MenuBandeja()),
-            (std::vector<std::string>{"Mostrar", "Actualizar ahora\tF5", "Preferencias…",
-                                      "Historial…", "—", "Salir"}));
+            (std::vector<std::string>{"&Mostrar", "&Actualizar ahora\tF5", "&Preferencias…",
+                                      "&Historial…", "—", "&Salir"}));
+  // In each menu, no two entries share an access key.
+  for (const auto* menu : {&pr::MenuVentana(), &pr::MenuDiario(), &pr::MenuBandeja()}) {
+    std::set<char16_t> teclas;
+    for (const auto& e : *menu) {
+      if (e.accion == pr::Accion::Separador) continue;
+      const size_t i = e.texto.find(u'&');
+      ASSERT_NE(i, std::u16string_view::npos) << U8(e.texto);
+      EXPECT_TRUE(teclas.insert(static_cast<char16_t>(std::towlower(e.texto[i + 1]))).second)
+          << U8(e.texto);
+    }
+  }
+}
+
+TEST(Menus, SinMarcaDeAcceso) {
+  EXPECT_EQ(U8(pr::SinAcceso(u"Acerca &de")), "Acerca de");
+  EXPECT_EQ(U8(pr::SinAcceso(u"A && B")), "A & B");
+  EXPECT_EQ(U8(pr::SinAcceso(u"fin&")), "fin&");
+}
+
+TEST(AcercaDe, NombraLaCarpetaDeDatosYLaPaginaSinSusCredenciales) {
+  const pr::TextosAcercaDe t = pr::AcercaDe(u"1.0.0.3", u"/home/ana/.local/share/korvex",
+                                            u"https://ana:secreto@ejemplo.com/dolar");
+  EXPECT_EQ(U8(t.titulo), "Acerca de Cambiolo");
+  EXPECT_EQ(U8(t.version), "1.0.0.3");
+  EXPECT_EQ(U8(t.datos), "Datos: /home/ana/.local/share/korvex");
+  EXPECT_EQ(U8(t.pagina), "Página: https://ejemplo.com/dolar");
 }
 
 TEST(AlCerrar, SoloElCierreDelUsuarioConBandejaElegidaYPresenteLaDejaEnLaBandeja) {
