@@ -11,7 +11,8 @@
 set -euo pipefail
 if [ "${1:-}" = "windows" ]; then
   paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest libboost-dev
-            dpkg-dev make perl python3 openssl xvfb openbox xdotool x11-utils imagemagick)
+            dpkg-dev make perl python3 openssl xvfb openbox xdotool x11-utils imagemagick
+            trayer)
 else
   paquetes=(
     build-essential cmake ninja-build pkg-config

@@ -1,6 +1,7 @@
 #include "cotizador/win/MainWin.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "cotizador/nucleo/Diario.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
+#include "cotizador/win/MenuWin.h"
 #include "plataforma/texto.h"
 
 using nucleo::Diario;
@@ -27,6 +29,8 @@ constexpr int kAnchoCliente = 352, kAltoCliente = 357;
 constexpr UINT_PTR kTemporizador = 1;
 constexpr UINT kMensajeTarea = WM_APP + 1;
 constexpr UINT kZonaEstado = 1;
+// The keyboard's way to a context menu, as an accelerator's command.
+constexpr UINT kIdMenuTeclado = 0xF0;
 
 // The layout at 96 DPI: left, top, width, height in the client area.
 constexpr Caja kLogo{8, 8, 211, 40};
@@ -94,12 +98,23 @@ TMainWin::TMainWin(const std::u16string& titulo) {
   CrearControles();
   CrearFuentes();
   Disponer();
+  SetWindowSubclass(Memo1.Hwnd(), &TMainWin::ProcesarDiario, 1, reinterpret_cast<DWORD_PTR>(this));
+  ACCEL teclas[] = {
+      {FVIRTKEY, VK_F5, static_cast<WORD>(menuwin::IdDe(pr::Accion::Actualizar))},
+      {FVIRTKEY | FSHIFT, VK_F10, kIdMenuTeclado},
+      {FVIRTKEY, VK_APPS, kIdMenuTeclado},
+  };
+  teclas_ = CreateAcceleratorTableW(teclas, static_cast<int>(std::size(teclas)));
+  bandeja_ = std::make_unique<TBandejaWin>(h_, dpi_);
   // The tick starts with the window.
   SetTimer(h_, kTemporizador, 1000, nullptr);
 }
 
 TMainWin::~TMainWin() {
+  // The icon goes with the window it sends to.
+  bandeja_.reset();
   if (h_) DestroyWindow(h_);
+  if (teclas_) DestroyAcceleratorTable(teclas_);
 }
 
 void TMainWin::AjustarTamano(const RECT* sugerido) {
@@ -249,6 +264,11 @@ void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
     e->FijarColor(Color(textos.vencidos ? pr::kColorPrecioVencido : pr::kColorTexto));
     Tooltips.FijarTextoControl(e->Hwnd(), textos.motivo);
   }
+  if (bandeja_) {
+    bandeja_->FijarTooltip(textos.resumen.empty() ? std::u16string(pr::kTooltipInicial)
+                                                  : textos.resumen);
+    bandeja_->FijarEstado(textos.venta, textos.sentido, textos.vencidos);
+  }
 }
 
 void TMainWin::MostrarPendientes(const std::u16string& aviso) {
@@ -339,6 +359,78 @@ bool TMainWin::MoverA(POINT esquina) {
   return true;
 }
 
+// ---- Menus and keys ----
+
+void TMainWin::Terminar() {
+  TerminarUnaVez();
+  DestroyWindow(h_);
+}
+
+void TMainWin::MostrarDesdeBandeja() {
+  ShowWindow(h_, IsIconic(h_) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(h_);
+}
+
+bool TMainWin::TraducirTecla(MSG& mensaje) {
+  return teclas_ && TranslateAcceleratorW(h_, teclas_, &mensaje);
+}
+
+void TMainWin::Ejecutar(pr::Accion accion) {
+  switch (accion) {
+    case pr::Accion::Copiar:
+      SendMessageW(Memo1.Hwnd(), WM_COPY, 0, 0);
+      return;
+    case pr::Accion::SeleccionarTodo:
+      SendMessageW(Memo1.Hwnd(), EM_SETSEL, 0, -1);
+      return;
+    case pr::Accion::Mostrar:
+      MostrarDesdeBandeja();
+      break;
+    default:
+      break;
+  }
+  if (eventos_.accion) eventos_.accion(accion);
+}
+
+void TMainWin::AbrirMenu(const std::vector<pr::EntradaMenu>& entradas, POINT donde,
+                         bool desdeBandeja) {
+  auto habilitada = [this](pr::Accion a) {
+    if (a == pr::Accion::Copiar) {
+      DWORD desde = 0, hasta = 0;
+      SendMessageW(Memo1.Hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&desde),
+                   reinterpret_cast<LPARAM>(&hasta));
+      return desde != hasta;
+    }
+    return !eventos_.habilitada || eventos_.habilitada(a);
+  };
+  if (const auto elegida = menuwin::Elegir(h_, entradas, donde, habilitada, desdeBandeja))
+    Ejecutar(*elegida);
+}
+
+void TMainWin::MenuDesdeTeclado() {
+  const bool enDiario = GetFocus() == Memo1.Hwnd();
+  RECT r{};
+  GetWindowRect(enDiario ? Memo1.Hwnd() : h_, &r);
+  AbrirMenu(enDiario ? pr::MenuDiario() : pr::MenuVentana(),
+            POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+LRESULT CALLBACK TMainWin::ProcesarDiario(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
+                                          DWORD_PTR yo) {
+  if (mensaje == WM_CONTEXTMENU) {
+    auto* v = reinterpret_cast<TMainWin*>(yo);
+    POINT donde{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+    if (l == -1) {
+      RECT r{};
+      GetWindowRect(h, &r);
+      donde = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    v->AbrirMenu(pr::MenuDiario(), donde);
+    return 0;
+  }
+  return DefSubclassProc(h, mensaje, w, l);
+}
+
 // ---- Messages ----
 
 void TMainWin::TerminarUnaVez() {
@@ -361,7 +453,49 @@ void TMainWin::Pintar(HDC hdc, const RECT&) {
 }
 
 LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
+  if (bandeja_ && bandeja_->EsSuyo(mensaje)) {
+    POINT donde{};
+    switch (bandeja_->Procesar(mensaje, w, l, donde)) {
+      case TBandejaWin::Pedido::Mostrar:
+        MostrarDesdeBandeja();
+        break;
+      case TBandejaWin::Pedido::Menu:
+        AbrirMenu(pr::MenuBandeja(), donde, true);
+        break;
+      case TBandejaWin::Pedido::Nada:
+        break;
+    }
+    return 0;
+  }
   switch (mensaje) {
+    case WM_CONTEXTMENU: {
+      if (l == -1) {
+        MenuDesdeTeclado();
+      } else {
+        AbrirMenu(pr::MenuVentana(), POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      }
+      return 0;
+    }
+    case WM_COMMAND:
+      if (LOWORD(w) == kIdMenuTeclado) {
+        MenuDesdeTeclado();
+        return 0;
+      }
+      if (const auto accion = menuwin::AccionDe(LOWORD(w)); accion && HIWORD(w) <= 1) {
+        Ejecutar(*accion);
+        return 0;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // The user's own close (the frame's button, Alt+F4, the system menu): the tray may
+      // keep the program. A WM_CLOSE sent from outside (an installer, a session's end)
+      // always ends it.
+      if ((w & 0xFFF0) == SC_CLOSE && eventos_.alCerrar &&
+          eventos_.alCerrar() == pr::AlCerrar::OcultarEnBandeja) {
+        ShowWindow(h_, SW_HIDE);
+        return 0;
+      }
+      break;
     case WM_CTLCOLORSTATIC: {
       // White behind every label and the read-only journal box; dark text.
       HDC hdc = reinterpret_cast<HDC>(w);
@@ -382,6 +516,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       return 0;
     case WM_DPICHANGED: {
       dpi_ = HIWORD(w);
+      if (bandeja_) bandeja_->CambiarDpi(dpi_);
       AjustarTamano(reinterpret_cast<const RECT*>(l));
       CrearFuentes();
       Disponer();

@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cotizador/nucleo/CicloRefresco.h"
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
+#include "cotizador/win/BandejaWin.h"
 #include "marco/win/Ventana.h"
 
 namespace nucleo {
@@ -31,6 +35,12 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
     std::function<void()> cerrar;
     std::function<void()> regional;   // the user's regional settings changed ("intl")
     std::function<void()> destruida;  // the window is gone
+    // An entry of a menu, its key or the tray's (the journal box's own are the box's).
+    std::function<void(nucleo::presentacion::Accion)> accion;
+    // Whether a menu entry can be chosen now; none: every one.
+    std::function<bool(nucleo::presentacion::Accion)> habilitada;
+    // The user closed the window (its button, Alt+F4): hide it in the tray or end.
+    std::function<nucleo::presentacion::AlCerrar()> alCerrar;
   };
 
   // The journal box holds the journal's newest characters, up to this many (about
@@ -85,7 +95,18 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   bool MoverA(POINT esquina);
   UINT Dpi() const { return dpi_; }
   // Closes the window as the close button does.
-  void Cerrar() { SendMessageW(h_, WM_CLOSE, 0, 0); }
+  void Cerrar() { SendMessageW(h_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+  // Ends the program from within (the tray's "Salir"): the closing steps, then the window.
+  void Terminar();
+  // Brings the window back from the tray or from the taskbar, in front.
+  void MostrarDesdeBandeja();
+  // The window's keys (F5, Shift+F10, the menu key), for the message loop: true when the
+  // message was one of them and has been handled.
+  bool TraducirTecla(MSG& mensaje);
+  // The menu of the control with the focus (the window's when none), at it, as the keyboard
+  // opens it.
+  void MenuDesdeTeclado();
+  TBandejaWin& Bandeja() { return *bandeja_; }
 
   // ---- Controls, by their designer names (for tests and the driver) ----
   win32::EtiquetaSombreada lbCompra, lbVenta;
@@ -117,7 +138,16 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   // Sizes the frame so that the client area is the layout's at the window's DPI.
   void AjustarTamano(const RECT* sugerido);
 
+  // The journal box's messages: its context menu is the program's.
+  static LRESULT CALLBACK ProcesarDiario(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
+                                         DWORD_PTR yo);
+  void AbrirMenu(const std::vector<nucleo::presentacion::EntradaMenu>& entradas, POINT donde,
+                 bool desdeBandeja = false);
+  void Ejecutar(nucleo::presentacion::Accion accion);
+
   Eventos eventos_;
+  std::unique_ptr<TBandejaWin> bandeja_;
+  HACCEL teclas_ = nullptr;
   std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
   UINT dpi_ = 96;

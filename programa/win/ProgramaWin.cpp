@@ -17,6 +17,9 @@
 #include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/ResumenEstado.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
+#include "cotizador/win/BandejaWin.h"
 #include "cotizador/win/MainWin.h"
 #include "marco/nucleo/ArchivosModulo.h"
 #include "marco/win/Ventana.h"
@@ -29,6 +32,7 @@
 #include "plataforma/texto.h"
 #include "programa/nucleo/Arranque.h"
 #include "programa/nucleo/Opciones.h"
+#include "version_cambiolo.h"
 
 using comun::CarpetaAplicacionFijada;
 using comun::CarpetaDatosFijada;
@@ -121,6 +125,15 @@ std::optional<int> ResponderLinea() {
   return !escrita && r.codigo == 0 ? 1 : r.codigo;
 }
 
+// "Acerca de": the program, its version, where its data is and the page in use.
+void MostrarAcercaDe(HWND ventana, const CicloRefresco& ciclo) {
+  const nucleo::presentacion::TextosAcercaDe t = nucleo::presentacion::AcercaDe(
+      plataforma::DesdeUtf8(CAMBIOLO_VERSION), CarpetaDatosFijada(), ciclo.Direccion());
+  const std::u16string texto = t.nombre + u" " + t.version + u"\n\n" + t.descripcion + u"\n\n" +
+                               t.credito + u"\n\n" + t.datos + u"\n" + t.pagina;
+  MessageBoxW(ventana, win32::W(texto), win32::W(t.titulo), MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace
 
 TAplicacionWin::TAplicacionWin() {
@@ -185,6 +198,8 @@ int EjecutarProgramaWin(int comoMostrar) {
       d.carpetaAplicacion = CarpetaAplicacionFijada();
       d.sonido = plataforma::CrearReproductorSistema();
       d.almacen = &modulo->Registry;
+      // Alerts as the system's notifications, through the tray icon.
+      d.avisos = std::make_shared<TAvisosBandejaWin>(ventana->Bandeja());
       // The address in force ($CAMBIOLO_URL first) is the cycle's; the authorities to
       // trust are the system's, or $SSL_CERT_FILE's.
       d.obtener = ObtenerPorHttp();
@@ -206,6 +221,31 @@ int EjecutarProgramaWin(int comoMostrar) {
     // The system announces a change of the regional settings to the top-level windows.
     eventos.regional = [] { TomarFormatoRegional(); };
     eventos.destruida = [] { PostQuitMessage(0); };
+    namespace pr = nucleo::presentacion;
+    eventos.accion = [&](pr::Accion accion) {
+      switch (accion) {
+        case pr::Accion::Actualizar:
+          ciclo->ActualizarAhora();
+          break;
+        case pr::Accion::AcercaDe:
+          MostrarAcercaDe(ventana->Hwnd(), *ciclo);
+          break;
+        case pr::Accion::Salir:
+          ventana->Terminar();
+          break;
+        default:
+          break;
+      }
+    };
+    // The Win32 preferences and history are not drawn yet: greyed, not hidden, so the
+    // menus read as on Linux.
+    eventos.habilitada = [](pr::Accion accion) {
+      return accion != pr::Accion::Preferencias && accion != pr::Accion::Historial;
+    };
+    eventos.alCerrar = [&] {
+      return pr::DecidirCierre(true, nucleo::LeerSeguirEnBandeja(modulo->Registry),
+                               ventana->Bandeja().Presente());
+    };
     ventana->FijarEventos(std::move(eventos));
     // A failure of the loading is shown by the cycle, and the window still opens.
     ciclo->Iniciar();
@@ -214,6 +254,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     ventana->Mostrar(comoMostrar);
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+      if (ventana->TraducirTecla(m)) continue;
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/presentacion/IconoBandeja.h"
+#include "cotizador/win/BandejaWin.h"
 #include "cotizador/win/MainWin.h"
+#include "marco/win/Ventana.h"
 #include "plataforma/cadenas.h"
 
 using nucleo::Diario;
@@ -310,7 +313,9 @@ TEST_F(VentanaMain, DiarioGrandeSoloSuCola) {
 
 TEST_F(VentanaMain, ElTemporizadorLlegaCadaSegundo) {
   int tics = 0;
-  v->FijarEventos({[&] { ++tics; }, {}, {}, {}});
+  TMainWin::Eventos e;
+  e.tic = [&] { ++tics; };
+  v->FijarEventos(std::move(e));
   EXPECT_TRUE(EsperarA([&] { return tics >= 2; }, 3500)) << tics;
 }
 
@@ -338,13 +343,12 @@ TEST_F(VentanaMain, LaTareaPendienteSeLiberaConLaVentana) {
 
 TEST_F(VentanaMain, OrdenDelCierre) {
   std::vector<std::string> sucesos;
-  v->FijarEventos({{},
-                   [&] {
-                     sucesos.push_back(IsWindow(v->Hwnd()) ? "cerrar, ventana viva"
-                                                           : "cerrar, sin ventana");
-                   },
-                   {},
-                   [&] { sucesos.push_back("destruida"); }});
+  TMainWin::Eventos e;
+  e.cerrar = [&] {
+    sucesos.push_back(IsWindow(v->Hwnd()) ? "cerrar, ventana viva" : "cerrar, sin ventana");
+  };
+  e.destruida = [&] { sucesos.push_back("destruida"); };
+  v->FijarEventos(std::move(e));
   SendMessageW(v->Hwnd(), WM_CLOSE, 0, 0);
   Bombear();
   EXPECT_EQ(sucesos, (std::vector<std::string>{"cerrar, ventana viva", "destruida"}));
@@ -353,7 +357,9 @@ TEST_F(VentanaMain, OrdenDelCierre) {
 
 TEST_F(VentanaMain, FinDeSesionCierraUnaSolaVez) {
   int cierres = 0;
-  v->FijarEventos({{}, [&] { ++cierres; }, {}, {}});
+  TMainWin::Eventos e;
+  e.cerrar = [&] { ++cierres; };
+  v->FijarEventos(std::move(e));
   EXPECT_EQ(SendMessageW(v->Hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
   SendMessageW(v->Hwnd(), WM_ENDSESSION, FALSE, 0);  // the session goes on
   EXPECT_EQ(cierres, 0);
@@ -365,7 +371,9 @@ TEST_F(VentanaMain, FinDeSesionCierraUnaSolaVez) {
 
 TEST_F(VentanaMain, CambioRegionalSoloConIntl) {
   int avisos = 0;
-  v->FijarEventos({{}, {}, [&] { ++avisos; }, {}});
+  TMainWin::Eventos e;
+  e.regional = [&] { ++avisos; };
+  v->FijarEventos(std::move(e));
   SendMessageW(v->Hwnd(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"));
   SendMessageW(v->Hwnd(), WM_SETTINGCHANGE, 0, 0);
   EXPECT_EQ(avisos, 0);
@@ -385,18 +393,196 @@ TEST_F(VentanaMain, PosicionSoloSobreUnMonitor) {
 TEST_F(VentanaMain, UnFalloEnUnManejadorSeMuestraYSigue) {
   std::vector<std::u16string> mostrados;
   win32::FijarReportadorFallos([&](const std::u16string& m) { mostrados.push_back(m); });
-  v->FijarEventos({[] { throw std::runtime_error("sin disco"); }, {}, {}, {}});
+  TMainWin::Eventos e;
+  e.tic = [] { throw std::runtime_error("sin disco"); };
+  v->FijarEventos(e);
   SendMessageW(v->Hwnd(), WM_TIMER, 1, 0);
   // One that quotes outside text is shown without its control characters, and cut.
   static const std::string kCitado =
       "d\xC3\xAD" + std::string("a\r\n\x1b[2J") + std::string(5000, 'x');
-  v->FijarEventos({[] { throw std::runtime_error(kCitado); }, {}, {}, {}});
+  e.tic = [] { throw std::runtime_error(kCitado); };
+  v->FijarEventos(e);
   SendMessageW(v->Hwnd(), WM_TIMER, 1, 0);
   win32::FijarReportadorFallos({});
   const std::u16string citado =
       u"día\uFFFD\uFFFD\uFFFD[2J" + std::u16string(plataforma::kMaximoFallo - 9, u'x') + u"\u2026";
   EXPECT_EQ(mostrados, (std::vector<std::u16string>{u"sin disco", citado}));
   EXPECT_TRUE(IsWindow(v->Hwnd()));
+}
+
+// ---- Menus, keys, the tray ----
+
+namespace pr = nucleo::presentacion;
+
+// What a popup menu that opened shows, and which entry a key chose in it: read and
+// answered from a timer, which the menu's own loop runs.
+struct MenuAbierto {
+  std::vector<std::u16string> textos;
+  wchar_t tecla = 0;  // the access key pressed in it; 0: Escape
+  static MenuAbierto* actual;
+  static void CALLBACK Mirar(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu || !actual) return;
+    KillTimer(nullptr, id);
+    HMENU h = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+    for (int i = 0; h && i < GetMenuItemCount(h); ++i) {
+      wchar_t texto[128]{};
+      GetMenuStringW(h, static_cast<UINT>(i), texto, 128, MF_BYPOSITION);
+      actual->textos.push_back(win32::U(texto));
+    }
+    if (actual->tecla)
+      PostMessageW(menu, WM_CHAR, actual->tecla, 0);
+    else
+      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+};
+MenuAbierto* MenuAbierto::actual = nullptr;
+
+// Shift+F10 through the window's keys, as the message loop hands them over.
+void ShiftF10(TMainWin& v, HWND foco) {
+  BYTE teclado[256]{};
+  GetKeyboardState(teclado);
+  teclado[VK_SHIFT] = 0x80;
+  SetKeyboardState(teclado);
+  MSG m{foco, WM_KEYDOWN, VK_F10, 0, 0, {}};
+  EXPECT_TRUE(v.TraducirTecla(m));
+  teclado[VK_SHIFT] = 0;
+  SetKeyboardState(teclado);
+}
+
+TEST_F(VentanaMain, ShiftF10AbreElMenuYCadaTeclaDeAccesoEligeSuEntrada) {
+  std::vector<pr::Accion> elegidas;
+  TMainWin::Eventos e;
+  e.accion = [&](pr::Accion a) { elegidas.push_back(a); };
+  v->FijarEventos(std::move(e));
+  const struct {
+    wchar_t tecla;
+    pr::Accion accion;
+  } casos[] = {{L'a', pr::Accion::Actualizar},
+               {L'p', pr::Accion::Preferencias},
+               {L'h', pr::Accion::Historial},
+               {L'd', pr::Accion::AcercaDe}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(static_cast<char>(c.tecla));
+    MenuAbierto abierto{{}, c.tecla};
+    MenuAbierto::actual = &abierto;
+    SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
+    SetFocus(v->Hwnd());
+    ShiftF10(*v, v->Hwnd());
+    MenuAbierto::actual = nullptr;
+    EXPECT_EQ(abierto.textos,
+              (std::vector<std::u16string>{u"&Actualizar ahora\tF5", u"&Preferencias…",
+                                           u"&Historial…", u"", u"Acerca &de"}));
+    ASSERT_FALSE(elegidas.empty()) << "the key chose nothing";
+    EXPECT_EQ(elegidas.back(), c.accion);
+  }
+  // In the journal box, its own entries first; Escape chooses nothing.
+  elegidas.clear();
+  MenuAbierto diario{{}, 0};
+  MenuAbierto::actual = &diario;
+  SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
+  SetFocus(v->Memo1.Hwnd());
+  ShiftF10(*v, v->Memo1.Hwnd());
+  MenuAbierto::actual = nullptr;
+  ASSERT_EQ(diario.textos.size(), 7u);
+  EXPECT_EQ(diario.textos[0], u"&Copiar\tCtrl+C");
+  EXPECT_EQ(diario.textos[3], u"&Actualizar ahora\tF5");
+  EXPECT_TRUE(elegidas.empty());
+}
+
+TEST_F(VentanaMain, F5Actualiza) {
+  std::vector<pr::Accion> elegidas;
+  TMainWin::Eventos e;
+  e.accion = [&](pr::Accion a) { elegidas.push_back(a); };
+  v->FijarEventos(std::move(e));
+  MSG m{v->Memo1.Hwnd(), WM_KEYDOWN, VK_F5, 0, 0, {}};
+  EXPECT_TRUE(v->TraducirTecla(m));
+  Bombear();
+  EXPECT_EQ(elegidas, (std::vector<pr::Accion>{pr::Accion::Actualizar}));
+  MSG otra{v->Memo1.Hwnd(), WM_KEYDOWN, VK_F6, 0, 0, {}};
+  EXPECT_FALSE(v->TraducirTecla(otra));
+}
+
+// The user's close hides the window when the tray keeps the program; "Salir" (and a
+// WM_CLOSE from outside) end it, closing steps once.
+TEST_F(VentanaMain, CerrarConBandejaOcultaYSalirTermina) {
+  int cierres = 0;
+  bool destruida = false;
+  pr::AlCerrar decision = pr::AlCerrar::OcultarEnBandeja;
+  TMainWin::Eventos e;
+  e.cerrar = [&] { ++cierres; };
+  e.destruida = [&] { destruida = true; };
+  e.alCerrar = [&] { return decision; };
+  v->FijarEventos(std::move(e));
+  v->Cerrar();
+  Bombear();
+  EXPECT_FALSE(IsWindowVisible(v->Hwnd()));
+  EXPECT_TRUE(IsWindow(v->Hwnd()));
+  EXPECT_EQ(cierres, 0);
+  v->MostrarDesdeBandeja();
+  EXPECT_TRUE(IsWindowVisible(v->Hwnd()));
+  // From outside, the tray does not keep it.
+  SendMessageW(v->Hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(cierres, 1);
+  EXPECT_TRUE(destruida);
+}
+
+TEST_F(VentanaMain, LaBandejaTomaElResumenDeLosPrecios) {
+  EXPECT_EQ(v->Bandeja().Tooltip(), u"Cambiolo");
+  v->MostrarFrescura({u"Confirmados a las 14:32", u"", false,
+                      u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32", u"▲ +10", 1060,
+                      nucleo::Sentido::Sube});
+  EXPECT_EQ(v->Bandeja().Tooltip(), u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32");
+}
+
+// The icon's pixels: straight alpha, as icons take it.
+std::vector<uint32_t> Pixeles(HICON icono, int lado) {
+  ICONINFO info{};
+  std::vector<uint32_t> r(static_cast<size_t>(lado) * lado);
+  if (!GetIconInfo(icono, &info)) return {};
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(bi.bmiHeader), lado, -lado, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  HDC hdc = GetDC(nullptr);
+  GetDIBits(hdc, info.hbmColor, 0, lado, r.data(), &bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, hdc);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return r;
+}
+
+TEST(IconoBandejaWin, DigitosSobreSuFondoYGrisCuandoVencen) {
+  constexpr int kLado = 32;
+  HICON sube = DibujarIconoBandeja(kLado, 1060, nucleo::Sentido::Sube, false);
+  ASSERT_NE(sube, nullptr);
+  const auto px = Pixeles(sube, kLado);
+  // The background's green at an inner corner, white ink among the digits, and the
+  // rounded corner itself left clear.
+  auto rgb = [](uint32_t p) { return p & 0xffffff; };
+  EXPECT_EQ(px[0] >> 24, 0u) << "the corner outside the rounding is transparent";
+  int blancos = 0, verdes = 0;
+  for (uint32_t p : px) {
+    if ((p >> 24) < 250) continue;
+    if (rgb(p) == 0xffffff) ++blancos;
+    if (rgb(p) == pr::FondoIcono(nucleo::Sentido::Sube)) ++verdes;
+  }
+  EXPECT_GT(blancos, 20) << "no digits or sign drawn";
+  EXPECT_GT(verdes, 200) << "no background";
+  HICON gris = DibujarIconoBandeja(kLado, 1060, nucleo::Sentido::Sube, true);
+  for (uint32_t p : Pixeles(gris, kLado)) {
+    const uint8_t r = p >> 16, g = p >> 8, b = p;
+    ASSERT_TRUE(r == g && g == b) << std::hex << p;
+  }
+  // Without a price: the program's icon, no background colour of a move.
+  HICON logo = DibujarIconoBandeja(kLado, std::nullopt, nucleo::Sentido::Igual, false);
+  ASSERT_NE(logo, nullptr);
+  int deFondo = 0, opacos = 0;
+  for (uint32_t p : Pixeles(logo, kLado)) {
+    deFondo += rgb(p) == pr::FondoIcono(nucleo::Sentido::Igual);
+    opacos += (p >> 24) > 200;
+  }
+  EXPECT_LT(deFondo, 50);
+  EXPECT_GT(opacos, kLado * kLado / 4) << "the program's icon is not drawn";
+  for (HICON i : {sube, gris, logo}) DestroyIcon(i);
 }
 
 }  // namespace
