@@ -387,11 +387,12 @@ TBandejaWin::Pedido TBandejaWin::Procesar(UINT mensaje, WPARAM w, LPARAM l, POIN
   }
   if (mensaje != kMensaje) return Pedido::Nada;
   // Version 4 sends the mouse's own messages too, followed by what they mean: only the
-  // meaning counts there. An older shell sends the clicks alone.
-  const UINT evento = version4_ ? LOWORD(l) : static_cast<UINT>(l);
-  switch (evento) {
+  // meaning counts there. An older shell sends the clicks alone. Either way the event
+  // is in the low word.
+  switch (LOWORD(l)) {
     case NIN_SELECT:
     case NIN_KEYSELECT:
+    case NIN_BALLOONUSERCLICK:  // the alert itself, clicked: the user wants to see it
       return Pedido::Mostrar;
     case WM_LBUTTONUP:
       return version4_ ? Pedido::Nada : Pedido::Mostrar;

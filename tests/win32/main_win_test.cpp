@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <memory>
@@ -421,7 +422,10 @@ struct MenuAbierto {
   wchar_t tecla = 0;  // the access key pressed in it; 0: Escape
   static MenuAbierto* actual;
   static void CALLBACK Mirar(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND menu = FindWindowW(L"#32768", nullptr);
+    // The menu on show: the system may keep other menu windows of the class, hidden.
+    HWND menu = nullptr;
+    while ((menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) && !IsWindowVisible(menu)) {
+    }
     if (!menu || !actual) return;
     KillTimer(nullptr, id);
     HMENU h = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
@@ -533,6 +537,35 @@ TEST_F(VentanaMain, LaBandejaTomaElResumenDeLosPrecios) {
                       u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32", u"▲ +10", 1060,
                       nucleo::Sentido::Sube});
   EXPECT_EQ(v->Bandeja().Tooltip(), u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32");
+}
+
+// What the shell says of the icon: a click (or the alert clicked) shows the window, a
+// right click opens the icon's menu, whose "&Salir" ends the program.
+TEST_F(VentanaMain, LaBandejaMuestraLaVentanaYSuMenuSale) {
+  std::vector<pr::Accion> elegidas;
+  TMainWin::Eventos e;
+  e.accion = [&](pr::Accion a) { elegidas.push_back(a); };
+  v->FijarEventos(std::move(e));
+  for (UINT evento : {static_cast<UINT>(NIN_SELECT), static_cast<UINT>(NIN_BALLOONUSERCLICK)}) {
+    ShowWindow(v->Hwnd(), SW_HIDE);
+    SendMessageW(v->Hwnd(), TBandejaWin::kMensaje, MAKEWPARAM(100, 100), MAKELPARAM(evento, 1));
+    EXPECT_TRUE(IsWindowVisible(v->Hwnd())) << evento;
+  }
+  // The window shown has come to the front before the menu opens: a change of the
+  // active window while it is open closes a menu.
+  EsperarA([&] { return GetForegroundWindow() == v->Hwnd(); }, 3000);
+  Bombear();
+  MenuAbierto abierto{{}, L's'};
+  MenuAbierto::actual = &abierto;
+  SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
+  SendMessageW(v->Hwnd(), TBandejaWin::kMensaje, MAKEWPARAM(100, 100),
+               MAKELPARAM(WM_CONTEXTMENU, 1));
+  MenuAbierto::actual = nullptr;
+  EXPECT_EQ(abierto.textos,
+            (std::vector<std::u16string>{u"&Mostrar", u"&Actualizar ahora\tF5", u"&Preferencias…",
+                                         u"&Historial…", u"", u"&Salir"}));
+  ASSERT_FALSE(elegidas.empty()) << "the key chose nothing";
+  EXPECT_EQ(elegidas.back(), pr::Accion::Salir);
 }
 
 // The icon's pixels: straight alpha, as icons take it.
