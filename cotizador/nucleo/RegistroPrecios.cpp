@@ -189,28 +189,63 @@ bool RegistroPrecios::GuardarPendientes() {
 bool RegistroPrecios::GrabarEnDiario() {
   if (pendientes_.empty()) return true;
   if (diarioIlegible_ && !VolverALeerDiario()) return pendientes_.empty();
-  const std::string_view bytes = diario_.Bytes();
   if (version_) {
     // The file is still the one last read or written here: only the new lines go in.
-    switch (plataforma::AgregarSiEsLaVersion(memo_, bytes.substr(escritos_), *version_)) {
+    switch (plataforma::AgregarSiEsLaVersion(memo_, diario_.Bytes().substr(escritos_), *version_)) {
       case plataforma::ResultadoAgregar::Agregado:
-        escritos_ = bytes.size();
+        escritos_ = diario_.Bytes().size();
         pendientes_.clear();
         return true;
       case plataforma::ResultadoAgregar::Fallo:
         return false;
       case plataforma::ResultadoAgregar::OtraVersion:
+        // Another hand changed the file (a backup restored, an editor, a line added):
+        // what it holds now is the journal, and the waiting lines go after it. Only a
+        // file that is gone is written again from what this run holds.
+        if (plataforma::TipoDeEntrada(memo_) != plataforma::TipoEntrada::Ninguna) {
+          if (!TomarDiarioDelArchivo()) return false;
+          if (version_) return GrabarEnDiario();
+        }
+        break;
       case plataforma::ResultadoAgregar::Reemplazar:
         break;
     }
   }
   // A replace that fails leaves the file as it was, and with it what is known of it.
+  const std::string_view bytes = diario_.Bytes();
   plataforma::VersionArchivo nueva;
   if (!plataforma::ReemplazarArchivo(memo_, bytes, &nueva)) return false;
   version_ = nueva;
   escritos_ = bytes.size();
   pendientes_.clear();
   return true;
+}
+
+// The journal becomes the file's as it is now, with the waiting lines after it, and
+// the window shows it. False, changing nothing, when the file cannot be read, or
+// changed again while it was read: the lines wait for the next attempt.
+bool RegistroPrecios::TomarDiarioDelArchivo() {
+  plataforma::ContenidoArchivo contenido;
+  try {
+    contenido = plataforma::LeerVersion(memo_);
+  } catch (...) {
+    return false;
+  }
+  if (!contenido.version) return false;
+  JuntarConElArchivo(std::move(contenido));
+  return true;
+}
+
+// The file's lines, then the waiting ones: the journal, as the window then shows it.
+void RegistroPrecios::JuntarConElArchivo(plataforma::ContenidoArchivo&& contenido) {
+  Diario juntos;
+  juntos.Cargar(std::move(contenido.bytes));
+  version_.reset();
+  if (juntos.IgualAlCargado()) version_ = contenido.version;
+  escritos_ = juntos.Bytes().size();
+  for (const auto& l : pendientes_) juntos.Agregar(l);
+  diario_ = std::move(juntos);
+  vista_.MostrarDiario(diario_);
 }
 
 // The journal file could not be read at loading, so it holds lines this run never
@@ -228,14 +263,7 @@ bool RegistroPrecios::VolverALeerDiario() {
       if (plataforma::AgregarAArchivo(memo_, cola)) pendientes_.clear();
       return false;
     }
-    Diario juntos;
-    juntos.Cargar(std::move(contenido.bytes));
-    version_.reset();
-    if (juntos.IgualAlCargado()) version_ = contenido.version;
-    escritos_ = juntos.Bytes().size();
-    for (const auto& l : pendientes_) juntos.Agregar(l);
-    diario_ = std::move(juntos);
-    vista_.MostrarDiario(diario_);
+    JuntarConElArchivo(std::move(contenido));
   } else {
     version_.reset();
     escritos_ = 0;

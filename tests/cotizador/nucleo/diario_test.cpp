@@ -215,9 +215,8 @@ void PrintTo(const CasoOtraVersion& c, std::ostream* os) {
 class OtraVersion : public ArchivoDelDiario,
                     public ::testing::WithParamInterface<CasoOtraVersion> {};
 
-// A file that differs from the journal in memory is replaced whole from it, as every
-// line did before appending: its breaks become CR LF, and what another program put
-// in meanwhile gives way to the journal this run holds.
+// A file whose breaks are not CR LF is replaced whole at the next line, with them made
+// CR LF.
 TEST_P(OtraVersion, SeReemplazaEntero) {
   const CasoOtraVersion& c = GetParam();
   EscribirTodo(memo, c.archivo);
@@ -236,15 +235,6 @@ TEST_P(OtraVersion, SeReemplazaEntero) {
 
 const CasoOtraVersion kOtrasVersiones[] = {
     {"saltosLf", "a\nb\n", nullptr, "a\r\nb\r\nnueva\r\n"},
-    {"agregadoPorOtro", "a\r\n",
-     [](const fs::path& m) { EscribirTodo(m, LeerTodo(m) + "ajena\r\n"); }, "a\r\nnueva\r\n"},
-    {"mismoTamanoOtroContenido", "a\r\n",
-     [](const fs::path& m) {
-       EscribirTodo(m, "b\r\n");
-       fs::last_write_time(m, fs::last_write_time(m) + 1s);
-     },
-     "a\r\nnueva\r\n"},
-    {"borrado", "a\r\n", [](const fs::path& m) { fs::remove(m); }, "a\r\nnueva\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, OtraVersion, ::testing::ValuesIn(kOtrasVersiones),

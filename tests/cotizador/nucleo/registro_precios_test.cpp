@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +128,88 @@ TEST_F(RegistroNucleo, LosBytesDelDiarioSonLosDelArchivoMientrasNoCambie) {
   EscribirTodo(datos / "memo.txt", LeerTodo(datos / "memo.txt") + "14/03 11:00 VENTA 1 -> 2\r\n");
   EXPECT_FALSE(r.BytesDelArchivoDiario());
 }
+
+// A journal changed on disk by another hand while the program runs (restored from a
+// backup, edited, added to) is read again before the next line: the line goes after
+// what the file holds now, nothing of it is lost, and the window shows it.
+struct CasoCambioAjeno {
+  const char* nombre;
+  std::function<void(const fs::path& memo)> cambiar;
+  std::string despues;  // the file after the next line
+};
+
+std::string Restaurado() {
+  std::string r;
+  for (int i = 0; i < 5000; ++i)
+    r += "01/02 09:00 COMPRA " + std::to_string(i) + " -> " + std::to_string(i + 1) + "\r\n";
+  return r;
+}
+
+void PrintTo(const CasoCambioAjeno& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+// Equal bytes; on a difference, where it starts rather than both texts whole.
+::testing::AssertionResult MismosBytes(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return ::testing::AssertionFailure()
+         << a.size() << " bytes against " << b.size() << ", differing from byte " << i << ": \""
+         << a.substr(i, 40) << "\" against \"" << b.substr(i, 40) << "\"";
+}
+
+class CambioAjeno : public RegistroNucleo, public ::testing::WithParamInterface<CasoCambioAjeno> {};
+
+TEST_P(CambioAjeno, LaLineaNuevaVaTrasLoQueTieneElArchivo) {
+  const CasoCambioAjeno& c = GetParam();
+  const fs::path memo = datos / "memo.txt";
+  EscribirTodo(memo, "a\r\n");
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  r.AgregarMemo(u"propia");
+  c.cambiar(memo);
+  const bool hayArchivo = fs::exists(memo);
+  vista.eventos.clear();
+  r.AgregarMemo(u"nueva");
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), c.despues));
+  EXPECT_TRUE(MismosBytes(plataforma::Utf8(r.TextoDiario()), c.despues))
+      << "the window shows the file's journal";
+  ASSERT_FALSE(vista.eventos.empty());
+  if (hayArchivo) {
+    EXPECT_TRUE(MismosBytes(vista.eventos.back(), "diario " + c.despues));
+  }
+  EXPECT_TRUE(r.LineasPendientes().empty());
+  // From then on it is the version this run wrote: the next line is added to it.
+  r.AgregarMemo(u"otra");
+  const bool trasSalto = c.despues.back() == '\n';
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), c.despues + (trasSalto ? "otra\r\n" : "\r\notra")));
+}
+
+const CasoCambioAjeno kCambiosAjenos[] = {
+    {"restauradoEnElSitio", [](const fs::path& m) { EscribirTodo(m, Restaurado()); },
+     Restaurado() + "nueva\r\n"},
+    {"restauradoPorRenombre",
+     [](const fs::path& m) {
+       EscribirTodo(m.parent_path() / "copia.txt", "b\r\nc\r\n");
+       fs::rename(m.parent_path() / "copia.txt", m);
+     },
+     "b\r\nc\r\nnueva\r\n"},
+    {"lineaAgregadaAMano", [](const fs::path& m) { EscribirTodo(m, LeerTodo(m) + "a mano\r\n"); },
+     "a\r\npropia\r\na mano\r\nnueva\r\n"},
+    {"mismoTamanoOtroContenido",
+     [](const fs::path& m) {
+       EscribirTodo(m, "b\r\nPROPIA\r\n");
+       fs::last_write_time(m, fs::last_write_time(m) + std::chrono::seconds(2));
+     },
+     "b\r\nPROPIA\r\nnueva\r\n"},
+    {"sinSaltoFinal", [](const fs::path& m) { EscribirTodo(m, "x"); }, "x\r\nnueva"},
+    // Nothing on disk to keep: the journal is written again from what the run holds.
+    {"borrado", [](const fs::path& m) { fs::remove(m); }, "a\r\npropia\r\nnueva\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, CambioAjeno, ::testing::ValuesIn(kCambiosAjenos),
+                         [](const auto& i) { return std::string(i.param.nombre); });
 
 }  // namespace
 
