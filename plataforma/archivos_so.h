@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plataforma/archivos.h"
 
@@ -26,6 +27,8 @@ class LectorArchivo {
   std::optional<VersionArchivo> Version() const;
   // Up to `n` bytes into `destino`; 0 at the end of the file or on a failure.
   size_t Leer(char* destino, size_t n);
+  // The same from the byte at `desde` on, wherever the reading stood.
+  size_t LeerDesde(uint64_t desde, char* destino, size_t n);
 
  private:
   intptr_t manejador_;  // a descriptor on Linux, a HANDLE on Windows
@@ -34,8 +37,20 @@ class LectorArchivo {
 // The size of a memory page, in which the system writes a file's bytes.
 uint64_t TamanoPagina();
 
-// Whether `n` bytes appended to a file of `tamano` bytes stay within its last page,
-// where a writer killed at any moment leaves all of them or none.
-bool CabeEnLaUltimaPagina(int64_t tamano, size_t n);
+// A part of the bytes appended: its place among them and its length.
+struct Trozo {
+  size_t desde;
+  size_t largo;
+};
+
+// How `n` bytes appended to a file of `tamano` bytes are written so that a writer
+// killed at any moment leaves a cut that can be told: one page of the file at a time,
+// the last page first.
+std::vector<Trozo> TrozosDesdeElFinal(int64_t tamano, size_t n);
+
+// Shortens the plain file at `ruta` to `tamano` bytes and flushes it, only while it is
+// still `version`.
+bool AcortarSiEsLaVersion(const std::u16string& ruta, int64_t tamano,
+                          const VersionArchivo& version);
 
 }  // namespace plataforma

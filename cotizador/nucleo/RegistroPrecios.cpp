@@ -35,6 +35,9 @@ void RegistroPrecios::Cargar() {
     case plataforma::TipoEntrada::Ninguna:
       break;
     case plataforma::TipoEntrada::Archivo: {
+      // A line cut by a run killed while it wrote it goes; the change it was for is
+      // still in the settings file.
+      plataforma::DeshacerAgregadoCortado(memo_);
       plataforma::ContenidoArchivo contenido;
       try {
         contenido = plataforma::LeerVersion(memo_);

@@ -79,13 +79,13 @@ std::vector<CasoAgregado> Casos() {
       {"enlaceDuro", "viejo\r\n",
        [](const fs::path& m) { prueba::CrearEnlaceDuro(m, m.parent_path() / "copia"); },
        "nuevo\r\n", R::Reemplazar},
-      // Up to the end of the file's last page the bytes go in whole or not at all; past
-      // it a killed writer could leave them cut.
+      // Whatever pages the bytes fall in, they are appended: never the whole file again.
       {"hastaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\n", R::Agregado},
-      {"pasaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\r\n", R::Reemplazar},
+      {"pasaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\r\n", R::Agregado},
       {"desdeElInicioDeUnaPagina", std::string(4096, 'v'), nullptr, std::string(4096, 'n'),
        R::Agregado},
-      {"masDeUnaPagina", "viejo\r\n", nullptr, std::string(4097, 'n'), R::Reemplazar},
+      {"masDeUnaPagina", "viejo\r\n", nullptr, std::string(4097, 'n'), R::Agregado},
+      {"variasPaginas", std::string(5000, 'v'), nullptr, std::string(9000, 'n'), R::Agregado},
   };
   for (auto& c : prueba::CasosAgregadoDelSistema()) casos.push_back(std::move(c));
   return casos;

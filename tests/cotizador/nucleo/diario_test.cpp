@@ -321,6 +321,8 @@ TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
     const ino_t nodo = Nodo();
     ASSERT_TRUE(escritor.Ronda(preparar, lineas));
     ++vueltas;
+    // A line cut by the kill is taken out by the next start.
+    Crear();
     const int n = LineasEnteras(LeerTodo(memo));
     ASSERT_GE(n, lineas) << "round " << vueltas << ": memo.txt is not its old lines plus whole "
                          << "new ones (seed " << escritor.Semilla() << ")";
@@ -333,7 +335,8 @@ TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
   std::cout << vueltas << " rounds, " << conLineas << " with new lines (" << enElMismoArchivo
             << " appended in place), " << lineas << " lines\n";
   EXPECT_GE(vueltas, 100) << "the machine is too slow for this test to mean much";
-  EXPECT_GE(enElMismoArchivo, vueltas / 20) << "too few kills came after an append to mean much";
+  EXPECT_GE(conLineas, vueltas / 20) << "too few kills came after an append to mean much";
+  EXPECT_EQ(enElMismoArchivo, conLineas) << "every line is appended, none rewrites the file";
 }
 
 // A run killed between the settings file and the journal (at the journal's open) left

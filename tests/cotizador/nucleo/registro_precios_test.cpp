@@ -211,6 +211,50 @@ const CasoCambioAjeno kCambiosAjenos[] = {
 INSTANTIATE_TEST_SUITE_P(Casos, CambioAjeno, ::testing::ValuesIn(kCambiosAjenos),
                          [](const auto& i) { return std::string(i.param.nombre); });
 
+// A line that crosses a page boundary of the file is written page by page from its
+// end back, so that a writer killed in between leaves zeros up to that boundary and the
+// line's end after them, never the line's start alone. The next start takes such a cut
+// line out again: the file is its old lines, whole. Anything else stays as it is.
+TEST_F(RegistroNucleo, UnaLineaCortadaAlMatarAlEscritorSeQuitaAlArrancar) {
+  const std::string viejas = "01/03 09:00 COMPRA 1 -> 2\r\n" + std::string(4060, 'v') + "\r\n";
+  ASSERT_EQ(viejas.size(), 4089u);
+  const std::string linea = "14/03 10:25 COMPRA 2 -> 3\r\n";
+  const std::string larga(9000, 'n');
+  struct Caso {
+    const char* nombre;
+    std::string archivo;
+    std::string despues;
+  };
+  const Caso casos[] = {
+      {"cortadaEnLaPagina", viejas + std::string(7, '\0') + linea.substr(7), viejas},
+      {"cortadaEnVariasPaginas",
+       viejas + std::string(8192 - viejas.size(), '\0') + larga.substr(8192 - viejas.size()),
+       viejas},
+      {"entera", viejas + linea, viejas + linea},
+      {"sinSaltoFinal", viejas + "a mano", viejas + "a mano"},
+      // Zeros that no killed append leaves: a file of two-byte characters, zeros not up
+      // to a page boundary, or zeros at the very end.
+      {"dosBytesPorCaracter",
+       [] {
+         std::string t;
+         for (int i = 0; i < 2100; ++i) t += std::string("a\0", 2);
+         return t + "\r\n";
+       }(),
+       {}},
+      {"cerosQueNoLleganAlBorde", viejas + std::string(3, '\0') + linea, {}},
+      {"cerosAlFinal", viejas + std::string(7, '\0'), {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribirTodo(datos / "memo.txt", c.archivo);
+    RegistroPrecios r = Crear();
+    r.Cargar();
+    const std::string esperado = c.despues.empty() ? c.archivo : c.despues;
+    EXPECT_TRUE(MismosBytes(LeerTodo(datos / "memo.txt"), esperado));
+    EXPECT_TRUE(MismosBytes(std::string(r.DiarioEnMemoria().Bytes()), esperado));
+  }
+}
+
 }  // namespace
 
 // Every page read through gives the prices it had and what they replaced; a page
