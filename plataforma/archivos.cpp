@@ -9,15 +9,12 @@
 namespace plataforma {
 namespace {
 
-// The whole file, read straight into `bytes`; with `cuartos` > 0 it has room for its
-// size over `cuartos` more bytes. The version read, unless the file changed meanwhile.
-template <typename Bytes>
-std::optional<VersionArchivo> Leer(const std::u16string& ruta, int cuartos, Bytes& bytes) {
+// The whole file, read straight into `bytes`.
+void Leer(const std::u16string& ruta, std::string& bytes) {
   LectorArchivo lector(ruta);
   const std::optional<VersionArchivo> antes = lector.Version();
   const size_t tamano = antes ? static_cast<size_t>(std::max<int64_t>(antes->tamano, 0)) : 0;
   bytes.clear();
-  bytes.reserve(tamano + (cuartos > 0 ? tamano / cuartos + 4096 : 0));
   bytes.resize(tamano);
   size_t leidos = 0;
   for (;;) {
@@ -28,23 +25,14 @@ std::optional<VersionArchivo> Leer(const std::u16string& ruta, int cuartos, Byte
     leidos += k;
   }
   bytes.resize(leidos);
-  const std::optional<VersionArchivo> despues = lector.Version();
-  if (antes && despues && *antes == *despues && leidos == tamano) return antes;
-  return std::nullopt;
 }
 
 }  // namespace
 
 std::string LeerBytes(const std::u16string& ruta) {
   std::string bytes;
-  Leer(ruta, 0, bytes);
+  Leer(ruta, bytes);
   return bytes;
-}
-
-ContenidoArchivo LeerVersion(const std::u16string& ruta) {
-  ContenidoArchivo c;
-  c.version = Leer(ruta, 4, c.bytes);
-  return c;
 }
 
 // The kernel copies a write into a file one page at a time and makes each page's part

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "plataforma/memoria.h"
+#include "plataforma/mapeo.h"
 #include "plataforma/reloj.h"
 
 namespace plataforma {
@@ -72,13 +72,15 @@ std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta);
 
 // A whole file's bytes and the version they were read from.
 struct ContenidoArchivo {
-  BytesGrandes bytes;
+  BytesArchivo bytes;
   // None when the file changed while it was read.
   std::optional<VersionArchivo> version;
 };
 
-// As LeerBytes, read in one pass straight into the result, which has room to grow by
-// a quarter without moving (for a file that is read to be added to).
+// As LeerBytes, but mapped rather than copied where the system maps it (only what is
+// read of it then comes into memory), with room after it to add bytes without moving
+// it (for a file that is read to be added to). Another program that cuts the file short
+// meanwhile leaves zeros where its bytes were, never a failure.
 ContenidoArchivo LeerVersion(const std::u16string& ruta);
 
 // Replaces the file with `bytes` all at once: a temporary file in the same folder is

@@ -29,6 +29,8 @@ class LectorArchivo {
   size_t Leer(char* destino, size_t n);
   // The same from the byte at `desde` on, wherever the reading stood.
   size_t LeerDesde(uint64_t desde, char* destino, size_t n);
+  // The descriptor (Linux) or HANDLE (Windows) it holds open.
+  intptr_t Abierto() const { return manejador_; }
 
  private:
   intptr_t manejador_;  // a descriptor on Linux, a HANDLE on Windows
@@ -36,6 +38,19 @@ class LectorArchivo {
 
 // The size of a memory page, in which the system writes a file's bytes.
 uint64_t TamanoPagina();
+
+// The size the mapped part of a file is a multiple of, and the block in which a file's
+// mapping and the memory after it are placed.
+size_t GranoDeMapeo();
+
+// Places `mapeados` bytes (a multiple of GranoDeMapeo) of the file that `lector` holds
+// open, the one at `ruta`, read-only, followed by `propios` bytes of the process's own
+// memory, zero-filled, readable and writable, in one run of addresses; null when the
+// system cannot. Without a reader, or with `mapeados` 0, only the memory of its own.
+char* MapearRegion(const LectorArchivo* lector, const std::u16string& ruta, size_t mapeados,
+                   size_t propios);
+// Gives back what MapearRegion placed, with the same sizes.
+void LiberarRegion(char* base, size_t mapeados, size_t propios);
 
 // A part of the bytes appended: its place among them and its length.
 struct Trozo {

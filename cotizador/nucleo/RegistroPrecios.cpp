@@ -46,8 +46,7 @@ void RegistroPrecios::Cargar() {
         throw;
       }
       diario_.Cargar(std::move(contenido.bytes));
-      // A file with other line breaks is rewritten whole at the next line, as it reads.
-      if (diario_.IgualAlCargado()) version_ = contenido.version;
+      version_ = contenido.version;
       escritos_ = diario_.Bytes().size();
       vista_.MostrarDiario(diario_);
       break;
@@ -87,12 +86,11 @@ void RegistroPrecios::TomarPendientesGuardados() {
   for (size_t i = 0; i < guardadas.Lineas(); ++i)
     if (!guardadas.Linea(i).empty()) lineas.push_back(guardadas.Linea(i));
   pendientesTomados_ = true;
-  size_t total = diario_.Lineas();
-  // A journal that ends with a break has an empty last line.
-  if (total > 0 && diario_.Linea(total - 1).empty()) --total;
-  bool yaEstan = !lineas.empty() && total >= lineas.size();
+  // From the end back: a journal that ends with a break has an empty last line.
+  const size_t vacia = diario_.LineaDesdeElFinal(0) == std::string_view() ? 1 : 0;
+  bool yaEstan = !lineas.empty();
   for (size_t k = 0; yaEstan && k < lineas.size(); ++k)
-    yaEstan = diario_.Linea(total - lineas.size() + k) == lineas[k];
+    yaEstan = diario_.LineaDesdeElFinal(vacia + lineas.size() - 1 - k) == lineas[k];
   if (yaEstan) return;  // GrabarPendientes removes the file, nothing being left
   for (const auto& l : lineas) Anotar(plataforma::DesdeAnsi(l));
 }
@@ -107,9 +105,12 @@ void RegistroPrecios::TomarPendientesGuardados() {
 void RegistroPrecios::RecuperarCambios() {
   if (diarioIlegible_) return;
   std::optional<int32_t> ultimo[2];
-  for (size_t i = diario_.Lineas(); i-- > 0 && !(ultimo[0] && ultimo[1]);)
-    if (const auto l = LeerLineaDiario(diario_.Linea(i)))
+  for (size_t k = 0; !(ultimo[0] && ultimo[1]); ++k) {
+    const auto linea = diario_.LineaDesdeElFinal(k);
+    if (!linea) break;
+    if (const auto l = LeerLineaDiario(*linea))
       if (auto& u = ultimo[l->precio == Precio::Compra ? 0 : 1]; !u) u = l->ahora;
+  }
   for (Precio p : {Precio::Compra, Precio::Venta}) {
     const auto& u = ultimo[p == Precio::Compra ? 0 : 1];
     const int32_t guardado = p == Precio::Compra ? compra_ : venta_;
@@ -243,8 +244,7 @@ bool RegistroPrecios::TomarDiarioDelArchivo() {
 void RegistroPrecios::JuntarConElArchivo(plataforma::ContenidoArchivo&& contenido) {
   Diario juntos;
   juntos.Cargar(std::move(contenido.bytes));
-  version_.reset();
-  if (juntos.IgualAlCargado()) version_ = contenido.version;
+  version_ = contenido.version;
   escritos_ = juntos.Bytes().size();
   for (const auto& l : pendientes_) juntos.Agregar(l);
   diario_ = std::move(juntos);

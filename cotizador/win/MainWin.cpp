@@ -68,8 +68,8 @@ std::u16string ColaDelDiario(const Diario& diario, size_t maximo) {
       desde = salto + 1;
     bytes.remove_prefix(desde);
   }
-  // The journal's bytes already have CR LF breaks: decoding is all that is left.
-  return plataforma::DesdeAnsi(bytes);
+  // The box breaks lines at CR LF only; the file may have others.
+  return nucleo::NormalizarSaltos(plataforma::DesdeAnsi(bytes));
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ std::u16string Azar() {
 }
 
 bool EscribirTodo(HANDLE h, std::string_view bytes) {
+  // Bytes of a file read as they are first used (mapeo_win.cpp) come into memory on a
+  // fault that only this process's own reading raises, which the system's writing
+  // from them does not: each page is read here first.
+  const size_t pagina = TamanoPagina();
+  for (size_t i = 0; i < bytes.size(); i += pagina)
+    static_cast<void>(*(volatile const char*)&bytes[i]);
   while (!bytes.empty()) {
     const DWORD pedido = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD escrito = 0;

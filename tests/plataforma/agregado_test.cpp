@@ -106,4 +106,22 @@ TEST(AgregadoTrasReemplazo, UnReemplazoDaLaVersionQueEscribio) {
   EXPECT_EQ(LeerTodo(memo), "dos\r\ntres\r\n");
 }
 
+// A file read to be added to is mapped, not copied: only what is then read of it comes
+// into memory, whatever its size. Its bytes read as the file's, and bytes added after
+// them follow in the same run.
+TEST(LecturaDeVersion, UnArchivoGrandeSeMapeaNoSeCopia) {
+  EntornoTemporal e;
+  const fs::path memo = e.Raiz() / "memo.txt";
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t{1} << 20) + 100; ++i)
+    bytes += "13/03 09:00 COMPRA " + std::to_string(i) + " -> 1010\r\n";
+  EscribirTodo(memo, bytes);
+  plataforma::ContenidoArchivo leido = plataforma::LeerVersion(memo.u16string());
+  EXPECT_TRUE(prueba::SinCopiar(std::string_view(leido.bytes).data(), memo));
+  ASSERT_TRUE(std::string_view(leido.bytes) == bytes);
+  EXPECT_EQ(*leido.version, prueba::VersionSegunElSistema(memo));
+  leido.bytes.Agregar("nueva\r\n");
+  EXPECT_TRUE(std::string_view(leido.bytes) == bytes + "nueva\r\n");
+}
+
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
   };
   EXPECT_EQ(vista.eventos, esperado);
   EXPECT_EQ(LeerTodo(datos / "memo.txt"),
-            "01/03 09:00 COMPRA 1 -> 1010\r\n14/03 10:25 VENTA 1050 -> 1060\r\n");
+            "01/03 09:00 COMPRA 1 -> 1010\n14/03 10:25 VENTA 1050 -> 1060\r\n");
   ASSERT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(plataforma::Utf8(sonido->reproducidos[0]), (datos / "Cambiolo.wav").string());
 }
@@ -104,13 +104,16 @@ TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
 
 // The history may take the journal's bytes from memory only while they are the file's.
 TEST_F(RegistroNucleo, LosBytesDelDiarioSonLosDelArchivoMientrasNoCambie) {
-  // Kept with other line breaks than the file's: not the file's bytes.
+  // Not loaded yet: nothing to give.
   EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\n");
   EXPECT_FALSE(Crear().BytesDelArchivoDiario());
   {
+    // Kept as the file has them, other line breaks included.
     RegistroPrecios otro = Crear();
     otro.Cargar();
-    EXPECT_FALSE(otro.BytesDelArchivoDiario());
+    const auto bytes = otro.BytesDelArchivoDiario();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, "01/03 09:00 COMPRA 1 -> 1010\n");
   }
 
   EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\r\n");
@@ -210,6 +213,25 @@ const CasoCambioAjeno kCambiosAjenos[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casos, CambioAjeno, ::testing::ValuesIn(kCambiosAjenos),
                          [](const auto& i) { return std::string(i.param.nombre); });
+
+// The same for a journal long enough to be mapped while the program runs: another
+// program may still add to it, and put another file in its place.
+TEST_F(RegistroNucleo, UnDiarioLargoMapeadoTambienSeVuelveALeer) {
+  const fs::path memo = datos / "memo.txt";
+  const std::string largo = Restaurado() + Restaurado();
+  EscribirTodo(memo, largo);
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  EscribirTodo(memo, LeerTodo(memo) + "a mano\r\n");
+  r.AgregarMemo(u"nueva");
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), largo + "a mano\r\nnueva\r\n"));
+
+  EscribirTodo(datos / "copia.txt", "b\r\n" + largo);
+  fs::rename(datos / "copia.txt", memo);
+  r.AgregarMemo(u"otra");
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), "b\r\n" + largo + "otra\r\n"));
+  EXPECT_TRUE(MismosBytes(plataforma::Utf8(r.TextoDiario()), "b\r\n" + largo + "otra\r\n"));
+}
 
 // A line that crosses a page boundary of the file is written page by page from its
 // end back, so that a writer killed in between leaves zeros up to that boundary and the
