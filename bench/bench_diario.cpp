@@ -92,21 +92,24 @@ int main(int argc, char** argv) {
   std::printf("ventana_creada_ms=%.0f ventana_pintada_ms=%.0f rss_kib=%ld\n",
               (creada - inicio) * 1000, (pintada - inicio) * 1000, EstadoKib("VmRSS"));
 
-  // Each recording is one change of the selling price, as a refresh that finds it
-  // records it: the settings file, then the journal line. A line that crosses a page
-  // boundary of memo.txt is counted apart too, with the bytes the recording wrote.
+  // Each recording is one change of a price, the buying and the selling one in turn, as
+  // a refresh that finds it records it: the settings file, then the journal line. Their
+  // lines differ in length, so that some cross a page boundary of memo.txt whatever
+  // its size; those are counted apart too, with the bytes the recording wrote.
   std::vector<double> ms, cruces;
   long maximoEscritoCruce = 0;
   ms.reserve(static_cast<size_t>(grabaciones));
   const std::filesystem::path memo =
       std::filesystem::path(plataforma::Utf8(CarpetaDatos())) / "memo.txt";
-  int32_t valor = ventana.Ciclo().Registro().Venta();
+  int32_t valores[] = {ventana.Ciclo().Registro().Compra(), ventana.Ciclo().Registro().Venta()};
   for (long i = 0; i < grabaciones; ++i) {
-    valor += i % 2 ? -5 : 10;
+    const Precio precio = i % 2 ? Precio::Venta : Precio::Compra;
+    int32_t& valor = valores[i % 2];
+    valor += i % 4 < 2 ? 10 : -5;
     const auto antes = std::filesystem::file_size(memo);
     const long escritoAntes = EscritoPorElProceso();
     const auto t0 = std::chrono::steady_clock::now();
-    ventana.Ciclo().Registro().Fijar(Precio::Venta, valor);
+    ventana.Ciclo().Registro().Fijar(precio, valor);
     const double m =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ms.push_back(m);
