@@ -193,7 +193,7 @@ bool RegistroPrecios::GuardarPendientes() {
 bool RegistroPrecios::GrabarEnDiario() {
   if (pendientes_.empty()) return true;
   if (diarioIlegible_ && !VolverALeerDiario()) return pendientes_.empty();
-  if (version_) {
+  for (int vez = 0; version_ && vez < 2; ++vez) {
     // The file is still the one last read or written here: only the new lines go in.
     switch (plataforma::AgregarSiEsLaVersion(memo_, diario_.Bytes().substr(escritos_), *version_)) {
       case plataforma::ResultadoAgregar::Agregado:
@@ -204,16 +204,16 @@ bool RegistroPrecios::GrabarEnDiario() {
         return false;
       case plataforma::ResultadoAgregar::OtraVersion:
         // Another hand changed the file (a backup restored, an editor, a line added):
-        // what it holds now is the journal, and the waiting lines go after it. Only a
-        // file that is gone is written again from what this run holds.
-        if (plataforma::TipoDeEntrada(memo_) != plataforma::TipoEntrada::Ninguna) {
-          if (!TomarDiarioDelArchivo()) return false;
-          if (version_) return GrabarEnDiario();
-        }
-        break;
+        // what it holds now is the journal, and the waiting lines go after it, tried
+        // once more now and then at the next attempt. Only a file that is gone is
+        // written again from what this run holds.
+        if (plataforma::TipoDeEntrada(memo_) == plataforma::TipoEntrada::Ninguna) break;
+        if (vez > 0 || !TomarDiarioDelArchivo()) return false;
+        continue;
       case plataforma::ResultadoAgregar::Reemplazar:
         break;
     }
+    break;
   }
   // A replace that fails leaves the file as it was, and with it what is known of it.
   const std::string_view bytes = diario_.Bytes();
