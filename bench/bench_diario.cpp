@@ -1,8 +1,9 @@
 // The main window over the journal that its caller put in the data folder, in one
 // process that starts as the program does: the time from the caller's start of this
-// process until the window is painted, the cost of each recorded price change (the
-// settings file and the journal line, as the refresh records it) and the resident
-// memory after each step.
+// process until the window is shown and painted, the cost of each recorded price change
+// (the settings file and the journal line, as the refresh records it), apart for the
+// lines that cross a page boundary of the file with the bytes they wrote, and the
+// resident memory after each step.
 //
 // Usage: bench_diario <start, seconds since the epoch> [recordings, default 200]
 // Runs with QT_QPA_PLATFORM=offscreen and fresh XDG folders, set by its caller
@@ -48,6 +49,16 @@ class Pintado : public QObject {
   }
 };
 
+// Bytes this process has handed to write calls so far (/proc/self/io, wchar).
+long EscritoPorElProceso() {
+  std::ifstream io("/proc/self/io");
+  std::string clave;
+  long valor = 0;
+  while (io >> clave >> valor)
+    if (clave == "wchar:") return valor;
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,17 +92,32 @@ int main(int argc, char** argv) {
   std::printf("ventana_creada_ms=%.0f ventana_pintada_ms=%.0f rss_kib=%ld\n",
               (creada - inicio) * 1000, (pintada - inicio) * 1000, EstadoKib("VmRSS"));
 
-  // Each recording is one change of the selling price, as a refresh that finds it
-  // records it: the settings file, then the journal line.
-  std::vector<double> ms;
+  // Each recording is one change of a price, the buying and the selling one in turn, as
+  // a refresh that finds it records it: the settings file, then the journal line. Their
+  // lines differ in length, so that some cross a page boundary of memo.txt whatever
+  // its size; those are counted apart too, with the bytes the recording wrote.
+  std::vector<double> ms, cruces;
+  long maximoEscritoCruce = 0;
   ms.reserve(static_cast<size_t>(grabaciones));
-  int32_t valor = ventana.Ciclo().Registro().Venta();
+  const std::filesystem::path memo =
+      std::filesystem::path(plataforma::Utf8(CarpetaDatos())) / "memo.txt";
+  int32_t valores[] = {ventana.Ciclo().Registro().Compra(), ventana.Ciclo().Registro().Venta()};
   for (long i = 0; i < grabaciones; ++i) {
-    valor += i % 2 ? -5 : 10;
+    const Precio precio = i % 2 ? Precio::Venta : Precio::Compra;
+    int32_t& valor = valores[i % 2];
+    valor += i % 4 < 2 ? 10 : -5;
+    const auto antes = std::filesystem::file_size(memo);
+    const long escritoAntes = EscritoPorElProceso();
     const auto t0 = std::chrono::steady_clock::now();
-    ventana.Ciclo().Registro().Fijar(Precio::Venta, valor);
-    ms.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ventana.Ciclo().Registro().Fijar(precio, valor);
+    const double m =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ms.push_back(m);
+    const auto despues = std::filesystem::file_size(memo);
+    if (despues > antes && antes / 4096 != (despues - 1) / 4096) {
+      cruces.push_back(m);
+      maximoEscritoCruce = std::max(maximoEscritoCruce, EscritoPorElProceso() - escritoAntes);
+    }
     QCoreApplication::processEvents();
   }
   if (!ms.empty()) {
@@ -105,6 +131,11 @@ int main(int argc, char** argv) {
         "grabaciones=%zu mediana_ms=%.3f media_ms=%.3f p90_ms=%.3f p99_ms=%.3f maximo_ms=%.3f\n",
         ms.size(), cuantil(0.5), suma / static_cast<double>(ms.size()), cuantil(0.9), cuantil(0.99),
         ms.back());
+  }
+  if (!cruces.empty()) {
+    std::sort(cruces.begin(), cruces.end());
+    std::printf("cruces_de_pagina=%zu mediana_ms=%.3f maximo_ms=%.3f maximo_escrito_bytes=%ld\n",
+                cruces.size(), cruces[cruces.size() / 2], cruces.back(), maximoEscritoCruce);
   }
   std::printf("despues rss_kib=%ld pico_kib=%ld\n", EstadoKib("VmRSS"), EstadoKib("VmHWM"));
   return 0;

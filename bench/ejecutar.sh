@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on the release preset and runs them all: price extraction,
 # the history chart over a long journal, one page fetch beside curl, the running program
-# (start-up, memory, descriptors), the journal at 1,000 and 1,000,000 lines, the record
+# (start-up, memory, descriptors), the journal from 1,000 to 10,000,000 lines, the record
 # that `cambiolo --estado` reads and the idle wake-ups.
 # Usage: bench/ejecutar.sh   (from anywhere; installs what is missing first, as ./run does)
 set -euo pipefail
@@ -29,8 +29,8 @@ echo "######## El programa en marcha ########"
 bench/medir_programa.sh build/release/bin/cambiolo "$b/bench_refrescos" 5 1000
 
 echo
-echo "######## El diario de 1.000 y de 1.000.000 de líneas ########"
-bench/medir_diario.sh build/release/bin/cambiolo "$b/bench_diario" 3 200
+echo "######## El diario de 1.000 a 10.000.000 de líneas ########"
+bench/medir_diario.sh build/release/bin/cambiolo "$b/bench_diario" 3 300
 
 echo
 echo "######## El registro que lee cambiolo --estado, y su respuesta ########"

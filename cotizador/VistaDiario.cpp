@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "cotizador/nucleo/Diario.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
@@ -29,6 +30,9 @@ constexpr int kMargen = 4;
 constexpr size_t kTramo = 1024;
 // Pieces kept laid out for the next paints: a few screens' worth.
 constexpr size_t kDistribucionesGuardadas = 256;
+// Lines read from the journal's end when it is shown, and at least as many more each
+// time the box is scrolled to the top of what it has: many screens' worth.
+constexpr size_t kLineasDeUnaVez = 1024;
 
 // Where a piece of a decoded line ends: never between the two halves of a surrogate
 // pair, so that both pieces around it draw whole characters.
@@ -44,6 +48,20 @@ TVistaDiario::TVistaDiario(QWidget* parent) : QAbstractScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setCursor(Qt::IBeamCursor);
   alto_ = QFontMetricsF(font()).height();
+  // The box holds the journal's last lines; at the top of them it reads further back:
+  // all the way to the first line when the bar is taken to its top (dragged there or
+  // sent there), some more lines when scrolled there step by step.
+  QScrollBar* barra = verticalScrollBar();
+  connect(barra, &QAbstractSlider::actionTriggered, this, [this, barra](int accion) {
+    alPrincipio_ = accion == QAbstractSlider::SliderToMinimum ||
+                   (accion == QAbstractSlider::SliderMove && barra->isSliderDown());
+  });
+  connect(barra, &QAbstractSlider::valueChanged, this, [this, barra](int valor) {
+    const bool todas = std::exchange(alPrincipio_, false);
+    if (valor != 0 || !diario_ || diario_->Entero()) return;
+    ConocerMas(todas);
+    if (todas) barra->setValue(0);
+  });
 }
 
 TVistaDiario::~TVistaDiario() = default;
@@ -62,8 +80,40 @@ void TVistaDiario::Mostrar(const Diario& diario) {
   textoAccesibleAlDia_ = false;
   textoAccesible_.clear();
   OlvidarDistribuciones();
+  if (diario.LineasConocidas() < kLineasDeUnaVez)
+    diario.ConocerAntes(kLineasDeUnaVez - diario.LineasConocidas());
   MedirLargas();
   IrAlFinal();
+}
+
+void TVistaDiario::ConocerMas(bool todas) {
+  const size_t antes = diario_->LineasConocidas();
+  const size_t tramosAntes = Tramos();
+  if (todas)
+    diario_->Lineas();
+  else
+    diario_->ConocerAntes(std::max(antes, kLineasDeUnaVez));
+  const size_t nuevas = diario_->LineasConocidas() - antes;
+  if (nuevas == 0) return;
+  // Every line known before is now `nuevas` further down, and every piece as many
+  // pieces further as the new lines take; what was laid out and selected moves with
+  // them, and the rows in view stay in view.
+  largas_.clear();
+  lineasMedidas_ = 0;
+  MedirLargas();
+  const size_t nuevosTramos = Tramos() - tramosAntes;
+  std::map<size_t, int> movidas;
+  for (const auto& [tramo, extra] : filasExtra_) movidas.emplace(tramo + nuevosTramos, extra);
+  filasExtra_ = std::move(movidas);
+  sumasAlDia_ = false;
+  lineaDecodificada_ = kNinguna;
+  if (ancla_) *ancla_ += nuevas;
+  if (extremo_) *extremo_ += nuevas;
+  OlvidarDistribuciones();
+  const int valor = verticalScrollBar()->value();
+  ActualizarRango();
+  verticalScrollBar()->setValue(valor + static_cast<int>(nuevosTramos));
+  viewport()->update();
 }
 
 void TVistaDiario::Agregado(const Diario& diario) {
@@ -105,7 +155,7 @@ const QString& TVistaDiario::TextoAccesible() const {
 
 QString TVistaDiario::toPlainText() const {
   if (!diario_) return {};
-  const std::u16string texto = plataforma::DesdeAnsi(diario_->Bytes());
+  const std::u16string texto = diario_->Texto();
   std::u16string r;
   r.reserve(texto.size());
   for (size_t i = 0; i < texto.size(); ++i)
@@ -117,7 +167,7 @@ QString TVistaDiario::TextoSeleccionado() const {
   if (!diario_ || !ancla_) return {};
   const size_t desde = std::min(*ancla_, *extremo_), hasta = std::max(*ancla_, *extremo_);
   QString r;
-  for (size_t l = desde; l <= hasta && l < diario_->Lineas(); ++l) {
+  for (size_t l = desde; l <= hasta && l < diario_->LineasConocidas(); ++l) {
     if (l > desde) r += QLatin1Char('\n');
     r += TextoLinea(l);
   }
@@ -125,9 +175,10 @@ QString TVistaDiario::TextoSeleccionado() const {
 }
 
 void TVistaDiario::SeleccionarTodo() {
-  if (!diario_ || diario_->Lineas() == 0) return;
+  if (!diario_) return;
+  ConocerMas(true);
   ancla_ = 0;
-  extremo_ = diario_->Lineas() - 1;
+  extremo_ = diario_->LineasConocidas() - 1;
   viewport()->update();
 }
 
@@ -142,12 +193,12 @@ int TVistaDiario::FilasTotales() const {
 // ---- Lines and pieces ----
 
 void TVistaDiario::MedirLargas() {
-  const size_t total = diario_->Lineas();
+  const size_t total = diario_->LineasConocidas();
   for (size_t l = lineasMedidas_; l < total; ++l) {
     // A line has at most as many characters as bytes: only a longer one can need
     // more than one piece, and only that one is decoded to know.
-    if (diario_->Linea(l).size() <= kTramo) continue;
-    const size_t largo = plataforma::DesdeAnsi(diario_->Linea(l)).size();
+    if (diario_->LineaConocida(l).size() <= kTramo) continue;
+    const size_t largo = plataforma::DesdeAnsi(diario_->LineaConocida(l)).size();
     const size_t tramos = std::max<size_t>(1, (largo + kTramo - 1) / kTramo);
     if (tramos == 1) continue;
     const size_t antes =
@@ -160,7 +211,7 @@ void TVistaDiario::MedirLargas() {
 size_t TVistaDiario::Tramos() const {
   if (!diario_) return 0;
   const size_t extra = largas_.empty() ? 0 : largas_.back().extraAntes + largas_.back().tramos - 1;
-  return diario_->Lineas() + extra;
+  return diario_->LineasConocidas() + extra;
 }
 
 size_t TVistaDiario::PrimerTramo(size_t linea) const {
@@ -183,14 +234,14 @@ std::pair<size_t, size_t> TVistaDiario::LineaDeTramo(size_t tramo) const {
 }
 
 QString TVistaDiario::TextoLinea(size_t linea) const {
-  return QString::fromStdU16String(plataforma::DesdeAnsi(diario_->Linea(linea)));
+  return QString::fromStdU16String(plataforma::DesdeAnsi(diario_->LineaConocida(linea)));
 }
 
 QString TVistaDiario::TextoTramo(size_t tramo) {
   const auto [linea, parte] = LineaDeTramo(tramo);
-  if (diario_->Linea(linea).size() <= kTramo) return TextoLinea(linea);
+  if (diario_->LineaConocida(linea).size() <= kTramo) return TextoLinea(linea);
   if (lineaDecodificada_ != linea) {
-    textoDecodificado_ = plataforma::DesdeAnsi(diario_->Linea(linea));
+    textoDecodificado_ = plataforma::DesdeAnsi(diario_->LineaConocida(linea));
     lineaDecodificada_ = linea;
   }
   const size_t desde = Corte(textoDecodificado_, parte * kTramo);
@@ -377,6 +428,7 @@ void TVistaDiario::keyPressEvent(QKeyEvent* e) {
   } else if (e == QKeySequence::SelectAll) {
     SeleccionarTodo();
   } else if (e == QKeySequence::MoveToStartOfDocument || e->key() == Qt::Key_Home) {
+    if (diario_) ConocerMas(true);
     verticalScrollBar()->setValue(0);
   } else if (e == QKeySequence::MoveToEndOfDocument || e->key() == Qt::Key_End) {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());

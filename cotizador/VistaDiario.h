@@ -1,6 +1,7 @@
-// The journal box: a read-only view of the journal that lays out only what is in
-// sight, so that neither a journal of a million lines nor one line of a million
-// characters costs more to show than a short one.
+// The journal box: a read-only view of the journal that reads its lines from the end
+// back as far as it is scrolled and lays out only what is in sight, so that neither a
+// journal of ten million lines nor one line of a million characters costs more to show
+// than a short one. Line numbers count from the earliest line the box has read.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -72,6 +73,9 @@ class TVistaDiario : public QAbstractScrollArea {
 
   static constexpr size_t kNinguna = static_cast<size_t>(-1);
 
+  // Reads more of the journal's lines, before those the box holds: all of them, or at
+  // least as many again.
+  void ConocerMas(bool todas);
   void MedirLargas();
   size_t Tramos() const;
   size_t PrimerTramo(size_t linea) const;
@@ -110,6 +114,7 @@ class TVistaDiario : public QAbstractScrollArea {
   int ancho_ = 0;
 
   std::optional<size_t> ancla_, extremo_;  // selected lines
+  bool alPrincipio_ = false;               // the scroll bar was taken to its top
 
   mutable QString textoAccesible_;
   mutable bool textoAccesibleAlDia_ = false;

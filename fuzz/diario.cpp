@@ -1,9 +1,11 @@
-// The journal file's loading: any bytes give a text whose every line break is CR LF,
-// as many breaks as the file had, and saving and loading it again changes nothing. The
-// journal kept as bytes reads as that text, line by line too, and a line added to it
+// The journal file's loading: any bytes are kept as they are and give a text whose
+// every line break is CR LF, as many breaks as the file had, and saving and loading it
+// again changes nothing. The journal reads as that text line by line too, the same
+// lines whether found from the start or from the end back, and a line added to it
 // comes last, one line more.
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "comprobar.h"
 #include "cotizador/nucleo/Diario.h"
@@ -24,6 +26,20 @@ size_t Saltos(std::u16string_view t) {
   return n;
 }
 
+// The bytes with every break made CR LF, and split at them: the plain reading.
+std::vector<std::string> LineasLlanas(std::string_view b) {
+  std::vector<std::string> r(1);
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (b[i] == '\r' || b[i] == '\n') {
+      if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
+      r.emplace_back();
+    } else {
+      r.back() += b[i];
+    }
+  }
+  return r;
+}
+
 void Comprobar(std::string_view bytes) {
   Diario diario;
   diario.Cargar(std::string(bytes));
@@ -34,21 +50,25 @@ void Comprobar(std::string_view bytes) {
   }
   COMPROBAR(Saltos(texto) == Saltos(plataforma::DesdeAnsi(bytes)));
   COMPROBAR(NormalizarSaltos(texto) == texto);
-  COMPROBAR(diario.IgualAlCargado() == (diario.Bytes() == bytes));
+  COMPROBAR(diario.Bytes() == bytes);
   // The journal is saved as its bytes, or as its text in the code page, and loaded
   // again at the next start: either way it must come back unchanged.
   for (const std::string& guardado : {std::string(diario.Bytes()), plataforma::AAnsi(texto)}) {
     Diario otra;
     otra.Cargar(guardado);
-    COMPROBAR(otra.IgualAlCargado());
     COMPROBAR(otra.Texto() == texto);
   }
-  std::string juntas;
-  for (size_t i = 0; i < diario.Lineas(); ++i) {
-    if (i > 0) juntas += "\r\n";
-    juntas += diario.Linea(i);
+  const std::vector<std::string> llanas = LineasLlanas(bytes);
+  {
+    Diario desdeElFinal;
+    desdeElFinal.Cargar(bytes);
+    for (size_t k = 0; k < llanas.size(); ++k)
+      COMPROBAR(desdeElFinal.LineaDesdeElFinal(k) == llanas[llanas.size() - 1 - k]);
+    COMPROBAR(!desdeElFinal.LineaDesdeElFinal(llanas.size()));
+    COMPROBAR(desdeElFinal.Entero());
   }
-  COMPROBAR(juntas == diario.Bytes());
+  COMPROBAR(diario.Lineas() == llanas.size());
+  for (size_t i = 0; i < diario.Lineas(); ++i) COMPROBAR(diario.Linea(i) == llanas[i]);
 
   // A line added goes at the end, after a break of its own, and is one line more.
   const std::u16string linea = u"14/03 10:25 VENTA 1050 -> 1060";

@@ -72,7 +72,9 @@ void Comprobar(std::string_view bytes) {
   // Added to a journal of the rest of the bytes, it is the journal's last change.
   Diario diario;
   diario.Cargar(std::string(lector.datos));
-  const bool trasSalto = diario.Bytes().empty() || diario.Bytes().back() == '\n';
+  // The journal keeps the file's own breaks: a lone CR at its end is one too.
+  const bool trasSalto =
+      diario.Bytes().empty() || diario.Bytes().back() == '\n' || diario.Bytes().back() == '\r';
   diario.Agregar(texto);
   COMPROBAR(diario.Linea(diario.Lineas() - (trasSalto ? 2 : 1)) == plataforma::AAnsi(texto));
   // Written in a leap year, so that a 29 February is a day of it.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "plataforma/memoria.h"
+#include "plataforma/mapeo.h"
 #include "plataforma/reloj.h"
 
 namespace plataforma {
@@ -72,13 +72,15 @@ std::optional<VersionArchivo> VersionDeArchivo(const std::u16string& ruta);
 
 // A whole file's bytes and the version they were read from.
 struct ContenidoArchivo {
-  BytesGrandes bytes;
+  BytesArchivo bytes;
   // None when the file changed while it was read.
   std::optional<VersionArchivo> version;
 };
 
-// As LeerBytes, read in one pass straight into the result, which has room to grow by
-// a quarter without moving (for a file that is read to be added to).
+// As LeerBytes, but mapped rather than copied where the system maps it (only what is
+// read of it then comes into memory), with room after it to add bytes without moving
+// it (for a file that is read to be added to). Another program that cuts the file short
+// meanwhile leaves zeros where its bytes were, never a failure.
 ContenidoArchivo LeerVersion(const std::u16string& ruta);
 
 // Replaces the file with `bytes` all at once: a temporary file in the same folder is
@@ -106,17 +108,24 @@ bool ReemplazarArchivoPropio(const std::u16string& ruta, std::string_view bytes)
 enum class ResultadoAgregar {
   Agregado,     // written and flushed; the version given is now the new one
   OtraVersion,  // the file is not that version any more, or is gone: nothing written
-  Reemplazar,   // not written, as this system could leave the bytes cut in two there, or
-                // the file has other names that an append would change too: replace it
+  Reemplazar,   // not written, as the file has other names that an append would change
+                // too: replace it
   Fallo,        // the write failed (a full disk, no permission): the file is as it was
 };
 
 // Appends `bytes` to the plain file at `ruta` (links followed) and flushes them, only
 // while it is still `version`, so that a file changed or replaced by anyone else is
-// never added to. A writer killed at any moment leaves the old content or all of
-// `bytes` after it, never part of them.
+// never added to. Only the new bytes are written, whatever the file's size. A writer
+// killed at any moment leaves the old content whole, followed by nothing, all of
+// `bytes`, or a cut that DeshacerAgregadoCortado recognises and takes out.
 ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_view bytes,
                                       VersionArchivo& version);
+
+// Takes out of the plain file at `ruta` what an append killed half-way left at its
+// end (zeros up to a page boundary and the end of the bytes after them), flushed, so
+// that the file is its old content again; true when there was such a cut. A file that
+// ends any other way is left as it is.
+bool DeshacerAgregadoCortado(const std::u16string& ruta);
 
 // Appends `bytes` to a plain file, creating it when missing; flushed before closing.
 // Anything else at the path is refused, without waiting on it.

@@ -1,5 +1,5 @@
-// Memory for the few large buffers that grow with the user's data (the journal's
-// bytes and its line index), taken from the system in a way that makes filling them
+// Memory for the few large buffers that grow with the user's data (the journal's line
+// index), taken from the system in a way that makes filling them
 // cheap: on a virtual machine the first touch of each small page can cost more than
 // copying the data into it.
 #pragma once

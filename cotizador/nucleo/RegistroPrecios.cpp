@@ -66,9 +66,13 @@ std::array<Guardado, 2> LeerGuardados(const std::u16string& ini) {
 // it never names.
 std::array<std::optional<int32_t>, 2> UltimosDelDiario(const Diario& diario) {
   std::array<std::optional<int32_t>, 2> ultimo;
-  for (size_t i = diario.Lineas(); i-- > 0 && !(ultimo[0] && ultimo[1]);)
-    if (const auto l = LeerLineaDiario(diario.Linea(i)))
+  // From the end back, only as far as both prices' last lines.
+  for (size_t k = 0; !(ultimo[0] && ultimo[1]); ++k) {
+    const auto linea = diario.LineaDesdeElFinal(k);
+    if (!linea) break;
+    if (const auto l = LeerLineaDiario(*linea))
       if (auto& u = ultimo[Indice(l->precio)]; !u) u = l->ahora;
+  }
   return ultimo;
 }
 
@@ -86,6 +90,9 @@ void RegistroPrecios::Cargar() {
     case plataforma::TipoEntrada::Ninguna:
       break;
     case plataforma::TipoEntrada::Archivo: {
+      // A line cut by a run killed while it wrote it goes; the change it was for is
+      // still in the settings file.
+      plataforma::DeshacerAgregadoCortado(memo_);
       plataforma::ContenidoArchivo contenido;
       try {
         contenido = plataforma::LeerVersion(memo_);
@@ -97,8 +104,7 @@ void RegistroPrecios::Cargar() {
         throw;
       }
       diario_.Cargar(std::move(contenido.bytes));
-      // A file with other line breaks is rewritten whole at the next line, as it reads.
-      if (diario_.IgualAlCargado()) version_ = contenido.version;
+      version_ = contenido.version;
       escritos_ = diario_.Bytes().size();
       vista_.MostrarDiario(diario_);
       break;
@@ -142,8 +148,11 @@ void RegistroPrecios::TomarPendientesGuardados() {
     if (!guardadas.Linea(i).empty()) yaEnDiario.emplace(guardadas.Linea(i), 0);
   pendientesTomados_ = true;
   if (yaEnDiario.empty()) return;  // GrabarPendientes removes the file, nothing being left
-  for (size_t i = 0; i < diario_.Lineas(); ++i)
-    if (const auto it = yaEnDiario.find(diario_.Linea(i)); it != yaEnDiario.end()) ++it->second;
+  for (size_t k = 0;; ++k) {
+    const auto linea = diario_.LineaDesdeElFinal(k);
+    if (!linea) break;
+    if (const auto it = yaEnDiario.find(*linea); it != yaEnDiario.end()) ++it->second;
+  }
   for (size_t i = 0; i < guardadas.Lineas(); ++i) {
     const std::string_view l = guardadas.Linea(i);
     if (l.empty()) continue;
@@ -268,28 +277,62 @@ bool RegistroPrecios::GuardarPendientes() {
 bool RegistroPrecios::GrabarEnDiario() {
   if (pendientes_.empty()) return true;
   if (diarioIlegible_ && !VolverALeerDiario()) return pendientes_.empty();
-  const std::string_view bytes = diario_.Bytes();
-  if (version_) {
+  for (int vez = 0; version_ && vez < 2; ++vez) {
     // The file is still the one last read or written here: only the new lines go in.
-    switch (plataforma::AgregarSiEsLaVersion(memo_, bytes.substr(escritos_), *version_)) {
+    switch (plataforma::AgregarSiEsLaVersion(memo_, diario_.Bytes().substr(escritos_), *version_)) {
       case plataforma::ResultadoAgregar::Agregado:
-        escritos_ = bytes.size();
+        escritos_ = diario_.Bytes().size();
         pendientes_.clear();
         return true;
       case plataforma::ResultadoAgregar::Fallo:
         return false;
       case plataforma::ResultadoAgregar::OtraVersion:
+        // Another hand changed the file (a backup restored, an editor, a line added):
+        // what it holds now is the journal, and the waiting lines go after it, tried
+        // once more now and then at the next attempt. Only a file that is gone is
+        // written again from what this run holds.
+        if (plataforma::TipoDeEntrada(memo_) == plataforma::TipoEntrada::Ninguna) break;
+        if (vez > 0 || !TomarDiarioDelArchivo()) return false;
+        continue;
       case plataforma::ResultadoAgregar::Reemplazar:
         break;
     }
+    break;
   }
   // A replace that fails leaves the file as it was, and with it what is known of it.
+  const std::string_view bytes = diario_.Bytes();
   plataforma::VersionArchivo nueva;
   if (!plataforma::ReemplazarArchivo(memo_, bytes, &nueva)) return false;
   version_ = nueva;
   escritos_ = bytes.size();
   pendientes_.clear();
   return true;
+}
+
+// The journal becomes the file's as it is now, with the waiting lines after it, and
+// the window shows it. False, changing nothing, when the file cannot be read, or
+// changed again while it was read: the lines wait for the next attempt.
+bool RegistroPrecios::TomarDiarioDelArchivo() {
+  plataforma::ContenidoArchivo contenido;
+  try {
+    contenido = plataforma::LeerVersion(memo_);
+  } catch (...) {
+    return false;
+  }
+  if (!contenido.version) return false;
+  JuntarConElArchivo(std::move(contenido));
+  return true;
+}
+
+// The file's lines, then the waiting ones: the journal, as the window then shows it.
+void RegistroPrecios::JuntarConElArchivo(plataforma::ContenidoArchivo&& contenido) {
+  Diario juntos;
+  juntos.Cargar(std::move(contenido.bytes));
+  version_ = contenido.version;
+  escritos_ = juntos.Bytes().size();
+  for (const auto& l : pendientes_) juntos.Agregar(l);
+  diario_ = std::move(juntos);
+  vista_.MostrarDiario(diario_);
 }
 
 // The journal file could not be read at loading, so it holds lines this run never
@@ -307,14 +350,7 @@ bool RegistroPrecios::VolverALeerDiario() {
       if (plataforma::AgregarAArchivo(memo_, cola)) pendientes_.clear();
       return false;
     }
-    Diario juntos;
-    juntos.Cargar(std::move(contenido.bytes));
-    version_.reset();
-    if (juntos.IgualAlCargado()) version_ = contenido.version;
-    escritos_ = juntos.Bytes().size();
-    for (const auto& l : pendientes_) juntos.Agregar(l);
-    diario_ = std::move(juntos);
-    vista_.MostrarDiario(diario_);
+    JuntarConElArchivo(std::move(contenido));
   } else {
     version_.reset();
     escritos_ = 0;

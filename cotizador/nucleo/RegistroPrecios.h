@@ -93,6 +93,8 @@ class RegistroPrecios {
   void CargarPrecios();
   bool VolverALeerDiario();
   bool GrabarEnDiario();
+  bool TomarDiarioDelArchivo();
+  void JuntarConElArchivo(plataforma::ContenidoArchivo&& contenido);
   void TomarPendientesGuardados();
   void RecuperarCambios();
   void Anotar(const std::u16string& linea);

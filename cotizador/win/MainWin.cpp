@@ -65,18 +65,20 @@ HICON Icono(int lado) {
       LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, lado, lado, LR_DEFAULTCOLOR));
 }
 
-// The journal's last `maximo` bytes, from the start of a line where one starts in them.
-std::u16string ColaDelDiario(const Diario& diario, size_t maximo) {
-  std::string_view bytes = diario.Bytes();
-  if (bytes.size() > maximo) {
-    size_t desde = bytes.size() - maximo;
-    if (const size_t salto = bytes.find('\n', desde);
-        salto != bytes.npos && salto + 1 < bytes.size())
-      desde = salto + 1;
-    bytes.remove_prefix(desde);
-  }
-  // The journal's bytes already have CR LF breaks: decoding is all that is left.
-  return plataforma::DesdeAnsi(bytes);
+// Where, going back from `hasta` in the journal's bytes, a run of at most `maximo`
+// bytes starts: at the start of a line where one starts in it.
+size_t InicioDeTramo(std::string_view bytes, size_t hasta, size_t maximo) {
+  if (hasta <= maximo) return 0;
+  const size_t desde = hasta - maximo;
+  const size_t salto = bytes.find_first_of("\r\n", desde);
+  if (salto == bytes.npos || salto + 1 >= hasta) return desde;
+  return bytes[salto] == '\r' && bytes[salto + 1] == '\n' ? salto + 2 : salto + 1;
+}
+
+// The journal's bytes in [desde, hasta) as the box holds text: decoded, every break CR LF
+// (the box breaks lines there only; the file may have others).
+std::u16string TextoDeTramo(std::string_view bytes, size_t desde, size_t hasta) {
+  return nucleo::NormalizarSaltos(plataforma::DesdeAnsi(bytes.substr(desde, hasta - desde)));
 }
 
 }  // namespace
@@ -220,6 +222,7 @@ void TMainWin::MostrarPrecio(Precio precio, int32_t valor) {
 }
 
 void TMainWin::MostrarTextoDiario(std::u16string_view texto) {
+  diario_ = nullptr;
   if (texto.size() > kCaracteresDiario) {
     texto.remove_prefix(texto.size() - kCaracteresDiario);
     if (const size_t salto = texto.find(u'\n'); salto != texto.npos) texto.remove_prefix(salto + 1);
@@ -237,10 +240,29 @@ void TMainWin::AgregarTextoDiario(std::u16string_view agregado) {
   size_t corte = texto.size() - kCaracteresDiario;
   if (const size_t salto = texto.find(u'\n', corte); salto != texto.npos) corte = salto + 1;
   Memo1.QuitarPrincipio(static_cast<int>(corte));
+  // The journal's bytes of what went, found again as whole lines, so that scrolling to
+  // the top brings back just those.
+  if (diario_) {
+    const std::string_view bytes = diario_->Bytes();
+    desdeDiario_ = InicioDeTramo(
+        bytes, bytes.size(), std::min(bytes.size(), plataforma::AAnsi(texto.substr(corte)).size()));
+  }
 }
 
 void TMainWin::MostrarDiario(const Diario& diario) {
-  MostrarTextoDiario(ColaDelDiario(diario, kCaracteresDiario));
+  const std::string_view bytes = diario.Bytes();
+  const size_t desde = InicioDeTramo(bytes, bytes.size(), kCaracteresDiario);
+  MostrarTextoDiario(TextoDeTramo(bytes, desde, bytes.size()));
+  diario_ = &diario;
+  desdeDiario_ = desde;
+}
+
+void TMainWin::TraerAnteriores() {
+  if (!diario_ || desdeDiario_ == 0 || Memo1.PrimeraLineaVisible() != 0) return;
+  const std::string_view bytes = diario_->Bytes();
+  const size_t desde = InicioDeTramo(bytes, desdeDiario_, kCaracteresDiario);
+  Memo1.AgregarAlPrincipio(TextoDeTramo(bytes, desde, desdeDiario_));
+  desdeDiario_ = desde;
 }
 
 void TMainWin::AgregarAlDiario(const Diario&, std::u16string_view agregado) {
@@ -477,6 +499,12 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_COMMAND:
+      // The journal box was scrolled: at its top, the lines before come in, once the
+      // box has moved.
+      if (HIWORD(w) == EN_VSCROLL && reinterpret_cast<HWND>(l) == Memo1.Hwnd()) {
+        Publicar([this] { TraerAnteriores(); });
+        break;
+      }
       if (LOWORD(w) == kIdMenuTeclado) {
         MenuDesdeTeclado();
         return 0;

@@ -65,7 +65,8 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   // `agregado` goes at the end of the box's text; the newest line comes into view.
   void AgregarTextoDiario(std::u16string_view agregado);
   // The same from the journal kept in memory: only its newest kCaracteresDiario are
-  // decoded and shown.
+  // decoded and shown, and as many more before them each time the box is scrolled to
+  // its top, up to the journal's first line.
   void MostrarDiario(const nucleo::Diario& diario) override;
   void AgregarAlDiario(const nucleo::Diario& diario, std::u16string_view agregado) override;
   // The status pane's text ("Actualizando...", "Error", empty) and its tooltip.
@@ -137,6 +138,8 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   void DescartarPublicadas();
   // Sizes the frame so that the client area is the layout's at the window's DPI.
   void AjustarTamano(const RECT* sugerido);
+  // Puts the journal's lines before those the box holds at its start, when there are.
+  void TraerAnteriores();
 
   // The journal box's messages: its context menu is the program's.
   static LRESULT CALLBACK ProcesarDiario(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
@@ -150,6 +153,9 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   HACCEL teclas_ = nullptr;
   std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
+  // The journal shown, and where in its bytes the box's text starts.
+  const nucleo::Diario* diario_ = nullptr;
+  size_t desdeDiario_ = 0;
   UINT dpi_ = 96;
   bool terminada_ = false;
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;

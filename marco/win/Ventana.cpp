@@ -265,6 +265,17 @@ void CajaLectura::QuitarPrincipio(int caracteres) {
   IrAlFinal();
 }
 
+void CajaLectura::AgregarAlPrincipio(std::u16string_view texto) {
+  const std::u16string t(texto);
+  const int antes = PrimeraLineaVisible();
+  SendMessageW(h_, EM_SETSEL, 0, 0);
+  SendMessageW(h_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(t)));
+  // The row that was first in view now comes after the rows of the new text.
+  const int fila = static_cast<int>(SendMessageW(h_, EM_LINEFROMCHAR, t.size(), 0)) + antes;
+  SendMessageW(h_, EM_SETSEL, 0, 0);
+  SendMessageW(h_, EM_LINESCROLL, 0, fila - PrimeraLineaVisible());
+}
+
 int CajaLectura::PrimeraLineaVisible() const {
   return static_cast<int>(SendMessageW(h_, EM_GETFIRSTVISIBLELINE, 0, 0));
 }

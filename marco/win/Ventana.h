@@ -127,6 +127,8 @@ class CajaLectura : public Control {
   int Longitud() const { return GetWindowTextLengthW(h_); }
   // Removes the first `caracteres` characters.
   void QuitarPrincipio(int caracteres);
+  // Puts `texto` before the box's text, the rows in view staying in view.
+  void AgregarAlPrincipio(std::u16string_view texto);
   int PrimeraLineaVisible() const;
   int Lineas() const;
 };

@@ -189,6 +189,14 @@ size_t LectorArchivo::Leer(char* destino, size_t n) {
   }
 }
 
+size_t LectorArchivo::LeerDesde(uint64_t desde, char* destino, size_t n) {
+  for (;;) {
+    const ssize_t k = ::pread(static_cast<int>(manejador_), destino, n, static_cast<off_t>(desde));
+    if (k < 0 && errno == EINTR) continue;
+    return k > 0 ? static_cast<size_t>(k) : 0;
+  }
+}
+
 uint64_t TamanoPagina() {
   return static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
 }
@@ -310,7 +318,9 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   struct stat st;
   if (::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(VersionDe(st) == version))
     return ResultadoAgregar::OtraVersion;
-  const Descriptor archivo = Abrir(n, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  // Not O_APPEND: each part goes to its own place (pwrite on a file opened for
+  // appending would put it at the end, whatever place it is given).
+  const Descriptor archivo = Abrir(n, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (!archivo) return errno == ENOENT ? ResultadoAgregar::OtraVersion : ResultadoAgregar::Fallo;
   const int fd = archivo.Fd();
   if (::fstat(fd, &st) != 0) return ResultadoAgregar::Fallo;
@@ -318,8 +328,21 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   // A replace gives the new content to this name only; an append would reach every
   // other name of the file as well.
   if (st.st_nlink != 1) return ResultadoAgregar::Reemplazar;
-  if (!CabeEnLaUltimaPagina(st.st_size, bytes.size())) return ResultadoAgregar::Reemplazar;
-  if (!EscribirTodo(fd, bytes) || ::fsync(fd) != 0) {
+  // One page of the file at a time, the last page first (TrozosDesdeElFinal says why): a
+  // kill between two of these writes leaves zeros up to a page boundary before the end
+  // of the bytes, which the next start takes out; a kill within one leaves that part
+  // whole or absent, as the kernel makes a page's part visible at once.
+  bool escrito = true;
+  for (const Trozo& t : TrozosDesdeElFinal(st.st_size, bytes.size())) {
+    for (size_t hecho = 0; escrito && hecho < t.largo;) {
+      const ssize_t k = ::pwrite(fd, bytes.data() + t.desde + hecho, t.largo - hecho,
+                                 st.st_size + static_cast<off_t>(t.desde + hecho));
+      if (k < 0 && errno == EINTR) continue;
+      escrito = k > 0;
+      if (escrito) hecho += static_cast<size_t>(k);
+    }
+  }
+  if (!escrito || ::fsync(fd) != 0) {
     // What did get in (a disk that filled part-way) is taken out again, so that the
     // file holds its old content and the same bytes can be added to it later.
     struct stat ahora;
@@ -334,6 +357,17 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   // Once fsync has succeeded the bytes are on the disk; a failure to close changes
   // nothing of that.
   return ResultadoAgregar::Agregado;
+}
+
+bool AcortarSiEsLaVersion(const std::u16string& ruta, int64_t tamano,
+                          const VersionArchivo& version) {
+  const std::string n = N(ruta);
+  struct stat st;
+  if (::stat(n.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const Descriptor fd = Abrir(n, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (!fd || ::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode) || !(VersionDe(st) == version))
+    return false;
+  return ::ftruncate(fd.Fd(), static_cast<off_t>(tamano)) == 0 && ::fsync(fd.Fd()) == 0;
 }
 
 std::optional<std::string> LeerBytesSiExiste(const std::u16string& ruta) {

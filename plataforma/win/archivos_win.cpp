@@ -39,6 +39,12 @@ std::u16string Azar() {
 }
 
 bool EscribirTodo(HANDLE h, std::string_view bytes) {
+  // Bytes of a file read as they are first used (mapeo_win.cpp) come into memory on a
+  // fault that only this process's own reading raises, which the system's writing
+  // from them does not: each page is read here first.
+  const size_t pagina = TamanoPagina();
+  for (size_t i = 0; i < bytes.size(); i += pagina)
+    static_cast<void>(*(volatile const char*)&bytes[i]);
   while (!bytes.empty()) {
     const DWORD pedido = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
     DWORD escrito = 0;
@@ -181,6 +187,14 @@ LectorArchivo::~LectorArchivo() {
 
 std::optional<VersionArchivo> LectorArchivo::Version() const {
   return VersionDe(reinterpret_cast<HANDLE>(manejador_));
+}
+
+size_t LectorArchivo::LeerDesde(uint64_t desde, char* destino, size_t n) {
+  LARGE_INTEGER donde;
+  donde.QuadPart = static_cast<LONGLONG>(desde);
+  if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(manejador_), donde, nullptr, FILE_BEGIN))
+    return 0;
+  return Leer(destino, n);
 }
 
 size_t LectorArchivo::Leer(char* destino, size_t n) {
@@ -403,17 +417,23 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   // As for a replace: Windows refuses to write a read-only file, Wine does not.
   if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return ResultadoAgregar::Fallo;
   // Windows promises nothing about a write whose process ends in the middle of it. As
-  // on Linux, only bytes that fit in the file's last page go in place; longer ones go by
-  // a replace, which is whole in any case.
+  // on Linux, each write stays within one page of the file, the last page first
+  // (TrozosDesdeElFinal says why): a kill between two of them leaves zeros up to a page
+  // boundary before the end of the bytes, which the next start takes out. A write past
+  // the end of the file fills the gap with zeros, as on Linux.
   const int64_t tamano = VersionDe(info).tamano;
-  if (!CabeEnLaUltimaPagina(tamano, bytes.size())) return ResultadoAgregar::Reemplazar;
   LARGE_INTEGER fin;
   fin.QuadPart = tamano;
-  DWORD escritos = 0;
-  const bool ok =
-      ::SetFilePointerEx(h, fin, nullptr, FILE_BEGIN) &&
-      ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &escritos, nullptr) &&
-      escritos == bytes.size() && ::FlushFileBuffers(h);
+  bool ok = true;
+  for (const Trozo& t : TrozosDesdeElFinal(tamano, bytes.size())) {
+    LARGE_INTEGER donde;
+    donde.QuadPart = tamano + static_cast<int64_t>(t.desde);
+    DWORD escritos = 0;
+    ok = ok && ::SetFilePointerEx(h, donde, nullptr, FILE_BEGIN) &&
+         ::WriteFile(h, bytes.data() + t.desde, static_cast<DWORD>(t.largo), &escritos, nullptr) &&
+         escritos == t.largo;
+  }
+  ok = ok && ::FlushFileBuffers(h);
   if (!ok) {
     // What did get in (a disk that filled part-way) is taken out again, so that the
     // file holds its old content and the same bytes can be added to it later.
@@ -427,6 +447,21 @@ ResultadoAgregar AgregarSiEsLaVersion(const std::u16string& ruta, std::string_vi
   if (!despues) return ResultadoAgregar::Fallo;
   version = *despues;
   return ResultadoAgregar::Agregado;
+}
+
+bool AcortarSiEsLaVersion(const std::u16string& ruta, int64_t tamano,
+                          const VersionArchivo& version) {
+  if (TipoDeEntrada(ruta) != TipoEntrada::Archivo) return false;
+  const Manejador archivo(::CreateFileW(W(ruta), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!archivo || !EsDeDisco(archivo.Get())) return false;
+  const std::optional<VersionArchivo> actual = VersionDe(archivo.Get());
+  if (!actual || !(*actual == version)) return false;
+  LARGE_INTEGER fin;
+  fin.QuadPart = tamano;
+  return ::SetFilePointerEx(archivo.Get(), fin, nullptr, FILE_BEGIN) &&
+         ::SetEndOfFile(archivo.Get()) && ::FlushFileBuffers(archivo.Get());
 }
 
 std::optional<std::string> LeerBytesSiExiste(const std::u16string& ruta) {

@@ -45,15 +45,14 @@ class DiscoLleno : public VentanaPrueba {
   }
 };
 
-TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
+TEST_F(DiscoLleno, ElIniQueNoCabeNoRegistraNadaYUnaPaginaLibreBasta) {
   EN_ESPACIO_PRIVADO(120s);
   ASSERT_EQ(::mount("cambiolo-prueba", datos.c_str(), "tmpfs", 0, "size=64k"), 0)
       << std::strerror(errno);
   espacio::Montaje montaje(datos);
 
   // A journal of several pages that ends a few bytes short of a page boundary: a new
-  // line there would cross it, so the journal is replaced whole rather than appended
-  // to, and its new version cannot take the place that the settings file's one takes.
+  // line there crosses it and needs a page of its own.
   std::string diario;
   for (int i = 0; i < 300; ++i)
     diario += "13/03 09:00 COMPRA " + std::to_string(i) + " -> 1010\r\n";
@@ -80,10 +79,10 @@ TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
   EXPECT_EQ(plataforma::Utf8(w->Ciclo().Registro().TextoDiario()), diario);
   EXPECT_EQ(Ini(), ini);
   EXPECT_EQ(Diario(), diario);
+  EXPECT_EQ(Temporales(), std::vector<std::string>{}) << "failed writes leave no temporary file";
 
-  // One page free: the settings file fits, the journal does not. That is not
-  // reported: the field, the label and the sound change as after a good write, and
-  // the journal file keeps its earlier content, whole.
+  // One page free: the settings file's new version takes it and gives back the old
+  // one's, and the journal's line, which writes nothing but itself, takes that.
   ASSERT_EQ(::ftruncate(relleno, ::lseek(relleno, 0, SEEK_END) - 4096), 0);
   EXPECT_NO_THROW(w->Ciclo().Registro().Fijar(Precio::Venta, 1060));
   EXPECT_EQ(w->Ciclo().Registro().Venta(), 1060);
@@ -91,17 +90,10 @@ TEST_F(DiscoLleno, ElDiarioQueNoCabeNoSeInformaElIniSiYNadaSePierde) {
   EXPECT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "VENTA"), "1060");
   EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "COMPRA"), "1010");
-  EXPECT_EQ(Diario(), diario);
   const std::string conLinea = diario + "14/03 10:25 VENTA 1050 -> 1060\r\n";
-  EXPECT_EQ(plataforma::Utf8(w->Ciclo().Registro().TextoDiario()), conLinea);
-  EXPECT_EQ(Temporales(), std::vector<std::string>{}) << "failed writes leave no temporary file";
-
-  // Room again: the next change puts the whole journal back into the file.
+  EXPECT_EQ(Diario(), conLinea);
+  EXPECT_TRUE(w->Ciclo().Registro().LineasPendientes().empty());
   ::close(relleno);
-  fs::remove(datos / "relleno");
-  w->Ciclo().Registro().Fijar(Precio::Compra, 1020);
-  EXPECT_EQ(Diario(), conLinea + "14/03 10:25 COMPRA 1010 -> 1020\r\n");
-  EXPECT_EQ(plataforma::BuscarEnPerfil(Ini(), "CONFIG", "COMPRA"), "1020");
   EXPECT_TRUE(errores.empty());
 }
 

@@ -84,12 +84,15 @@ TEST_F(Registro, CambioOcurridoConElProgramaCerrado) {
   EXPECT_EQ(sonido->reproducidos.size(), 2u);
 }
 
-TEST_F(Registro, DiarioConSaltosLfSeReescribeConCrLf) {
+// The file's own breaks stay as they are (the line is only appended), and read as
+// breaks; the new line ends with CR LF.
+TEST_F(Registro, DiarioConSaltosLfLosConserva) {
   EscribirTodo(datos / "memo.txt", "uno\ndos\rtres\n");
   auto w = Crear();
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), "uno\ndos\ntres\n");
   w->Ciclo().Registro().Fijar(Precio::Compra, 5);
-  EXPECT_EQ(Diario(), "uno\r\ndos\r\ntres\r\n14/03 10:25 COMPRA 0 -> 5\r\n");
+  EXPECT_EQ(Diario(), "uno\ndos\rtres\n14/03 10:25 COMPRA 0 -> 5\r\n");
+  EXPECT_EQ(w->Memo1->toPlainText().toStdString(), "uno\ndos\ntres\n14/03 10:25 COMPRA 0 -> 5\n");
 }
 
 TEST_F(Registro, DiarioSinSaltoFinalSigueSinEl) {

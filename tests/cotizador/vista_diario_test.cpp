@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "cotizador/VistaDiario.h"
+#include "proceso.h"
 #include "ventana_prueba.h"
 
 using nucleo::Diario;
@@ -116,23 +117,66 @@ TEST_F(VistaDelDiario, UnaLineaDeUnMillonDeCaracteres) {
   EXPECT_GT(Tinta(*w), 100);
 }
 
-// A journal of a few hundred thousand lines: all of it is in the box, the newest line
-// in view, and a line recorded lands at its end in the box and in the file.
+// A journal of a few hundred thousand lines: the box shows its end without reading
+// the rest, all of it is there when scrolled to the top, the first line included, and
+// a line recorded lands at its end in the box and in the file.
 TEST_F(VistaDelDiario, DiarioDeCientosDeMilesDeLineas) {
-  const std::string diario = "13/03 08:00 VENTA 1050 -> 1060\r\n" + Lineas(300'000);
+  // Both prices named near the end, as in a journal where both move: what the start
+  // looks for is there.
+  const std::string diario = Lineas(300'000) + "13/03 09:00 VENTA 1050 -> 1060\r\n";
   EscribirTodo(datos / "memo.txt", diario);
   // The settings file agrees with the journal's last lines: nothing to recover.
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=300000\r\nVENTA=1060\r\n");
   auto w = Mostrar();
   ASSERT_EQ(w->Ciclo().Registro().Compra(), 300'000);
-  EXPECT_EQ(w->Memo1->FilasTotales(), 300'002);
   EXPECT_TRUE(AlFinal(*w));
+  const long residente = ResidenteDeLoMapeado("memo.txt");
+  EXPECT_GE(residente, 0) << "the journal is mapped, not copied";
+  EXPECT_LT(residente, 1024 * 1024) << "only its end is read for the box";
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   const std::string conLinea = diario + "14/03 10:25 COMPRA 300000 -> 1020\r\n";
   EXPECT_EQ(Diario(), conLinea);
-  EXPECT_EQ(w->Memo1->toPlainText().toStdString(), SinCr(conLinea));
-  EXPECT_EQ(w->Memo1->FilasTotales(), 300'003);
   EXPECT_TRUE(AlFinal(*w));
+
+  // The scroll bar dragged to its top: the first line is the first row.
+  w->Memo1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  QApplication::processEvents();
+  EXPECT_EQ(w->Memo1->PrimeraFilaVisible(), 0);
+  EXPECT_EQ(w->Memo1->FilasTotales(), 300'003);
+  const QPoint primera(10, 6);
+  QMouseEvent clic(QEvent::MouseButtonPress, primera, w->Memo1->viewport()->mapToGlobal(primera),
+                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->Memo1->viewport(), &clic);
+  EXPECT_EQ(w->Memo1->TextoSeleccionado().toStdString(), "13/03 09:00 COMPRA 0 -> 1");
+  EXPECT_EQ(w->Memo1->toPlainText().toStdString(), SinCr(conLinea));
+}
+
+// Scrolled up a row at a time from the end, the box goes on past what it has read so
+// far, keeping in view the rows it showed, and reaches the first line.
+TEST_F(VistaDelDiario, HaciaArribaFilaAFilaHastaLaPrimera) {
+  const std::string diario = Lineas(5000);
+  EscribirTodo(datos / "memo.txt", diario);
+  auto w = Mostrar();
+  QScrollBar* barra = w->Memo1->verticalScrollBar();
+  int pasos = 0;
+  const auto primeraLinea = [&] {
+    const QPoint arriba(10, 6);
+    QMouseEvent clic(QEvent::MouseButtonPress, arriba, w->Memo1->viewport()->mapToGlobal(arriba),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->Memo1->viewport(), &clic);
+    return w->Memo1->TextoSeleccionado().toStdString();
+  };
+  std::string antes = primeraLinea();
+  while (pasos < 100'000 && !(barra->value() == 0 && w->Memo1->FilasTotales() == 5001)) {
+    Tecla(*w, Qt::Key_PageUp);
+    QApplication::processEvents();
+    const std::string ahora = primeraLinea();
+    // A page up moves the rows down by what fits: the line at the top comes earlier.
+    ASSERT_NE(ahora, antes) << "step " << pasos;
+    antes = ahora;
+    ++pasos;
+  }
+  EXPECT_EQ(primeraLinea(), "13/03 09:00 COMPRA 0 -> 1");
 }
 
 // The box is read-only, but its lines can be selected and copied, as from a text box.

@@ -79,13 +79,13 @@ std::vector<CasoAgregado> Casos() {
       {"enlaceDuro", "viejo\r\n",
        [](const fs::path& m) { prueba::CrearEnlaceDuro(m, m.parent_path() / "copia"); },
        "nuevo\r\n", R::Reemplazar},
-      // Up to the end of the file's last page the bytes go in whole or not at all; past
-      // it a killed writer could leave them cut.
+      // Whatever pages the bytes fall in, they are appended: never the whole file again.
       {"hastaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\n", R::Agregado},
-      {"pasaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\r\n", R::Reemplazar},
+      {"pasaElFinDeLaPagina", std::string(4090, 'v'), nullptr, "nuevo\r\n", R::Agregado},
       {"desdeElInicioDeUnaPagina", std::string(4096, 'v'), nullptr, std::string(4096, 'n'),
        R::Agregado},
-      {"masDeUnaPagina", "viejo\r\n", nullptr, std::string(4097, 'n'), R::Reemplazar},
+      {"masDeUnaPagina", "viejo\r\n", nullptr, std::string(4097, 'n'), R::Agregado},
+      {"variasPaginas", std::string(5000, 'v'), nullptr, std::string(9000, 'n'), R::Agregado},
   };
   for (auto& c : prueba::CasosAgregadoDelSistema()) casos.push_back(std::move(c));
   return casos;
@@ -104,6 +104,24 @@ TEST(AgregadoTrasReemplazo, UnReemplazoDaLaVersionQueEscribio) {
   EXPECT_EQ(nueva, prueba::VersionSegunElSistema(memo)) << "over a file that was there";
   EXPECT_EQ(plataforma::AgregarSiEsLaVersion(memo.u16string(), "tres\r\n", nueva), R::Agregado);
   EXPECT_EQ(LeerTodo(memo), "dos\r\ntres\r\n");
+}
+
+// A file read to be added to is mapped, not copied: only what is then read of it comes
+// into memory, whatever its size. Its bytes read as the file's, and bytes added after
+// them follow in the same run.
+TEST(LecturaDeVersion, UnArchivoGrandeSeMapeaNoSeCopia) {
+  EntornoTemporal e;
+  const fs::path memo = e.Raiz() / "memo.txt";
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t{1} << 20) + 100; ++i)
+    bytes += "13/03 09:00 COMPRA " + std::to_string(i) + " -> 1010\r\n";
+  EscribirTodo(memo, bytes);
+  plataforma::ContenidoArchivo leido = plataforma::LeerVersion(memo.u16string());
+  EXPECT_TRUE(prueba::SinCopiar(std::string_view(leido.bytes).data(), memo));
+  ASSERT_TRUE(std::string_view(leido.bytes) == bytes);
+  EXPECT_EQ(*leido.version, prueba::VersionSegunElSistema(memo));
+  leido.bytes.Agregar("nueva\r\n");
+  EXPECT_TRUE(std::string_view(leido.bytes) == bytes + "nueva\r\n");
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ plataforma::VersionArchivo VersionSegunElSistema(const std::filesystem::path& ru
 // Moves the file's time of last write forward, its bytes untouched.
 void AdelantarHoraDeEscritura(const std::filesystem::path& ruta, int segundos);
 
+// Whether the memory at `p` is the file at `archivo` as the system brings it in when it
+// is read (mapped), rather than a copy already made.
+bool SinCopiar(const void* p, const std::filesystem::path& archivo);
+
 void CrearEnlaceDuro(const std::filesystem::path& archivo, const std::filesystem::path& otroNombre);
 
 // An append to the version last read: the file as read, what happens to it after it

@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "archivos_prueba.h"
 
@@ -19,6 +23,21 @@ plataforma::VersionArchivo VersionSegunElSistema(const fs::path& ruta) {
 
 void AdelantarHoraDeEscritura(const fs::path& ruta, int segundos) {
   fs::last_write_time(ruta, fs::last_write_time(ruta) + std::chrono::seconds(segundos));
+}
+
+bool SinCopiar(const void* p, const fs::path& archivo) {
+  std::ifstream maps("/proc/self/maps");
+  const auto direccion = reinterpret_cast<uintptr_t>(p);
+  for (std::string linea; std::getline(maps, linea);) {
+    std::istringstream campos(linea);
+    std::string rango, permisos, desplazamiento, dispositivo, nodo, ruta;
+    campos >> rango >> permisos >> desplazamiento >> dispositivo >> nodo >> ruta;
+    const size_t guion = rango.find('-');
+    const uintptr_t desde = std::stoull(rango.substr(0, guion), nullptr, 16);
+    const uintptr_t hasta = std::stoull(rango.substr(guion + 1), nullptr, 16);
+    if (direccion >= desde && direccion < hasta) return fs::path(ruta) == fs::canonical(archivo);
+  }
+  return false;
 }
 
 void CrearEnlaceDuro(const fs::path& archivo, const fs::path& otroNombre) {

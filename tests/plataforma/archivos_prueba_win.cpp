@@ -35,6 +35,13 @@ void AdelantarHoraDeEscritura(const fs::path& ruta, int segundos) {
   ::CloseHandle(h);
 }
 
+// The file's bytes are read in on the first use of each block: until then the memory
+// is only reserved.
+bool SinCopiar(const void* p, const fs::path&) {
+  MEMORY_BASIC_INFORMATION info{};
+  return ::VirtualQuery(p, &info, sizeof info) && info.State == MEM_RESERVE;
+}
+
 void CrearEnlaceDuro(const fs::path& archivo, const fs::path& otroNombre) {
   ASSERT_TRUE(::CreateHardLinkW(otroNombre.c_str(), archivo.c_str(), nullptr));
 }

@@ -206,6 +206,24 @@ bool Mapeado(const std::string& parte) {
   return LeerArchivo("/proc/self/maps").find(parte) != std::string::npos;
 }
 
+long ResidenteDeLoMapeado(const std::string& parte) {
+  std::istringstream smaps(LeerArchivo("/proc/self/smaps"));
+  long total = -1;
+  bool dentro = false;
+  for (std::string linea; std::getline(smaps, linea);) {
+    // A mapping's first line starts with its addresses, "7f12...-7f13... r--s ...".
+    const size_t guion = linea.find('-');
+    if (guion != std::string::npos && guion > 0 &&
+        linea.find_first_not_of("0123456789abcdef") == guion) {
+      dentro = linea.find(parte) != std::string::npos;
+      if (dentro && total < 0) total = 0;
+    } else if (dentro && linea.rfind("Rss:", 0) == 0) {
+      total += std::strtol(linea.c_str() + 4, nullptr, 10) * 1024;
+    }
+  }
+  return total;
+}
+
 std::string LeerArchivo(const std::filesystem::path& ruta) {
   std::ifstream f(ruta);
   std::ostringstream o;

@@ -85,6 +85,9 @@ std::string LeerArchivo(const std::filesystem::path& ruta);
 
 // Whether this process maps a file whose path holds `parte`.
 bool Mapeado(const std::string& parte);
+// The bytes of the mappings of such files that are in this process's memory (what it
+// has touched of them); -1 when it maps none.
+long ResidenteDeLoMapeado(const std::string& parte);
 
 // A program that says on descriptor 3 when it accepts clients (Xvfb -displayfd 3,
 // dbus-daemon --print-address=3), started with its output and errors in the file

@@ -38,6 +38,8 @@ datos="$WINEPREFIX/drive_c/users/$usuario/AppData/Local/korvex"
 [ -d "$(dirname "$datos")" ] || falla "no AppData\\Local in the prefix: $(dirname "$datos")"
 winepath_w() { "$wine" winepath -w "$1" 2>/dev/null; }
 "$wine" reg export 'HKCU\Software\korvex' "$(winepath_w "$trabajo/korvex.reg")" /y >/dev/null 2>&1 || true
+# The test's own store: none of what an earlier run or another test left in it.
+"$wine" reg delete 'HKCU\Software\korvex' /f >/dev/null 2>&1 || true
 "$wine" reg export 'HKCU\Control Panel\International' "$(winepath_w "$trabajo/internacional.reg")" /y \
   >/dev/null 2>&1 || true
 [ -d "$datos" ] && mv "$datos" "$trabajo/korvex.antes"

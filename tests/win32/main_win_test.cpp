@@ -312,6 +312,30 @@ TEST_F(VentanaMain, DiarioGrandeSoloSuCola) {
   EXPECT_TRUE(FinalALaVista(v->Memo1));
 }
 
+// Scrolled to its top, the box brings in the lines before the ones it holds, the rows
+// in view staying in view, until it holds the whole journal from its first line.
+TEST_F(VentanaMain, ArribaDelTodoTraeElDiarioEntero) {
+  Diario d;
+  d.Cargar(Lineas(0, 30'000));  // 1 MB: four times what the box holds at first
+  v->MostrarDiario(d);
+  const std::u16string completo = d.Texto();
+  ASSERT_LT(v->Memo1.Texto().size(), completo.size());
+  int vueltas = 0;
+  while (v->Memo1.Texto() != completo && vueltas++ < 20) {
+    SendMessageW(v->Memo1.Hwnd(), WM_VSCROLL, SB_TOP, 0);
+    Bombear();
+    // What was first in view is still there, below what came in.
+    if (v->Memo1.Texto() != completo) {
+      EXPECT_GT(v->Memo1.PrimeraLineaVisible(), 0);
+    }
+  }
+  EXPECT_TRUE(v->Memo1.Texto() == completo) << "the whole journal after " << vueltas;
+  SendMessageW(v->Memo1.Hwnd(), WM_VSCROLL, SB_TOP, 0);
+  Bombear();
+  EXPECT_EQ(v->Memo1.PrimeraLineaVisible(), 0);
+  EXPECT_TRUE(v->Memo1.Texto().starts_with(u"14/03 10:10 COMPRA 1000 -> 1001\r\n"));
+}
+
 TEST_F(VentanaMain, ElTemporizadorLlegaCadaSegundo) {
   int tics = 0;
   TMainWin::Eventos e;

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/MovimientoDia.h"
 #include "cotizador/nucleo/RegistroPrecios.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "escritor_interrumpido.h"
 #include "plataforma/perfil.h"
 #include "plataforma/texto.h"
+#include "proceso.h"
 #include "usuario_comun.h"
 #include "vista_muda.h"
 
@@ -34,6 +36,7 @@ using nucleo::DependenciasRegistro;
 using nucleo::Diario;
 using nucleo::Historial;
 using nucleo::LeerHistorial;
+using nucleo::MovimientoDeVenta;
 using nucleo::NormalizarSaltos;
 using nucleo::Precio;
 using nucleo::RegistroPrecios;
@@ -66,7 +69,6 @@ std::vector<std::string> Lineas(const Diario& d) {
 struct CasoCarga {
   const char* nombre;
   std::string archivo;
-  std::string bytes;  // as kept, and as the next write puts it in the file
   std::vector<std::string> lineas;
 };
 
@@ -76,31 +78,27 @@ void PrintTo(const CasoCarga& c, std::ostream* os) {
 
 class CargaDelDiario : public ::testing::TestWithParam<CasoCarga> {};
 
-TEST_P(CargaDelDiario, GuardaLosBytesConSaltosCrLf) {
+TEST_P(CargaDelDiario, GuardaLosBytesYLeeSusLineas) {
   const CasoCarga& c = GetParam();
   Diario d;
   d.Cargar(c.archivo);
-  EXPECT_EQ(d.Bytes(), c.bytes);
-  EXPECT_EQ(d.IgualAlCargado(), c.archivo == c.bytes);
+  EXPECT_EQ(d.Bytes(), c.archivo) << "kept as the file has it";
   EXPECT_EQ(Lineas(d), c.lineas);
   // The same text as decoding the whole file and turning every break into CR LF.
   EXPECT_EQ(d.Texto(), TextoDecodificado(c.archivo));
 }
 
 const CasoCarga kCargas[] = {
-    {"vacio", "", "", {""}},
-    {"crLf", "a\r\nb\r\n", "a\r\nb\r\n", {"a", "b", ""}},
-    {"sinSaltoFinal", "a\r\nb", "a\r\nb", {"a", "b"}},
-    {"soloLf", "a\nb\n", "a\r\nb\r\n", {"a", "b", ""}},
-    {"soloCr", "a\rb", "a\r\nb", {"a", "b"}},
-    {"crAntesDeCrLf", "a\r\r\nb", "a\r\n\r\nb", {"a", "", "b"}},
-    {"lfCr", "a\n\rb", "a\r\n\r\nb", {"a", "", "b"}},
-    {"crFinal", "a\r", "a\r\n", {"a", ""}},
+    {"vacio", "", {""}},
+    {"crLf", "a\r\nb\r\n", {"a", "b", ""}},
+    {"sinSaltoFinal", "a\r\nb", {"a", "b"}},
+    {"soloLf", "a\nb\n", {"a", "b", ""}},
+    {"soloCr", "a\rb", {"a", "b"}},
+    {"crAntesDeCrLf", "a\r\r\nb", {"a", "", "b"}},
+    {"lfCr", "a\n\rb", {"a", "", "b"}},
+    {"crFinal", "a\r", {"a", ""}},
     // Bytes the code page cannot decode stay as they were.
-    {"bytesAjenos",
-     "\xff\xfe\r\n\xe9t\xe9\n",
-     "\xff\xfe\r\n\xe9t\xe9\r\n",
-     {"\xff\xfe", "\xe9t\xe9", ""}},
+    {"bytesAjenos", "\xff\xfe\r\n\xe9t\xe9\n", {"\xff\xfe", "\xe9t\xe9", ""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casos, CargaDelDiario, ::testing::ValuesIn(kCargas),
@@ -143,13 +141,23 @@ TEST(Diario, ComoElTextoDecodificadoEnCualquierArchivo) {
           << "seed " << semilla << ", locale " << locale;
       std::string juntas;
       for (size_t i = 0; i < d.Lineas(); ++i) juntas += (i ? "\r\n" : "") + std::string(d.Linea(i));
-      ASSERT_EQ(juntas, d.Bytes()) << "seed " << semilla;
+      ASSERT_EQ(plataforma::DesdeAnsi(juntas), d.Texto()) << "seed " << semilla;
     }
   }
   std::setlocale(LC_CTYPE, "C");
 }
 
 // ---- The journal file ----
+
+// Lines "13/03 09:00 COMPRA i -> i+1" for i from 0, every other one of the selling price
+// when `alternadas`.
+std::string Numeradas(int n, bool alternadas) {
+  std::string r;
+  for (int i = 0; i < n; ++i)
+    r += std::string("13/03 09:00 ") + (alternadas && i % 2 ? "VENTA " : "COMPRA ") +
+         std::to_string(i) + " -> " + std::to_string(i + 1) + "\r\n";
+  return r;
+}
 
 class ArchivoDelDiario : public ::testing::Test {
  protected:
@@ -194,55 +202,17 @@ TEST_F(ArchivoDelDiario, SeAgreganLasLineasAlMismoArchivo) {
   EXPECT_TRUE(r->LineasPendientes().empty());
 }
 
-// What the file must hold after the next line, when it is not the one this run wrote.
-struct CasoOtraVersion {
-  const char* nombre;
-  std::string archivo;
-  std::function<void(const fs::path& memo)> cambiar;  // after loading; none: nothing
-  std::string despues;
-};
-
-void PrintTo(const CasoOtraVersion& c, std::ostream* os) {
-  *os << c.nombre;
-}
-
-class OtraVersion : public ArchivoDelDiario,
-                    public ::testing::WithParamInterface<CasoOtraVersion> {};
-
-// A file that differs from the journal in memory is replaced whole from it, as every
-// line did before appending: its breaks become CR LF, and what another program put
-// in meanwhile gives way to the journal this run holds.
-TEST_P(OtraVersion, SeReemplazaEntero) {
-  const CasoOtraVersion& c = GetParam();
-  EscribirTodo(memo, c.archivo);
-  auto r = Crear();
-  if (c.cambiar) c.cambiar(memo);
+// A file whose breaks are not CR LF keeps them: the next line is appended to it, with
+// its own CR LF, and the lines read as before.
+TEST_F(ArchivoDelDiario, OtrosSaltosSeConservan) {
+  EscribirTodo(memo, "a\nb\rc\n");
   const ino_t nodo = Nodo();
+  auto r = Crear();
   r->AgregarMemo(u"nueva");
-  EXPECT_EQ(LeerTodo(memo), c.despues);
-  EXPECT_NE(Nodo(), nodo);
-  // Once replaced, it is the file this run wrote: the next line is appended.
-  const ino_t reemplazo = Nodo();
-  r->AgregarMemo(u"otra");
-  EXPECT_EQ(LeerTodo(memo), c.despues + "otra\r\n");
-  EXPECT_EQ(Nodo(), reemplazo);
+  EXPECT_EQ(LeerTodo(memo), "a\nb\rc\nnueva\r\n");
+  EXPECT_EQ(Nodo(), nodo);
+  EXPECT_EQ(Lineas(r->DiarioEnMemoria()), (std::vector<std::string>{"a", "b", "c", "nueva", ""}));
 }
-
-const CasoOtraVersion kOtrasVersiones[] = {
-    {"saltosLf", "a\nb\n", nullptr, "a\r\nb\r\nnueva\r\n"},
-    {"agregadoPorOtro", "a\r\n",
-     [](const fs::path& m) { EscribirTodo(m, LeerTodo(m) + "ajena\r\n"); }, "a\r\nnueva\r\n"},
-    {"mismoTamanoOtroContenido", "a\r\n",
-     [](const fs::path& m) {
-       EscribirTodo(m, "b\r\n");
-       fs::last_write_time(m, fs::last_write_time(m) + 1s);
-     },
-     "a\r\nnueva\r\n"},
-    {"borrado", "a\r\n", [](const fs::path& m) { fs::remove(m); }, "a\r\nnueva\r\n"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Casos, OtraVersion, ::testing::ValuesIn(kOtrasVersiones),
-                         [](const auto& i) { return std::string(i.param.nombre); });
 
 // Every other name of the file keeps the content it had, as with every replace.
 TEST_F(ArchivoDelDiario, EnlaceDuroConservaElContenidoAnterior) {
@@ -275,9 +245,7 @@ TEST_F(ArchivoDelDiario, LasLineasQueNoSeEscribenEsperanYSeReintentan) {
 // A journal of some hundred thousand lines loads whole, and a line added to it lands
 // after the last byte of it.
 TEST_F(ArchivoDelDiario, DiarioDeCientosDeMilesDeLineas) {
-  std::string grande;
-  for (int i = 0; i < 300'000; ++i)
-    grande += "13/03 09:00 COMPRA " + std::to_string(i) + " -> " + std::to_string(i + 1) + "\r\n";
+  const std::string grande = Numeradas(300'000, false);
   EscribirTodo(memo, grande);
   auto r = Crear();
   const Diario& d = r->DiarioEnMemoria();
@@ -289,6 +257,43 @@ TEST_F(ArchivoDelDiario, DiarioDeCientosDeMilesDeLineas) {
   r->Fijar(Precio::Compra, 7);
   EXPECT_EQ(LeerTodo(memo), grande + "14/03 10:25 COMPRA 0 -> 7\r\n");
   EXPECT_EQ(d.Lineas(), 300'002u);
+}
+
+// A start reads only the end of a long journal: the journal is mapped, and what the
+// start needs of it (its last lines for the recovery, the selling price's last moves
+// for the day's move) comes from the end. Whatever lines are asked for after that are
+// found from the end back, the first one included.
+TEST_F(ArchivoDelDiario, ElArranqueSoloLeeElFinalDelDiario) {
+  const std::string grande = Numeradas(300'000, true);
+  EscribirTodo(memo, grande);
+  auto r = Crear();
+  MovimientoDeVenta(r->DiarioEnMemoria().Bytes(), {2025, 3, 14, 10, 30, 0});
+  const long residente = ResidenteDeLoMapeado(memo.filename().string());
+  EXPECT_GE(residente, 0) << "the journal is mapped, not copied";
+  EXPECT_LT(residente, 256 * 1024) << "of " << grande.size() << " bytes";
+
+  const Diario& d = r->DiarioEnMemoria();
+  EXPECT_EQ(d.LineaDesdeElFinal(0), "");
+  EXPECT_EQ(d.LineaDesdeElFinal(1), "13/03 09:00 VENTA 299999 -> 300000");
+  EXPECT_EQ(d.LineaDesdeElFinal(300'000), "13/03 09:00 COMPRA 0 -> 1");
+  EXPECT_EQ(d.LineaDesdeElFinal(300'001), std::nullopt);
+  EXPECT_EQ(d.Lineas(), 300'001u);
+}
+
+// Another program that cuts the mapped journal short (a smaller backup copied over it)
+// does not bring the program down: what it had of the file reads as zeros until the
+// next line, before which the journal is read again.
+TEST_F(ArchivoDelDiario, UnDiarioMapeadoQueOtroAcortaNoDerribaAlPrograma) {
+  EscribirTodo(memo, Numeradas(10'000, false));
+  auto r = Crear();
+  ::truncate(memo.c_str(), 0);
+  EscribirTodo(memo, "corto\r\n");
+  // Every byte of the journal held, read as the history would read them.
+  size_t ceros = 0;
+  for (char c : r->DiarioEnMemoria().Bytes()) ceros += c == '\0';
+  EXPECT_GT(ceros, 0u);
+  r->AgregarMemo(u"nueva");
+  EXPECT_EQ(LeerTodo(memo), "corto\r\nnueva\r\n");
 }
 
 // ---- A writer killed at any moment ----
@@ -325,6 +330,8 @@ TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
     const ino_t nodo = Nodo();
     ASSERT_TRUE(escritor.Ronda(preparar, lineas));
     ++vueltas;
+    // A line cut by the kill is taken out by the next start.
+    Crear();
     const int n = LineasEnteras(LeerTodo(memo));
     ASSERT_GE(n, lineas) << "round " << vueltas << ": memo.txt is not its old lines plus whole "
                          << "new ones (seed " << escritor.Semilla() << ")";
@@ -337,7 +344,8 @@ TEST_F(ArchivoDelDiario, UnEscritorMatadoDejaSoloLineasEnteras) {
   std::cout << vueltas << " rounds, " << conLineas << " with new lines (" << enElMismoArchivo
             << " appended in place), " << lineas << " lines\n";
   EXPECT_GE(vueltas, 100) << "the machine is too slow for this test to mean much";
-  EXPECT_GE(enElMismoArchivo, vueltas / 20) << "too few kills came after an append to mean much";
+  EXPECT_GE(conLineas, vueltas / 20) << "too few kills came after an append to mean much";
+  EXPECT_EQ(enElMismoArchivo, conLineas) << "every line is appended, none rewrites the file";
 }
 
 // A run killed between the settings file and the journal (at the journal's open) left

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,7 +86,7 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
   };
   EXPECT_EQ(vista.eventos, esperado);
   EXPECT_EQ(LeerTodo(datos / "memo.txt"),
-            "01/03 09:00 COMPRA 1 -> 1010\r\n01/03 09:00 VENTA 1 -> 1050\r\n"
+            "01/03 09:00 COMPRA 1 -> 1010\n01/03 09:00 VENTA 1 -> 1050\n"
             "14/03 10:25 VENTA 1050 -> 1060\r\n");
   ASSERT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(plataforma::Utf8(sonido->reproducidos[0]), (datos / "Cambiolo.wav").string());
@@ -103,13 +105,16 @@ TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
 
 // The history may take the journal's bytes from memory only while they are the file's.
 TEST_F(RegistroNucleo, LosBytesDelDiarioSonLosDelArchivoMientrasNoCambie) {
-  // Kept with other line breaks than the file's: not the file's bytes.
+  // Not loaded yet: nothing to give.
   EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\n");
   EXPECT_FALSE(Crear().BytesDelArchivoDiario());
   {
+    // Kept as the file has them, other line breaks included.
     RegistroPrecios otro = Crear();
     otro.Cargar();
-    EXPECT_FALSE(otro.BytesDelArchivoDiario());
+    const auto bytes = otro.BytesDelArchivoDiario();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, "01/03 09:00 COMPRA 1 -> 1010\n");
   }
 
   EscribirTodo(datos / "memo.txt", "01/03 09:00 COMPRA 1 -> 1010\r\n");
@@ -126,6 +131,151 @@ TEST_F(RegistroNucleo, LosBytesDelDiarioSonLosDelArchivoMientrasNoCambie) {
   // Another hand adds a line: the file must be read.
   EscribirTodo(datos / "memo.txt", LeerTodo(datos / "memo.txt") + "14/03 11:00 VENTA 1 -> 2\r\n");
   EXPECT_FALSE(r.BytesDelArchivoDiario());
+}
+
+// A journal changed on disk by another hand while the program runs (restored from a
+// backup, edited, added to) is read again before the next line: the line goes after
+// what the file holds now, nothing of it is lost, and the window shows it.
+struct CasoCambioAjeno {
+  const char* nombre;
+  std::function<void(const fs::path& memo)> cambiar;
+  std::string despues;  // the file after the next line
+};
+
+std::string Restaurado() {
+  std::string r;
+  for (int i = 0; i < 5000; ++i)
+    r += "01/02 09:00 COMPRA " + std::to_string(i) + " -> " + std::to_string(i + 1) + "\r\n";
+  return r;
+}
+
+void PrintTo(const CasoCambioAjeno& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+// Equal bytes; on a difference, where it starts rather than both texts whole.
+::testing::AssertionResult MismosBytes(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return ::testing::AssertionFailure()
+         << a.size() << " bytes against " << b.size() << ", differing from byte " << i << ": \""
+         << a.substr(i, 40) << "\" against \"" << b.substr(i, 40) << "\"";
+}
+
+class CambioAjeno : public RegistroNucleo, public ::testing::WithParamInterface<CasoCambioAjeno> {};
+
+TEST_P(CambioAjeno, LaLineaNuevaVaTrasLoQueTieneElArchivo) {
+  const CasoCambioAjeno& c = GetParam();
+  const fs::path memo = datos / "memo.txt";
+  EscribirTodo(memo, "a\r\n");
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  r.AgregarMemo(u"propia");
+  c.cambiar(memo);
+  const bool hayArchivo = fs::exists(memo);
+  vista.eventos.clear();
+  r.AgregarMemo(u"nueva");
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), c.despues));
+  EXPECT_TRUE(MismosBytes(plataforma::Utf8(r.TextoDiario()), c.despues))
+      << "the window shows the file's journal";
+  ASSERT_FALSE(vista.eventos.empty());
+  if (hayArchivo) {
+    EXPECT_TRUE(MismosBytes(vista.eventos.back(), "diario " + c.despues));
+  }
+  EXPECT_TRUE(r.LineasPendientes().empty());
+  // From then on it is the version this run wrote: the next line is added to it.
+  r.AgregarMemo(u"otra");
+  const bool trasSalto = c.despues.back() == '\n';
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), c.despues + (trasSalto ? "otra\r\n" : "\r\notra")));
+}
+
+const CasoCambioAjeno kCambiosAjenos[] = {
+    {"restauradoEnElSitio", [](const fs::path& m) { EscribirTodo(m, Restaurado()); },
+     Restaurado() + "nueva\r\n"},
+    {"restauradoPorRenombre",
+     [](const fs::path& m) {
+       EscribirTodo(m.parent_path() / "copia.txt", "b\r\nc\r\n");
+       fs::rename(m.parent_path() / "copia.txt", m);
+     },
+     "b\r\nc\r\nnueva\r\n"},
+    {"lineaAgregadaAMano", [](const fs::path& m) { EscribirTodo(m, LeerTodo(m) + "a mano\r\n"); },
+     "a\r\npropia\r\na mano\r\nnueva\r\n"},
+    {"mismoTamanoOtroContenido",
+     [](const fs::path& m) {
+       EscribirTodo(m, "b\r\nPROPIA\r\n");
+       fs::last_write_time(m, fs::last_write_time(m) + std::chrono::seconds(2));
+     },
+     "b\r\nPROPIA\r\nnueva\r\n"},
+    {"sinSaltoFinal", [](const fs::path& m) { EscribirTodo(m, "x"); }, "x\r\nnueva"},
+    // Nothing on disk to keep: the journal is written again from what the run holds.
+    {"borrado", [](const fs::path& m) { fs::remove(m); }, "a\r\npropia\r\nnueva\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, CambioAjeno, ::testing::ValuesIn(kCambiosAjenos),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+// The same for a journal long enough to be mapped while the program runs: another
+// program may still add to it, and put another file in its place.
+TEST_F(RegistroNucleo, UnDiarioLargoMapeadoTambienSeVuelveALeer) {
+  const fs::path memo = datos / "memo.txt";
+  const std::string largo = Restaurado() + Restaurado();
+  EscribirTodo(memo, largo);
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  EscribirTodo(memo, LeerTodo(memo) + "a mano\r\n");
+  r.AgregarMemo(u"nueva");
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), largo + "a mano\r\nnueva\r\n"));
+
+  EscribirTodo(datos / "copia.txt", "b\r\n" + largo);
+  fs::rename(datos / "copia.txt", memo);
+  r.AgregarMemo(u"otra");
+  EXPECT_TRUE(MismosBytes(LeerTodo(memo), "b\r\n" + largo + "otra\r\n"));
+  EXPECT_TRUE(MismosBytes(plataforma::Utf8(r.TextoDiario()), "b\r\n" + largo + "otra\r\n"));
+}
+
+// A line that crosses a page boundary of the file is written page by page from its
+// end back, so that a writer killed in between leaves zeros up to that boundary and the
+// line's end after them, never the line's start alone. The next start takes such a cut
+// line out again: the file is its old lines, whole. Anything else stays as it is.
+TEST_F(RegistroNucleo, UnaLineaCortadaAlMatarAlEscritorSeQuitaAlArrancar) {
+  const std::string viejas = "01/03 09:00 COMPRA 1 -> 2\r\n" + std::string(4060, 'v') + "\r\n";
+  ASSERT_EQ(viejas.size(), 4089u);
+  const std::string linea = "14/03 10:25 COMPRA 2 -> 3\r\n";
+  const std::string larga(9000, 'n');
+  struct Caso {
+    const char* nombre;
+    std::string archivo;
+    std::string despues;
+  };
+  const Caso casos[] = {
+      {"cortadaEnLaPagina", viejas + std::string(7, '\0') + linea.substr(7), viejas},
+      {"cortadaEnVariasPaginas",
+       viejas + std::string(8192 - viejas.size(), '\0') + larga.substr(8192 - viejas.size()),
+       viejas},
+      {"entera", viejas + linea, viejas + linea},
+      {"sinSaltoFinal", viejas + "a mano", viejas + "a mano"},
+      // Zeros that no killed append leaves: a file of two-byte characters, zeros not up
+      // to a page boundary, or zeros at the very end.
+      {"dosBytesPorCaracter",
+       [] {
+         std::string t;
+         for (int i = 0; i < 2100; ++i) t += std::string("a\0", 2);
+         return t + "\r\n";
+       }(),
+       {}},
+      {"cerosQueNoLleganAlBorde", viejas + std::string(3, '\0') + linea, {}},
+      {"cerosAlFinal", viejas + std::string(7, '\0'), {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribirTodo(datos / "memo.txt", c.archivo);
+    RegistroPrecios r = Crear();
+    r.Cargar();
+    const std::string esperado = c.despues.empty() ? c.archivo : c.despues;
+    EXPECT_TRUE(MismosBytes(LeerTodo(datos / "memo.txt"), esperado));
+    EXPECT_TRUE(MismosBytes(std::string(r.DiarioEnMemoria().Bytes()), esperado));
+  }
 }
 
 }  // namespace
