@@ -63,7 +63,10 @@ TEST(InicioSesionWin, ApagadoEnLaListaDeInicioDelSistema) {
                               static_cast<DWORD>(c.datos.size())),
               ERROR_SUCCESS);
     EXPECT_EQ(plataforma::InicioApagadoEnElSistema(p), c.apagado);
-    EXPECT_EQ(plataforma::AprobacionApagada(c.datos), c.apagado && c.tipo == REG_BINARY);
+    // The bytes' rule alone: a record of another type is no record Explorer wrote.
+    if (c.tipo == REG_BINARY) {
+      EXPECT_EQ(plataforma::AprobacionApagada(c.datos), c.apagado);
+    }
   }
   RegDeleteKeyValueW(HKEY_CURRENT_USER, clave, nombre);
 }
