@@ -52,9 +52,12 @@ constexpr AjusteRegional kAjustes[] = {
 
 }  // namespace
 
-void InicializarFuncion() {
+void InicializarFuncion(bool ajustarRegional) {
   g_carpetaAplicacion = CarpetaAplicacion();
   g_carpetaDatos = CarpetaDatos();
+  // Otherwise every start replaces, for every program of the machine, what the user
+  // chose (an Argentine decimal comma, for one).
+  if (!ajustarRegional) return;
   const plataforma::LCID usuario = plataforma::GetUserDefaultLCID();
   const plataforma::LCID sistema = plataforma::GetSystemDefaultLCID();
   std::vector<plataforma::AjusteLocale> ajustes;
@@ -63,6 +66,10 @@ void InicializarFuncion() {
   // All in their order; a start that finds them in place writes nothing.
   const size_t hechos = plataforma::EstablecerAjustesLocale(ajustes);
   if (hechos < ajustes.size()) throw plataforma::Error(kAjustes[hechos].error);
+}
+
+void InicializarFuncion() {
+  InicializarFuncion(true);
 }
 
 const std::u16string& CarpetaAplicacionFijada() {
@@ -77,9 +84,13 @@ void InicializarDefines() {
   FijarSeparadorDecimal(u'.');
 }
 
-void ConfiguracionDeCarga() {
-  InicializarFuncion();
+void ConfiguracionDeCarga(bool ajustarRegional) {
+  InicializarFuncion(ajustarRegional);
   InicializarDefines();
+}
+
+void ConfiguracionDeCarga() {
+  ConfiguracionDeCarga(true);
 }
 
 }  // namespace comun

@@ -53,6 +53,8 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   chkInicioSesion->setChecked(campos.inicioSesion);
   chkSeguirEnBandeja = new QCheckBox(this);
   chkSeguirEnBandeja->setChecked(campos.seguirEnBandeja);
+  chkAjustarRegional = new QCheckBox(this);
+  chkAjustarRegional->setChecked(campos.ajustarRegional);
 
   lbError = new QLabel(this);
   const QColor error(ColorError(palette().color(QPalette::Window).rgb() & 0xFFFFFF));
@@ -105,6 +107,8 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
           [this](bool si) { modelo_.campos.inicioSesion = si; });
   connect(chkSeguirEnBandeja, &QCheckBox::toggled, this,
           [this](bool si) { modelo_.campos.seguirEnBandeja = si; });
+  connect(chkAjustarRegional, &QCheckBox::toggled, this,
+          [this](bool si) { modelo_.campos.ajustarRegional = si; });
 }
 
 QWidget* TPreferencias::Widget(Control control) const {
@@ -125,6 +129,8 @@ QWidget* TPreferencias::Widget(Control control) const {
       return chkInicioSesion;
     case Control::SeguirEnBandeja:
       return chkSeguirEnBandeja;
+    case Control::AjustarRegional:
+      return chkAjustarRegional;
   }
   return nullptr;
 }

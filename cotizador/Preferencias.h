@@ -33,7 +33,8 @@ class TPreferencias : public QDialog {
   QComboBox* cbPeriodo = nullptr;  // minutes between refreshes
   QCheckBox* chkInicioSesion = nullptr;
   QCheckBox* chkSeguirEnBandeja = nullptr;
-  QLabel* lbEntorno = nullptr;  // shown while $CAMBIOLO_URL overrides the address
+  QCheckBox* chkAjustarRegional = nullptr;  // the regional settings written at each start
+  QLabel* lbEntorno = nullptr;              // shown while $CAMBIOLO_URL overrides the address
   QLabel* lbError = nullptr;
 
  public slots:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace plataforma {
 
@@ -26,5 +27,16 @@ bool IniciaConSesion(const ProgramaInicio& programa);
 void FijarInicioConSesion(const ProgramaInicio& programa, bool iniciar);
 // Where the entry lives: its file, or the Run key's value by name.
 std::u16string UbicacionInicioSesion(const ProgramaInicio& programa);
+
+// Whether the user has turned the program off in the system's own list of what starts
+// at logon (Windows' start-up apps, in Task Manager and in Settings). That choice
+// outranks the entry: the system starts nothing while it stands, whether the entry is
+// there or not, and only that list turns it on again; the program must not undo it.
+// False where the system keeps no such list.
+bool InicioApagadoEnElSistema(const ProgramaInicio& programa);
+// The rule of Windows' list: a binary value per entry, named as the Run value, whose
+// first byte is even (02) while the entry may start and odd (03) once the user has
+// turned it off; the bytes after it are when that happened. No bytes: not turned off.
+bool AprobacionApagada(std::string_view datos);
 
 }  // namespace plataforma

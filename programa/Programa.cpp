@@ -124,7 +124,8 @@ int EjecutarPrograma(int argc, char** argv) {
   // before the set-up below writes its own.
   TomarFormatoRegional();
   try {
-    ConfiguracionDeCarga();
+    // Whether to write the regional settings is the user's choice, kept in the store.
+    ConfiguracionDeCarga(pn::AjustarRegionalAlIniciar(kTitulo.toStdU16String()));
   } catch (const std::exception& e) {
     const QString mensaje = QString::fromStdU16String(programa::nucleo::MensajeFalloDeCarga(
         plataforma::TextoDeFallo(e), plataforma::UltimoFalloColmena()));

@@ -22,6 +22,9 @@ PERMITIDAS = {
     # Tools built beside the window for people to look at what it draws.
     'cotizador/herramientas': {'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion'},
     'cotizador/win': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
+    # The Win32 dialogs alone, for people to look at.
+    'cotizador/win/herramientas': {'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion',
+                                   'marco/win', 'plataforma'},
     'marco/nucleo': {'comun', 'plataforma'},
     'programa/nucleo': {'cotizador/nucleo', 'comun', 'plataforma'},
     'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},

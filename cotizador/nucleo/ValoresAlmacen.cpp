@@ -29,6 +29,9 @@ constexpr char16_t kValorMinutos[] = u"MinutosRefresco";
 constexpr int kMinutosPorDefecto = 1;
 constexpr char16_t kValorSeguirEnBandeja[] = u"SeguirEnBandeja";
 constexpr bool kSeguirEnBandejaPorDefecto = false;  // closing ends the program
+constexpr char16_t kValorAjustarRegional[] = u"AjustarRegional";
+// A user who never chose gets the start that writes the regional settings.
+constexpr bool kAjustarRegionalPorDefecto = true;
 // The window's place, under its name.
 constexpr char16_t kSubrutaVentana[] = u"Main";
 constexpr char16_t kValorIzquierda[] = u"Left";
@@ -101,6 +104,15 @@ bool LeerSeguirEnBandeja(const plataforma::AlmacenRegistro& almacen) {
 
 void GuardarSeguirEnBandeja(plataforma::AlmacenRegistro& almacen, bool seguir) {
   almacen.EscribirBooleano(kRaiz, kValorSeguirEnBandeja, seguir);
+}
+
+bool LeerAjustarRegional(const plataforma::AlmacenRegistro& almacen) {
+  return almacen.LeerBooleano(kRaiz, kValorAjustarRegional, kAjustarRegionalPorDefecto);
+}
+
+void GuardarAjustarRegional(plataforma::AlmacenRegistro& almacen, bool ajustar) {
+  // A number, 1 or 0, as one set by hand in a .reg file would be.
+  almacen.EscribirEntero(kRaiz, kValorAjustarRegional, ajustar ? 1 : 0);
 }
 
 std::optional<PosicionVentana> LeerPosicion(const plataforma::AlmacenRegistro& almacen) {

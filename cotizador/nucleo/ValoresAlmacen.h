@@ -48,6 +48,14 @@ bool LeerSeguirEnBandeja(const plataforma::AlmacenRegistro& almacen);
 // Throws plataforma::ErrorRegistro when the store cannot be written.
 void GuardarSeguirEnBandeja(plataforma::AlmacenRegistro& almacen, bool seguir);
 
+// Value "AjustarRegional" at the store's root, a DWORD 1 or 0 (a text TRUE or FALSE reads
+// too): each start writes the fixed regional settings (decimal point, thousands comma,
+// 24-hour time, ";" between list items) for the user and the system. On unless the
+// store says otherwise; off, the start leaves them as they are.
+bool LeerAjustarRegional(const plataforma::AlmacenRegistro& almacen);
+// Throws plataforma::ErrorRegistro when the store cannot be written.
+void GuardarAjustarRegional(plataforma::AlmacenRegistro& almacen, bool ajustar);
+
 // Where the main window's frame was last closed: values "Left" and "Top" under the
 // sub-path "Main" (the window's name). Nothing unless both are there.
 struct PosicionVentana {

@@ -73,6 +73,11 @@ std::u16string UbicacionInicioSesion(const ProgramaInicio& programa) {
   return DesdeUtf8(RutaEntrada(programa));
 }
 
+// The freedesktop rules keep no list of the user's own beside the entries.
+bool InicioApagadoEnElSistema(const ProgramaInicio&) {
+  return false;
+}
+
 bool IniciaConSesion(const ProgramaInicio& programa) {
   const std::string ruta = RutaEntrada(programa);
   return !ruta.empty() && ExisteArchivo(DesdeUtf8(ruta));

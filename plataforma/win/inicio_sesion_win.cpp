@@ -15,6 +15,11 @@ namespace plataforma {
 namespace {
 
 constexpr wchar_t kClaveRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Explorer's record of what the user allowed to start, one binary value per Run value
+// of the same name; Task Manager's start-up tab and Settings write it, and Windows
+// skips a Run value that it marks off.
+constexpr wchar_t kClaveAprobados[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 class ClaveRun {
  public:
@@ -55,6 +60,24 @@ bool IniciaConSesion(const ProgramaInicio& programa) {
   if (clave.Resultado() != ERROR_SUCCESS) return false;
   return RegQueryValueExW(clave.Manejador(), W(programa.id), nullptr, nullptr, nullptr, nullptr) ==
          ERROR_SUCCESS;
+}
+
+bool InicioApagadoEnElSistema(const ProgramaInicio& programa) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kClaveAprobados, 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS)
+    return false;
+  DWORD tipo = 0, tamano = 0;
+  std::string datos;
+  LONG r = RegQueryValueExW(h, W(programa.id), nullptr, &tipo, nullptr, &tamano);
+  if (r == ERROR_SUCCESS && tipo == REG_BINARY && tamano > 0) {
+    datos.resize(tamano);
+    r = RegQueryValueExW(h, W(programa.id), nullptr, &tipo, reinterpret_cast<BYTE*>(datos.data()),
+                         &tamano);
+    datos.resize(r == ERROR_SUCCESS ? tamano : 0);
+  }
+  RegCloseKey(h);
+  // Another type is no record Explorer wrote: nothing turned off.
+  return tipo == REG_BINARY && AprobacionApagada(datos);
 }
 
 void FijarInicioConSesion(const ProgramaInicio& programa, bool iniciar) {

@@ -1,5 +1,9 @@
 #include "programa/nucleo/Arranque.h"
 
+#include <exception>
+
+#include "cotizador/nucleo/ValoresAlmacen.h"
+#include "plataforma/almacen_registro.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/texto.h"
@@ -18,6 +22,17 @@ bool OtraInstanciaActiva(const std::u16string& titulo, const std::u16string& car
   // one) refuses nothing: its files are replaced through the folder, so neither
   // instance can rewrite them there.
   return plataforma::CrearMarcaCarpeta(carpetaDatos, titulo) == ResultadoMarca::YaExiste;
+}
+
+bool AjustarRegionalAlIniciar(const std::u16string& titulo) {
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\" + titulo);
+  try {
+    return ::nucleo::LeerAjustarRegional(almacen);
+  } catch (const std::exception&) {
+    // A hive that cannot be read: the described start, whose writing then tells why.
+    return true;
+  }
 }
 
 std::u16string MensajeFalloDeCarga(std::u16string_view motivo,

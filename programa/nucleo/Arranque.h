@@ -15,6 +15,11 @@ namespace programa::nucleo {
 // folder. A marker of another user's marks nothing of ours.
 bool OtraInstanciaActiva(const std::u16string& titulo, const std::u16string& carpetaDatos);
 
+// Whether this start writes the fixed regional settings: the application store's
+// choice (Software\korvex\<titulo>, "AjustarRegional"), read before the set-up; on
+// when nothing was chosen or the store cannot be read.
+bool AjustarRegionalAlIniciar(const std::u16string& titulo);
+
 // The set-up's failure and, when a hive file is at fault, which one and where, so that
 // the user can mend it (a hive that cannot be read is never written over). The line
 // quoted from the user's file is made fit to show.

@@ -170,7 +170,8 @@ int EjecutarProgramaWin(int comoMostrar) {
   // The run's date and time separators are the user's before the set-up writes its own.
   TomarFormatoRegional();
   try {
-    ConfiguracionDeCarga();
+    // Whether to write the regional settings is the user's choice, kept in the store.
+    ConfiguracionDeCarga(programa::nucleo::AjustarRegionalAlIniciar(kTitulo));
   } catch (const std::exception& e) {
     FalloDeArranque(programa::nucleo::MensajeFalloDeCarga(plataforma::TextoDeFallo(e),
                                                           plataforma::UltimoFalloColmena()));

@@ -192,6 +192,29 @@ TEST_F(Arranque, LaFila7FallidaDejaLasSeisDelSistema) {
   EXPECT_TRUE(fs::is_directory(Usuario()));
 }
 
+// The user's choice in the preferences: the start fixes the folders and the program's
+// own decimal point, and leaves both hives as they were, not even replaced; one that
+// could not be written is no failure then.
+TEST_F(Arranque, SinAjustarLaConfiguracionRegionalNoTocaLasColmenas) {
+  const std::string usuario = "\"sDecimal\"=\",\"\n\"sList\"=\",\"\n";
+  EscribirUsuario(usuario);
+  TomarFormatoRegional();
+  ASSERT_EQ(FormatoPrograma().separadorDecimal, u',');
+  const Version antes = VersionDe(Usuario());
+  ASSERT_EQ(ErrorDe([] { ConfiguracionDeCarga(false); }), "");
+  EXPECT_EQ(LeerTodo(Usuario()), kCabecera + kSeccionUsuario + usuario);
+  EXPECT_EQ(VersionDe(Usuario()), antes);
+  EXPECT_FALSE(fs::exists(Sistema()));
+  EXPECT_TRUE(fs::is_directory(Datos()));
+  EXPECT_EQ(FormatoPrograma().separadorDecimal, u'.') << "the program's own point all the same";
+
+  fs::create_directory(Sistema());  // a system hive that cannot be written
+  EXPECT_EQ(ErrorDe([] { ConfiguracionDeCarga(false); }), "");
+  EXPECT_EQ(ErrorDe(ConfiguracionDeCarga),
+            "No pudo establecerse el punto decimal del sistema = '.'")
+      << "the described start still writes them";
+}
+
 TEST_F(Arranque, LaCarpetaDeDatos) {
   // Present: left as it is.
   fs::create_directories(Datos());

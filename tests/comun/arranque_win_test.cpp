@@ -70,6 +70,27 @@ TEST_F(ArranqueWindows, EscribeLosAjustesEnCadaArranque) {
   }
 }
 
+// The user's choice in the preferences: the user's regional settings stay as they were;
+// the program's own decimal point is "." all the same.
+TEST_F(ArranqueWindows, SinAjustarLaConfiguracionRegionalLaDejaComoEsta) {
+  Poner(LOCALE_SDECIMAL, L",");
+  Poner(LOCALE_STHOUSAND, L".");
+  Poner(LOCALE_SLIST, L",");
+  Poner(LOCALE_STIMEFORMAT, L"h:mm:ss tt");
+  TomarFormatoRegional();
+  ASSERT_NO_THROW(ConfiguracionDeCarga(false));
+  EXPECT_TRUE(fs::is_directory(Datos()));
+  EXPECT_EQ(EnVigor(LOCALE_SDECIMAL), u",");
+  EXPECT_EQ(EnVigor(LOCALE_STHOUSAND), u".");
+  EXPECT_EQ(EnVigor(LOCALE_SLIST), u",");
+  EXPECT_EQ(EnVigor(LOCALE_STIMEFORMAT), u"h:mm:ss tt");
+  EXPECT_EQ(FormatoPrograma().separadorDecimal, u'.');
+
+  ASSERT_NO_THROW(ConfiguracionDeCarga());
+  EXPECT_EQ(EnVigor(LOCALE_SDECIMAL), u".") << "the described start writes them";
+  EXPECT_EQ(EnVigor(LOCALE_STIMEFORMAT), u"HH:mm:ss");
+}
+
 TEST_F(ArranqueWindows, LaCarpetaDeDatos) {
   // Present: left as it is.
   fs::create_directories(Datos());

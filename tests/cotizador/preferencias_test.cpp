@@ -384,6 +384,32 @@ TEST_F(Preferencias, IniciarConLaSesionEscribeYQuitaLaEntrada) {
   EXPECT_FALSE(sin.chkInicioSesion->isEnabled());
 }
 
+// Ticked while nothing was chosen; unticked and accepted, the next start leaves the
+// regional settings alone, and the dialog shows it so when opened again.
+TEST_F(Preferencias, AjustarLaConfiguracionRegionalSeMarcaYSeGuarda) {
+  {
+    TPreferencias d(almacen);
+    ASSERT_NE(d.chkAjustarRegional, nullptr);
+    EXPECT_EQ(d.chkAjustarRegional->text(), "Ajustar la configuración regional al iniciar");
+    EXPECT_TRUE(d.chkAjustarRegional->isChecked());
+    EXPECT_TRUE(d.chkAjustarRegional->isEnabled());
+    EXPECT_TRUE(d.chkAjustarRegional->toolTip().contains("próximo inicio"));
+    EXPECT_FALSE(d.chkAjustarRegional->accessibleDescription().isEmpty());
+    d.chkAjustarRegional->click();
+    d.accept();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(almacen.LeerEntero(u"", u"AjustarRegional", -1), 0);
+  EXPECT_FALSE(nucleo::LeerAjustarRegional(almacen));
+  {
+    TPreferencias d(almacen);
+    EXPECT_FALSE(d.chkAjustarRegional->isChecked());
+    d.chkAjustarRegional->click();
+    d.reject();
+  }
+  EXPECT_EQ(almacen.LeerEntero(u"", u"AjustarRegional", -1), 0) << "cancelled: nothing saved";
+}
+
 // The new rows fit the dialog as the old ones do: each control inside it, none over
 // another, none squeezed. The picture is kept for a person to look at.
 TEST_F(Preferencias, LasOpcionesNuevasCabenEnElDialogo) {

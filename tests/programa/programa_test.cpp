@@ -22,6 +22,7 @@
 #include "entorno.h"
 #include "escritorio_x.h"
 #include "omitir.h"
+#include "plataforma/almacen_registro.h"
 #include "plataforma/registro.h"
 #include "proceso.h"
 #include "servidor_prueba.h"
@@ -297,6 +298,41 @@ TEST_F(Programa, SinMarcaPosibleNoArrancaPeroHaceLaPreparacion) {
   EXPECT_EQ(p.Esperar(10s), 0);
   EXPECT_TRUE(fs::is_directory(datos)) << "the data folder is made before the instance check";
   EXPECT_TRUE(servidor.Conexiones().empty());
+}
+
+// Unticked in the preferences, the next start leaves the user's regional settings and the
+// system's as they were; ticked (or never chosen), it writes them. A start refused for
+// want of a marker runs the whole set-up and ends at once.
+TEST_F(Programa, SinAjustarLaConfiguracionRegionalLaDejaComoLaTeniaElUsuario) {
+  using plataforma::ClaveRegistro;
+  using plataforma::Colmena;
+  EscribirTodo(entorno.Raiz() / "archivo", "");
+  auto ent = Entorno();
+  ent["XDG_RUNTIME_DIR"] = (entorno.Raiz() / "archivo" / "run").string();
+  ClaveRegistro::Crear(Colmena::UsuarioActual, u"Control Panel\\International")
+      .EscribirTexto(u"sDecimal", u",");
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+  almacen.EscribirEntero(u"", u"AjustarRegional", 0);
+  const fs::path usuario = entorno.Config() / "korvex/registry/HKEY_CURRENT_USER.reg";
+  const std::string antes = LeerTodo(usuario);
+  {
+    ProcesoPrueba p(programa, ent);
+    EXPECT_EQ(p.Esperar(10s), 0);
+  }
+  EXPECT_TRUE(fs::is_directory(datos));
+  EXPECT_EQ(LeerTodo(usuario), antes);
+  EXPECT_FALSE(fs::exists(entorno.Config() / "korvex/registry/HKEY_USERS.DEFAULT.reg"));
+
+  almacen.EscribirEntero(u"", u"AjustarRegional", 1);
+  {
+    ProcesoPrueba p(programa, ent);
+    EXPECT_EQ(p.Esperar(10s), 0);
+  }
+  const auto clave =
+      ClaveRegistro::Abrir(Colmena::UsuarioActual, u"Control Panel\\International", false);
+  ASSERT_TRUE(clave);
+  EXPECT_EQ(clave->LeerTexto(u"sDecimal"), u".");
 }
 
 TEST_F(Programa, UnaSolaInstanciaPorCarpetaDeDatos) {

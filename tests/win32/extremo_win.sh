@@ -72,6 +72,21 @@ kill -0 "$primero" 2>/dev/null || falla "the first instance ended"
 ventanas=$(xdo search --name "$patron" | wc -l)
 [ "$ventanas" -eq 1 ] || falla "$ventanas windows after a second start"
 
+# The regional settings: written by the start that nobody told otherwise; unticked in the
+# preferences ("AjustarRegional" 0), the next start, refused here but after its set-up,
+# leaves what the user set.
+decimal() {
+  "$wine" reg query 'HKCU\Control Panel\International' /v sDecimal 2>/dev/null |
+    awk '/sDecimal/ { print $NF }' | tr -d '\r'
+}
+[ "$(decimal)" = . ] || falla "the first start left sDecimal \"$(decimal)\""
+"$wine" reg add 'HKCU\Control Panel\International' /v sDecimal /t REG_SZ /d , /f >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\korvex\Cambiolo' /v AjustarRegional /t REG_DWORD /d 0 /f \
+  >/dev/null 2>&1
+timeout 60 "$wine" "$programa" >"$trabajo/salida-regional.txt" 2>&1 || falla "a start without regional settings failed"
+[ "$(decimal)" = , ] || falla "unticked, the start still wrote sDecimal \"$(decimal)\""
+"$wine" reg delete 'HKCU\Software\korvex\Cambiolo' /v AjustarRegional /f >/dev/null 2>&1
+
 # A status bar's question while it runs: the record its refresh left, read with no
 # window, no marker and no set-up, on standard output as UTF-8 (a redirected GUI program).
 set +e

@@ -70,8 +70,12 @@ ModeloPreferencias::ModeloPreferencias(plataforma::AlmacenRegistro& almacen,
   campos.umbral = TextoUmbral(ajustes.umbralDecimas);
   campos.niveles = TextoNiveles(ajustes.niveles);
   campos.minutos = LeerMinutosRefresco(almacen_);
-  campos.inicioSesion = opciones_.inicio && plataforma::IniciaConSesion(*opciones_.inicio);
+  inicioApagado_ = opciones_.inicio && plataforma::InicioApagadoEnElSistema(*opciones_.inicio);
+  // Turned off there, the program does not start with the session, entry or none.
+  campos.inicioSesion =
+      opciones_.inicio && !inicioApagado_ && plataforma::IniciaConSesion(*opciones_.inicio);
   campos.seguirEnBandeja = LeerSeguirEnBandeja(almacen_);
+  campos.ajustarRegional = LeerAjustarRegional(almacen_);
 }
 
 std::vector<FilaPreferencias> ModeloPreferencias::Filas() const {
@@ -112,7 +116,13 @@ std::vector<FilaPreferencias> ModeloPreferencias::Filas() const {
 
   auto& inicio = fila(Control::InicioSesion);
   inicio.todoElAncho = true;
-  if (opciones_.inicio) {
+  if (inicioApagado_) {
+    inicio.texto = u"Iniciar con la sesión (desactivado en las aplicaciones de inicio)";
+    inicio.consejo =
+        u"Se desactivó en la lista de aplicaciones de inicio del sistema (el Administrador de "
+        u"tareas o la Configuración); solo allí se vuelve a activar.";
+    inicio.descripcionAccesible = inicio.consejo;
+  } else if (opciones_.inicio) {
     inicio.texto = u"Iniciar con la sesión";
     inicio.consejo = plataforma::UbicacionInicioSesion(*opciones_.inicio);
   } else {
@@ -126,6 +136,15 @@ std::vector<FilaPreferencias> ModeloPreferencias::Filas() const {
   bandeja.texto = opciones_.hayBandeja
                       ? u"Al cerrar, seguir en la bandeja"
                       : u"Al cerrar, seguir en la bandeja (este escritorio no tiene bandeja)";
+
+  auto& regional = fila(Control::AjustarRegional);
+  regional.todoElAncho = true;
+  regional.texto = u"Ajustar la configuración regional al iniciar";
+  regional.consejo =
+      u"Al iniciar, el programa fija para el usuario y para el sistema el punto decimal, la "
+      u"coma de miles, la hora HH:mm:ss y el punto y coma entre elementos de una lista. Sin "
+      u"marcar, la configuración regional queda como esté. Rige desde el próximo inicio.";
+  regional.descripcionAccesible = regional.consejo;
   return filas;
 }
 
@@ -135,7 +154,7 @@ bool ModeloPreferencias::Activo(Control control) const {
     case Control::Niveles:
       return campos.avisos;
     case Control::InicioSesion:
-      return opciones_.inicio.has_value();
+      return opciones_.inicio.has_value() && !inicioApagado_;
     case Control::SeguirEnBandeja:
       return opciones_.hayBandeja;
     default:
@@ -168,11 +187,13 @@ std::optional<ErrorPreferencias> ModeloPreferencias::Aceptar() {
     GuardarAjustesAviso(almacen_, ajustes);
     GuardarMinutosRefresco(almacen_, campos.minutos);
     if (Activo(Control::SeguirEnBandeja)) GuardarSeguirEnBandeja(almacen_, campos.seguirEnBandeja);
+    GuardarAjustarRegional(almacen_, campos.ajustarRegional);
   } catch (const std::exception& e) {
     return ErrorPreferencias{std::nullopt,
                              u"No se pudieron guardar las preferencias: " + Motivo(e)};
   }
-  if (opciones_.inicio && campos.inicioSesion != plataforma::IniciaConSesion(*opciones_.inicio)) {
+  if (Activo(Control::InicioSesion) &&
+      campos.inicioSesion != plataforma::IniciaConSesion(*opciones_.inicio)) {
     try {
       plataforma::FijarInicioConSesion(*opciones_.inicio, campos.inicioSesion);
     } catch (const std::exception& e) {

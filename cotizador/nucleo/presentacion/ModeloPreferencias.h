@@ -49,6 +49,7 @@ enum class Control {
   Niveles,          // text: prices whose crossing alerts
   InicioSesion,     // box: start with the session
   SeguirEnBandeja,  // box: closing leaves the program in the tray
+  AjustarRegional,  // box: each start writes the fixed regional settings
 };
 
 // One row of the dialog's form, as Filas() gives them top to bottom.
@@ -72,6 +73,7 @@ struct CamposPreferencias {
   int minutos = 1;         // one of nucleo::kMinutosRefresco
   bool inicioSesion = false;
   bool seguirEnBandeja = false;
+  bool ajustarRegional = true;
   bool operator==(const CamposPreferencias&) const = default;
 };
 
@@ -100,11 +102,14 @@ class ModeloPreferencias {
   // The rows, top to bottom, with their texts as they are now.
   std::vector<FilaPreferencias> Filas() const;
   // Whether a control takes input now: the alert rules wait for the alerts to be on,
-  // and an option this desktop cannot give is shown, disabled.
+  // and an option this desktop cannot give is shown, disabled; so is the start with
+  // the session while the user has it turned off in the system's own start-up list,
+  // which only that list undoes.
   bool Activo(Control control) const;
 
   // Checks the fields and, when each can be taken, stores them and adds or removes the
-  // session entry (only when that changed: one edited by hand stays as it is). Nothing
+  // session entry (only when that changed: one edited by hand stays as it is, and one
+  // the system's start-up list has turned off is left alone). Nothing
   // when all went well; else what to show, with the field at fault.
   std::optional<ErrorPreferencias> Aceptar();
 
@@ -112,6 +117,7 @@ class ModeloPreferencias {
   plataforma::AlmacenRegistro& almacen_;
   OpcionesPreferencias opciones_;
   std::optional<std::u16string> entorno_;  // $CAMBIOLO_URL when the dialog opened
+  bool inicioApagado_ = false;             // turned off in the system's start-up list
 };
 
 }  // namespace nucleo::presentacion

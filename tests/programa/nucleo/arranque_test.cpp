@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "entorno.h"
+#include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
 
 namespace pn = programa::nucleo;
@@ -13,6 +15,20 @@ namespace {
 
 std::string U8(const std::u16string& t) {
   return plataforma::Utf8(t);
+}
+
+// The start asks the application store, before the set-up, whether to write the
+// regional settings: yes unless the user unticked it.
+TEST(AjustarRegional, LoDiceElAlmacenDeLaAplicacion) {
+  EntornoTemporal entorno;
+  EXPECT_TRUE(pn::AjustarRegionalAlIniciar(u"Cambiolo")) << "nothing stored";
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+  almacen.EscribirEntero(u"", u"AjustarRegional", 0);
+  EXPECT_FALSE(pn::AjustarRegionalAlIniciar(u"Cambiolo"));
+  EXPECT_TRUE(pn::AjustarRegionalAlIniciar(u"Otro")) << "another program's store";
+  almacen.EscribirEntero(u"", u"AjustarRegional", 1);
+  EXPECT_TRUE(pn::AjustarRegionalAlIniciar(u"Cambiolo"));
 }
 
 TEST(FalloDeArranque, NombraLaColmenaYLaLineaQueFallan) {

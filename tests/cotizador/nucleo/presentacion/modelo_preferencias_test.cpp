@@ -187,6 +187,33 @@ TEST_F(ModeloPreferenciasTest, ElInicioConLaSesionSigueALaCasilla) {
   EXPECT_FALSE(plataforma::IniciaConSesion(programa));
 }
 
+// "Ajustar la configuración regional al iniciar": ticked while nothing was chosen, so
+// that a user who touches nothing gets the start that writes them; stored as a number
+// the start reads, which a hand-made value of either kind also sets.
+TEST_F(ModeloPreferenciasTest, AjustarLaConfiguracionRegionalSeGuarda) {
+  EXPECT_TRUE(ModeloPreferencias(almacen_, {}).campos.ajustarRegional);
+  EXPECT_TRUE(nucleo::LeerAjustarRegional(almacen_));
+  for (const bool ajustar : {false, true}) {
+    SCOPED_TRACE(ajustar);
+    ModeloPreferencias m(almacen_, {});
+    m.campos.ajustarRegional = ajustar;
+    EXPECT_EQ(m.Aceptar(), std::nullopt);
+    EXPECT_EQ(almacen_.LeerEntero(u"", u"AjustarRegional", -1), ajustar ? 1 : 0);
+    EXPECT_EQ(nucleo::LeerAjustarRegional(almacen_), ajustar);
+    EXPECT_EQ(ModeloPreferencias(almacen_, {}).campos.ajustarRegional, ajustar);
+  }
+  almacen_.EscribirTexto(u"", u"AjustarRegional", u"false");
+  EXPECT_FALSE(ModeloPreferencias(almacen_, {}).campos.ajustarRegional);
+
+  // A field refused saves nothing, this choice included.
+  almacen_.EscribirEntero(u"", u"AjustarRegional", 1);
+  ModeloPreferencias m(almacen_, {});
+  m.campos.ajustarRegional = false;
+  m.campos.direccion = u"ftp://x";
+  EXPECT_NE(m.Aceptar(), std::nullopt);
+  EXPECT_TRUE(nucleo::LeerAjustarRegional(almacen_));
+}
+
 TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
   const plataforma::ProgramaInicio programa{u"cambiolo_prueba", u"Cambiolo", u"Cotización",
                                             u"/opt/cambiolo"};
@@ -196,7 +223,8 @@ TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
   for (const auto& f : filas) orden.push_back(f.control);
   EXPECT_EQ(orden, (std::vector<Control>{Control::Direccion, Control::Entorno, Control::Periodo,
                                          Control::Avisos, Control::Umbral, Control::Niveles,
-                                         Control::InicioSesion, Control::SeguirEnBandeja}));
+                                         Control::InicioSesion, Control::SeguirEnBandeja,
+                                         Control::AjustarRegional}));
   EXPECT_EQ(Fila(filas, Control::Direccion).etiqueta, u"Página de la cotización:");
   EXPECT_EQ(Fila(filas, Control::Direccion).indicacion, u"la de fábrica");
   EXPECT_FALSE(Fila(filas, Control::Entorno).visible) << "no CAMBIOLO_URL";
@@ -206,7 +234,14 @@ TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
   EXPECT_EQ(Fila(filas, Control::InicioSesion).consejo,
             plataforma::UbicacionInicioSesion(programa));
   EXPECT_EQ(Fila(filas, Control::SeguirEnBandeja).texto, u"Al cerrar, seguir en la bandeja");
+  EXPECT_EQ(Fila(filas, Control::AjustarRegional).texto,
+            u"Ajustar la configuración regional al iniciar");
+  EXPECT_TRUE(Fila(filas, Control::AjustarRegional).todoElAncho);
+  EXPECT_NE(Fila(filas, Control::AjustarRegional).consejo.find(u"próximo inicio"),
+            std::u16string::npos)
+      << "it says when the choice takes effect";
   EXPECT_TRUE(con.Activo(Control::InicioSesion));
+  EXPECT_TRUE(con.Activo(Control::AjustarRegional));
 
   // The alert rules wait for the alerts to be on.
   EXPECT_TRUE(con.Activo(Control::Umbral));

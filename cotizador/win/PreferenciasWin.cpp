@@ -1,0 +1,430 @@
+#include "cotizador/win/PreferenciasWin.h"
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <algorithm>
+#include <string>
+
+#include "cotizador/nucleo/ValoresAlmacen.h"
+
+namespace pr = nucleo::presentacion;
+using win32::Escalar;
+
+namespace {
+
+// A dialog's frame: caption and close button, no resizing, no minimise; Tab, the arrows,
+// Enter and Escape go through the controls as in any dialog.
+constexpr DWORD kEstilo = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kEstiloEx = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+// The layout at 96 DPI, as Windows' own dialogs space their controls.
+constexpr int kMargen = 11;
+constexpr int kSeparacionFilas = 7;
+constexpr int kSeparacionColumnas = 8;
+constexpr int kAltoCampo = 23;
+constexpr int kAltoCaja = 17;
+constexpr int kHuecoCaja = 22;  // the box's square and the gap before its text
+constexpr int kAnchoBoton = 75, kAltoBoton = 23, kSeparacionBotones = 6;
+constexpr int kSeparacionAntesDeBotones = 11;
+constexpr int kAltoListaPeriodos = 200;  // the period list when it drops down
+// The dialogs' text: 9 points, in the family of the system's own dialogs.
+constexpr int kPixelesFuente = 12;
+
+constexpr COLORREF Colorref(uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+constexpr uint32_t Rgb(COLORREF c) {
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+
+SIZE MedirLinea(HDC hdc, const std::u16string& texto) {
+  SIZE s{};
+  GetTextExtentPoint32W(hdc, win32::W(texto), static_cast<int>(texto.size()), &s);
+  return s;
+}
+
+int AltoEnvuelto(HDC hdc, const std::u16string& texto, int ancho) {
+  RECT r{0, 0, ancho, 0};
+  DrawTextW(hdc, win32::W(texto), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  return r.bottom;
+}
+
+bool EsCaja(pr::Control c) {
+  switch (c) {
+    case pr::Control::Avisos:
+    case pr::Control::InicioSesion:
+    case pr::Control::SeguirEnBandeja:
+    case pr::Control::AjustarRegional:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool EsTexto(pr::Control c) {
+  return c == pr::Control::Direccion || c == pr::Control::Umbral || c == pr::Control::Niveles;
+}
+
+}  // namespace
+
+TPreferenciasWin::TPreferenciasWin(plataforma::AlmacenRegistro& almacen,
+                                   pr::OpcionesPreferencias opciones, HWND dueno)
+    : modelo_(almacen, std::move(opciones)), dueno_(dueno ? GetAncestor(dueno, GA_ROOT) : nullptr) {
+  const std::u16string titulo(pr::kTituloPreferencias);
+  CrearVentana({kClase, GetSysColorBrush(COLOR_3DFACE), nullptr, nullptr, 0}, kEstilo, kEstiloEx,
+               win32::W(titulo), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, dueno_);
+  // The icon of the program file, when it has one, on the caption.
+  if (HICON icono = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
+    SendMessageW(h_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icono));
+  dpi_ = win32::DpiDeVentana(h_);
+  // What a screen reader says of a field beyond its label's words: the model's name and
+  // description, through Windows' dynamic annotation. Without the service a field keeps
+  // the name its label gives it.
+  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IAccPropServices, reinterpret_cast<void**>(&anotaciones_))))
+    anotaciones_ = nullptr;
+  colorError_ = Colorref(pr::ColorError(Rgb(GetSysColor(COLOR_3DFACE))));
+  CrearControles();
+  CrearFuentes();
+  Disponer();
+}
+
+TPreferenciasWin::~TPreferenciasWin() {
+  if (h_) DestroyWindow(h_);
+  if (anotaciones_) anotaciones_->Release();
+}
+
+void TPreferenciasWin::Anotar(HWND campo, const pr::FilaPreferencias& fila) {
+  if (!anotaciones_) return;
+  const auto fijar = [&](const MSAAPROPID& propiedad, const std::u16string& texto) {
+    if (!texto.empty())
+      anotaciones_->SetHwndPropStr(campo, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, propiedad,
+                                   win32::W(texto));
+  };
+  fijar(PROPID_ACC_NAME, fila.nombreAccesible);
+  fijar(PROPID_ACC_DESCRIPTION, fila.descripcionAccesible);
+}
+
+void TPreferenciasWin::CrearControles() {
+  const HINSTANCE instancia = GetModuleHandleW(nullptr);
+  auto crear = [&](DWORD estiloEx, const wchar_t* clase, DWORD estilo, int id,
+                   const std::u16string& texto = {}) {
+    return CreateWindowExW(estiloEx, clase, win32::W(texto), WS_CHILD | WS_VISIBLE | estilo, 0, 0,
+                           0, 0, h_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instancia,
+                           nullptr);
+  };
+  const pr::CamposPreferencias& campos = modelo_.campos;
+  consejos_.Crear(h_);
+  // Made in the order they are drawn, top to bottom: that is the order of Tab, and a
+  // label made right before its field is what names the field to a screen reader.
+  for (const pr::FilaPreferencias& datos : modelo_.Filas()) {
+    Fila f{datos};
+    const Control c = datos.control;
+    if (!datos.etiqueta.empty())
+      f.etiqueta = crear(0, WC_STATICW, SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, IdEtiqueta(c),
+                         datos.etiqueta);
+    if (EsTexto(c)) {
+      const std::u16string& valor = c == Control::Direccion ? campos.direccion
+                                    : c == Control::Umbral  ? campos.umbral
+                                                            : campos.niveles;
+      f.campo = crear(WS_EX_CLIENTEDGE, WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, IdCampo(c), valor);
+      // Shown while the field is empty, also while it has the focus.
+      SendMessageW(f.campo, EM_SETCUEBANNER, TRUE,
+                   reinterpret_cast<LPARAM>(win32::W(datos.indicacion)));
+    } else if (c == Control::Periodo) {
+      // A list to pick from: a typed number would be read in the system's language.
+      f.campo = crear(0, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IdCampo(c));
+      for (int m : nucleo::kMinutosRefresco) {
+        const std::u16string texto = pr::TextoPeriodo(m);
+        const auto i =
+            SendMessageW(f.campo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::W(texto)));
+        SendMessageW(f.campo, CB_SETITEMDATA, static_cast<WPARAM>(i), m);
+        if (m == campos.minutos) SendMessageW(f.campo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      }
+    } else if (EsCaja(c)) {
+      f.campo = crear(0, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, IdCampo(c),
+                      datos.texto);
+      const bool marcada = c == Control::Avisos            ? campos.avisos
+                           : c == Control::InicioSesion    ? campos.inicioSesion
+                           : c == Control::SeguirEnBandeja ? campos.seguirEnBandeja
+                                                           : campos.ajustarRegional;
+      SendMessageW(f.campo, BM_SETCHECK, marcada ? BST_CHECKED : BST_UNCHECKED, 0);
+    } else {
+      // The note on $CAMBIOLO_URL: text to read, not a stop of Tab.
+      f.campo = crear(0, WC_STATICW, SS_LEFT | SS_NOPREFIX, IdCampo(c), datos.texto);
+    }
+    EnableWindow(f.campo, modelo_.Activo(c));
+    if (!datos.visible) {
+      ShowWindow(f.campo, SW_HIDE);
+      if (f.etiqueta) ShowWindow(f.etiqueta, SW_HIDE);
+    }
+    if (!datos.consejo.empty()) {
+      consejos_.AgregarControl(f.campo);
+      consejos_.FijarTextoControl(f.campo, datos.consejo);
+    }
+    Anotar(f.campo, datos);
+    filas_.push_back(std::move(f));
+  }
+  error_ = crear(0, WC_STATICW, SS_LEFT | SS_NOPREFIX, kIdError);
+  ShowWindow(error_, SW_HIDE);
+  aceptar_ =
+      crear(0, WC_BUTTONW, WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, std::u16string(pr::kTextoAceptar));
+  cancelar_ = crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL,
+                    std::u16string(pr::kTextoCancelar));
+}
+
+void TPreferenciasWin::CrearFuentes() {
+  fuente_ = win32::Fuente(win32::FamiliaDisponible({u"Segoe UI", u"Tahoma"}), kPixelesFuente, false,
+                          dpi_);
+  for (HWND c = GetWindow(h_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(fuente_.Manejador()), FALSE);
+  SendMessageW(consejos_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(fuente_.Manejador()), FALSE);
+}
+
+HWND TPreferenciasWin::Campo(Control c) const {
+  for (const Fila& f : filas_)
+    if (f.datos.control == c) return f.campo;
+  return nullptr;
+}
+
+void TPreferenciasWin::Disponer(const RECT* sugerido) {
+  auto e = [&](int v) { return Escalar(v, dpi_); };
+  HDC hdc = GetDC(h_);
+  HGDIOBJ antes = SelectObject(hdc, fuente_.Manejador());
+
+  // Two columns: the labels as wide as the widest, the fields at least wide enough for
+  // a usual address; a box takes both, and the dialog is as wide as its widest text.
+  int anchoEtiquetas = 0, anchoCajas = 0;
+  for (const Fila& f : filas_) {
+    if (!f.datos.visible) continue;
+    if (f.etiqueta)
+      anchoEtiquetas = std::max<int>(anchoEtiquetas, MedirLinea(hdc, f.datos.etiqueta).cx);
+    if (EsCaja(f.datos.control))
+      anchoCajas = std::max<int>(anchoCajas, MedirLinea(hdc, f.datos.texto).cx + e(kHuecoCaja));
+  }
+  const int xCampo = e(kMargen) + anchoEtiquetas + e(kSeparacionColumnas);
+  const int anchoBotones = 2 * e(kAnchoBoton) + e(kSeparacionBotones);
+  const int contenido =
+      std::max({anchoEtiquetas + e(kSeparacionColumnas) + e(pr::kAnchoMinimoDireccion), anchoCajas,
+                anchoBotones});
+  const int anchoCampo = e(kMargen) + contenido - xCampo;
+
+  int y = e(kMargen);
+  for (const Fila& f : filas_) {
+    if (!f.datos.visible) continue;
+    const Control c = f.datos.control;
+    int alto = e(kAltoCampo);
+    if (EsCaja(c)) {
+      alto = std::max(e(kAltoCaja), static_cast<int>(MedirLinea(hdc, f.datos.texto).cy));
+      MoveWindow(f.campo, e(kMargen), y, contenido, alto, FALSE);
+    } else if (c == Control::Entorno) {
+      alto = AltoEnvuelto(hdc, f.datos.texto, anchoCampo);
+      MoveWindow(f.campo, xCampo, y, anchoCampo, alto, FALSE);
+    } else if (c == Control::Periodo) {
+      // A drop-down list is given its open height; closed, it is as high as its font.
+      MoveWindow(f.campo, xCampo, y, anchoCampo / 2, e(kAltoListaPeriodos), FALSE);
+      const RECT r = win32::RectEnPadre(f.campo);
+      alto = std::max(alto, static_cast<int>(r.bottom - r.top));
+    } else {
+      MoveWindow(f.campo, xCampo, y, anchoCampo, alto, FALSE);
+    }
+    if (f.etiqueta) MoveWindow(f.etiqueta, e(kMargen), y, anchoEtiquetas, alto, FALSE);
+    y += alto + e(kSeparacionFilas);
+  }
+  if (GetWindowLongW(error_, GWL_STYLE) & WS_VISIBLE) {
+    const int alto = AltoEnvuelto(hdc, win32::TextoVentana(error_), contenido);
+    MoveWindow(error_, e(kMargen), y, contenido, alto, FALSE);
+    y += alto + e(kSeparacionFilas);
+  }
+  y += e(kSeparacionAntesDeBotones) - e(kSeparacionFilas);
+  // Aceptar, then Cancelar, at the right.
+  const int xCancelar = e(kMargen) + contenido - e(kAnchoBoton);
+  MoveWindow(cancelar_, xCancelar, y, e(kAnchoBoton), e(kAltoBoton), FALSE);
+  MoveWindow(aceptar_, xCancelar - e(kSeparacionBotones) - e(kAnchoBoton), y, e(kAnchoBoton),
+             e(kAltoBoton), FALSE);
+  const int anchoCliente = contenido + 2 * e(kMargen);
+  const int altoCliente = y + e(kAltoBoton) + e(kMargen);
+  SelectObject(hdc, antes);
+  ReleaseDC(h_, hdc);
+
+  RECT marco{0, 0, anchoCliente, altoCliente};
+  win32::AjustarMarco(marco, kEstilo, kEstiloEx, dpi_);
+  int ancho = marco.right - marco.left, alto = marco.bottom - marco.top;
+  RECT actual{};
+  GetWindowRect(h_, &actual);
+  POINT esquina{actual.left, actual.top};
+  if (sugerido) {
+    esquina = POINT{sugerido->left, sugerido->top};
+  } else if (!centrado_) {
+    // Centred over the owner, kept on its monitor.
+    centrado_ = true;
+    HMONITOR monitor = dueno_ ? MonitorFromWindow(dueno_, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(monitor, &mi);
+    RECT zona = mi.rcWork;
+    if (dueno_) GetWindowRect(dueno_, &zona);
+    esquina.x = std::clamp<int>((zona.left + zona.right - ancho) / 2, mi.rcWork.left,
+                                std::max<int>(mi.rcWork.left, mi.rcWork.right - ancho));
+    esquina.y = std::clamp<int>((zona.top + zona.bottom - alto) / 2, mi.rcWork.top,
+                                std::max<int>(mi.rcWork.top, mi.rcWork.bottom - alto));
+  }
+  SetWindowPos(h_, nullptr, esquina.x, esquina.y, ancho, alto, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The system's frame at a DPI may miss (Wine draws every frame at 96 DPI): what counts
+  // is the client area.
+  RECT cliente{};
+  GetClientRect(h_, &cliente);
+  if (cliente.right != anchoCliente || cliente.bottom != altoCliente) {
+    ancho += anchoCliente - cliente.right;
+    alto += altoCliente - cliente.bottom;
+    SetWindowPos(h_, nullptr, 0, 0, ancho, alto, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(h_, nullptr, TRUE);
+}
+
+void TPreferenciasWin::Mostrar() {
+  ShowWindow(h_, SW_SHOW);
+  SetForegroundWindow(h_);
+  HWND primero = Campo(Control::Direccion);
+  SetFocus(primero);
+  SendMessageW(primero, EM_SETSEL, 0, -1);
+}
+
+bool TPreferenciasWin::Ejecutar() {
+  const bool habia = dueno_ && IsWindowEnabled(dueno_);
+  if (habia) EnableWindow(dueno_, FALSE);
+  Mostrar();
+  MSG m;
+  bool salir = false;
+  while (!terminado_ && h_) {
+    const BOOL r = GetMessageW(&m, nullptr, 0, 0);
+    if (r <= 0) {
+      salir = r == 0;
+      break;
+    }
+    // Tab and the arrows between the controls, Enter as Aceptar, Escape as Cancelar.
+    if (IsDialogMessageW(h_, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  // The owner takes input again before this window goes, so that it, and not another
+  // program's window, becomes the active one.
+  if (habia) EnableWindow(dueno_, TRUE);
+  if (h_) DestroyWindow(h_);
+  if (dueno_) SetActiveWindow(dueno_);
+  // The loop that asked to quit is the caller's: it must still see it.
+  if (salir) PostQuitMessage(static_cast<int>(m.wParam));
+  return guardado_;
+}
+
+void TPreferenciasWin::AlCambiar(int id, int notificacion) {
+  pr::CamposPreferencias& campos = modelo_.campos;
+  for (const Fila& f : filas_) {
+    if (id != IdCampo(f.datos.control)) continue;
+    const Control c = f.datos.control;
+    if (EsTexto(c) && notificacion == EN_CHANGE) {
+      (c == Control::Direccion ? campos.direccion
+       : c == Control::Umbral  ? campos.umbral
+                               : campos.niveles) = win32::TextoVentana(f.campo);
+    } else if (c == Control::Periodo && notificacion == CBN_SELCHANGE) {
+      const auto i = SendMessageW(f.campo, CB_GETCURSEL, 0, 0);
+      if (i != CB_ERR)
+        campos.minutos =
+            static_cast<int>(SendMessageW(f.campo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    } else if (EsCaja(c) && notificacion == BN_CLICKED) {
+      const bool marcada = SendMessageW(f.campo, BM_GETCHECK, 0, 0) == BST_CHECKED;
+      switch (c) {
+        case Control::Avisos:
+          campos.avisos = marcada;
+          for (Control regla : {Control::Umbral, Control::Niveles})
+            EnableWindow(Campo(regla), modelo_.Activo(regla));
+          break;
+        case Control::InicioSesion:
+          campos.inicioSesion = marcada;
+          break;
+        case Control::SeguirEnBandeja:
+          campos.seguirEnBandeja = marcada;
+          break;
+        default:
+          campos.ajustarRegional = marcada;
+          break;
+      }
+    }
+    return;
+  }
+}
+
+void TPreferenciasWin::Aceptar() {
+  const auto error = modelo_.Aceptar();
+  if (!error) {
+    Terminar(true);
+    return;
+  }
+  win32::FijarTextoVentana(error_, error->texto);
+  ShowWindow(error_, SW_SHOWNA);
+  Disponer();
+  if (error->campo) {
+    HWND campo = Campo(*error->campo);
+    SetFocus(campo);
+    SendMessageW(campo, EM_SETSEL, 0, -1);
+  }
+}
+
+void TPreferenciasWin::Terminar(bool guardado) {
+  guardado_ = guardado;
+  terminado_ = true;
+  ShowWindow(h_, SW_HIDE);
+}
+
+LRESULT TPreferenciasWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
+  switch (mensaje) {
+    case DM_GETDEFID:
+      return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_COMMAND: {
+      const int id = LOWORD(w), notificacion = HIWORD(w);
+      if (id == IDOK && notificacion == BN_CLICKED)
+        Aceptar();
+      else if (id == IDCANCEL && notificacion == BN_CLICKED)
+        Terminar(false);
+      else
+        AlCambiar(id, notificacion);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      // The refusal in the model's error colour for this fill; the rest as the system
+      // draws a dialog.
+      HDC hdc = reinterpret_cast<HDC>(w);
+      SetBkColor(hdc, GetSysColor(COLOR_3DFACE));
+      SetTextColor(
+          hdc, reinterpret_cast<HWND>(l) == error_ ? colorError_ : GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
+    }
+    case WM_DPICHANGED:
+      dpi_ = HIWORD(w);
+      CrearFuentes();
+      Disponer(reinterpret_cast<const RECT*>(l));
+      return 0;
+    case WM_CLOSE:
+      Terminar(false);
+      return 0;
+    case WM_DESTROY:
+      // The annotations are kept by handle, which the system may give another window.
+      if (anotaciones_) {
+        MSAAPROPID propiedades[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+        for (const Fila& f : filas_)
+          anotaciones_->ClearHwndProps(f.campo, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                       propiedades, static_cast<int>(std::size(propiedades)));
+      }
+      return 0;
+  }
+  return Ventana::Procesar(mensaje, w, l);
+}
+
+bool AbrirPreferenciasWin(HWND dueno, plataforma::AlmacenRegistro& almacen,
+                          const pr::OpcionesPreferencias& opciones) {
+  TPreferenciasWin dialogo(almacen, opciones, dueno);
+  return dialogo.Ejecutar();
+}
