@@ -3,8 +3,10 @@
 // then read and drawn as the window does at every opening, five times over. Prints the
 // median and the slowest wall time of the parse of text already in memory, of the
 // reading of the file with it, of the whole opening (read, thin to the chart's columns,
-// show and paint the "Todo" range), of the same with the bytes the main window holds,
-// and of one paint of the chart alone; then the peak working set an opening adds.
+// show and paint the "Todo" range, a new window each time as the Linux bench makes it),
+// of the same with the bytes the main window holds, of an opening of the window kept
+// from the one before (as the program reopens it), and of one paint of the chart alone;
+// then the peak working set an opening adds.
 //
 // Usage (under Wine, on a display): bench_historial_win.exe [lines, default 1000000]
 #include <windows.h>
@@ -142,6 +144,26 @@ int main(int argc, char** argv) {
     if (Abrir(ruta16, bytes) != puntos) return 1;
     aperturaEnMemoria.push_back(Ms(Reloj::now() - t0));
   }
+  std::vector<double> reapertura;
+  {
+    // The window made once and opened again, as the program keeps it between openings:
+    // hidden by its close, then read and painted afresh.
+    THistorialWin ventana(ruta16, plataforma::RelojSistema());
+    ventana.TomarBytesDe([&]() -> std::optional<std::string_view> { return bytes; });
+    ventana.FijarRango(THistorialWin::Rango::Todo);
+    ventana.Abrir();
+    Bombear();
+    for (int vuelta = 0; vuelta < 5; ++vuelta) {
+      SendMessageW(ventana.Hwnd(), WM_CLOSE, 0, 0);
+      Bombear();
+      const auto t0 = Reloj::now();
+      ventana.Abrir();
+      RedrawWindow(ventana.Hwnd(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      GdiFlush();
+      reapertura.push_back(Ms(Reloj::now() - t0));
+    }
+  }
   {
     // The chart alone, painted again as a resize or a moved readout paints it.
     THistorialWin ventana(ruta16, plataforma::RelojSistema());
@@ -160,6 +182,7 @@ int main(int argc, char** argv) {
   Informar("lectura del diario (CargarHistorial)", lectura);
   Informar("apertura de la ventana, rango Todo (leer+dibujar)", apertura);
   Informar("apertura con los bytes que la ventana ya tiene (dibujar)", aperturaEnMemoria);
+  Informar("reapertura de la ventana ya hecha, con los bytes", reapertura);
   Informar("una pintura del gráfico (GDI, doble búfer)", pintura);
   std::printf("puntos dibujados: %zu de %ld\n", puntos, lineas);
   InformarMemoria("leyendo el diario", extraArchivo);
