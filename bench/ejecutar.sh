@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on the release preset and runs them all: price extraction,
-# the history chart over a long journal, one page fetch beside curl, the running program
-# (start-up, memory, descriptors), the journal from 1,000 to 10,000,000 lines, the record
+# the history chart over a long journal (on Linux, and in the Windows window under Wine
+# where the mingw-w64 compiler is; CAMBIOLO_WINDOWS=0 skips that one), one page fetch
+# beside curl, the running program (start-up, memory, descriptors), the journal from
+# 1,000 to 10,000,000 lines, the record
 # that `cambiolo --estado` reads and the idle wake-ups.
 # Usage: bench/ejecutar.sh   (from anywhere; installs what is missing first, as ./run does)
 set -euo pipefail
@@ -19,6 +21,12 @@ echo "######## Extracción de precios (página de 1 MiB) ########"
 echo
 echo "######## Gráfico del historial sobre un diario de 1.000.000 de líneas ########"
 QT_QPA_PLATFORM=offscreen "$b/bench_historial" 1000000
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ "${CAMBIOLO_WINDOWS:-1}" != 0 ]; then
+  echo
+  echo "######## El mismo gráfico en la ventana de Windows, bajo Wine ########"
+  bench/historial_windows.sh 1000000
+fi
 
 echo
 echo "######## Una obtención de página: bench_obtener frente a curl ########"

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/diario_largo.h"
 #include "bench/estado_proceso.h"
 #include "cotizador/VentanaHistorial.h"
 #include "cotizador/nucleo/Historial.h"
@@ -75,20 +76,7 @@ int main(int argc, char** argv) {
     // Ending now, as the file's modification time says.
     const auto reloj = plataforma::RelojSistema();
     const int64_t fin = MinutoDe(reloj->Ahora());
-    std::string texto;
-    texto.reserve(static_cast<size_t>(lineas) * 32);
-    int32_t compra = 1000, venta = 1040;
-    char linea[96];
-    for (long i = 0; i < lineas; ++i) {
-      const auto f = FechaDeMinuto(fin - (lineas - 1 - i));
-      const bool esCompra = i % 2 == 0;
-      int32_t& precio = esCompra ? compra : venta;
-      const int32_t nuevo = precio + static_cast<int32_t>((i * 7919) % 11) - 5;
-      std::snprintf(linea, sizeof linea, "%02d/%02d %02d:%02d %s %d -> %d\r\n", f.dia, f.mes,
-                    f.hora, f.minuto, esCompra ? "COMPRA" : "VENTA", precio, nuevo);
-      precio = nuevo;
-      texto += linea;
-    }
+    const std::string texto = DiarioLargo(lineas, fin);
     std::ofstream(ruta, std::ios::binary) << texto;
     std::printf("diario: %ld líneas, %.1f MB\n", lineas, texto.size() / 1e6);
   }

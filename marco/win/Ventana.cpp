@@ -6,32 +6,10 @@
 #include <exception>
 #include <vector>
 
+#include "marco/win/Com.h"
 #include "plataforma/cadenas.h"
 
 namespace win32 {
-
-namespace {
-
-// Releases a COM interface at the end of its scope.
-template <class T>
-class Com {
- public:
-  Com() = default;
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  ~Com() {
-    if (p_) p_->Release();
-  }
-  T** operator&() { return &p_; }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-}  // namespace
 
 namespace {
 
@@ -136,6 +114,17 @@ Fuente::~Fuente() {
   if (h_) DeleteObject(h_);
 }
 
+HBITMAP MapaDeBits(int ancho, int alto, void** bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = ancho;
+  bi.bmiHeader.biHeight = -alto;  // negative: the first row is the top one
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 Imagen::Imagen(Imagen&& o) noexcept : bmp_(o.bmp_), ancho_(o.ancho_), alto_(o.alto_) {
   o.bmp_ = nullptr;
 }
@@ -182,15 +171,9 @@ Imagen Imagen::DesdeRecurso(HINSTANCE instancia, const wchar_t* nombre) {
   UINT ancho = 0, alto = 0;
   if (FAILED(conversor->GetSize(&ancho, &alto)) || ancho == 0 || alto == 0) return r;
 
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = static_cast<LONG>(ancho);
-  bi.bmiHeader.biHeight = -static_cast<LONG>(alto);  // top-down, as WIC gives the rows
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  // Top-down, as WIC gives the rows.
+  HBITMAP bmp = MapaDeBits(static_cast<int>(ancho), static_cast<int>(alto), &bits);
   if (!bmp) return r;
   if (FAILED(
           conversor->CopyPixels(nullptr, ancho * 4, ancho * 4 * alto, static_cast<BYTE*>(bits)))) {

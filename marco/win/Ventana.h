@@ -74,6 +74,10 @@ class Fuente {
   HFONT h_ = nullptr;
 };
 
+// A top-down 32-bit bitmap (BGRA, four bytes a pixel, rows without padding) whose
+// pixels are at `*bits`; nullptr when it cannot be made.
+HBITMAP MapaDeBits(int ancho, int alto, void** bits);
+
 // A PNG picture embedded as an RCDATA resource, decoded by WIC (Windows' own codecs,
 // which Wine has too) into a 32-bit premultiplied bitmap that keeps its transparency.
 class Imagen {
