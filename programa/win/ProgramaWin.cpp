@@ -20,7 +20,9 @@
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
+#include "cotizador/win/HistorialWin.h"
 #include "cotizador/win/MainWin.h"
+#include "cotizador/win/PreferenciasWin.h"
 #include "marco/nucleo/ArchivosModulo.h"
 #include "marco/win/Ventana.h"
 #include "plataforma/archivos.h"
@@ -190,6 +192,8 @@ int EjecutarProgramaWin(int comoMostrar) {
     std::unique_ptr<TAplicacionWin> modulo;
     std::unique_ptr<TMainWin> ventana;
     std::unique_ptr<CicloRefresco> ciclo;
+    // After the cycle, so that it goes first: it reads the cycle's journal.
+    std::unique_ptr<THistorialWin> historial;
     try {
       modulo = std::make_unique<TAplicacionWin>();
       ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
@@ -231,17 +235,29 @@ int EjecutarProgramaWin(int comoMostrar) {
         case pr::Accion::AcercaDe:
           MostrarAcercaDe(ventana->Hwnd(), *ciclo);
           break;
+        case pr::Accion::Preferencias: {
+          pr::OpcionesPreferencias opciones;
+          opciones.hayBandeja = ventana->Bandeja().Presente();
+          opciones.inicio = pr::InicioDeCambiolo();
+          if (AbrirPreferenciasWin(ventana->Hwnd(), modulo->Registry, opciones))
+            ciclo->AplicarPreferencias();
+          break;
+        }
+        case pr::Accion::Historial:
+          if (!historial) {
+            historial = std::make_unique<THistorialWin>(ciclo->Registro().ArchivoDiario(),
+                                                        plataforma::RelojSistema());
+            // The journal the window holds, while the file is still that version.
+            historial->TomarBytesDe([&ciclo] { return ciclo->Registro().BytesDelArchivoDiario(); });
+          }
+          historial->Abrir();
+          break;
         case pr::Accion::Salir:
           ventana->Terminar();
           break;
         default:
           break;
       }
-    };
-    // The Win32 preferences and history are not drawn yet: greyed, not hidden, so the
-    // menus read as on Linux.
-    eventos.habilitada = [](pr::Accion accion) {
-      return accion != pr::Accion::Preferencias && accion != pr::Accion::Historial;
     };
     eventos.alCerrar = [&] {
       return pr::DecidirCierre(true, nucleo::LeerSeguirEnBandeja(modulo->Registry),
@@ -262,6 +278,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     // The cycle goes first, waiting for a fetch it gave up, whose thread posts to the
     // window; then the window, then the module: the position was kept at the close,
     // while the store still existed.
+    historial.reset();
     ciclo.reset();
     ventana.reset();
   }
