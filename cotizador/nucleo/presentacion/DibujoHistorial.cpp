@@ -125,7 +125,10 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
   }
 
   if (const auto c = modelo.Cursor()) {
-    DibujoHistorial::Cursor& k = d.cursor.emplace();
+    // Assigned, not emplaced: clang takes a nested struct with member initialisers for
+    // one not default-constructible inside the struct that nests it.
+    d.cursor = DibujoHistorial::Cursor{};
+    DibujoHistorial::Cursor& k = *d.cursor;
     k.x = x(*c);
     k.arriba = a.y;
     k.abajo = a.Abajo();
