@@ -36,24 +36,24 @@ QColor ColorQt(modulo::ColorRgb c) {
   return QColor(c.rojo, c.verde, c.azul);
 }
 
-AspectoDialogo AspectoQt(const modulo::AspectoDialogo& a) {
-  return AspectoDialogo{Fuente(a.fuenteTitulo), Fuente(a.fuenteMensaje), Fuente(a.fuenteBoton),
-                        ColorQt(a.colorTitulo), ColorQt(a.colorMensaje), ColorQt(a.colorBoton),
-                        ColorQt(a.cuerpoDesde), ColorQt(a.cuerpoHasta),  Imagen(a.imagenTitulo)};
+AparienciaDialogo AparienciaQt(const modulo::AparienciaDialogo& a) {
+  return AparienciaDialogo{Fuente(a.fuenteTitulo), Fuente(a.fuenteMensaje), Fuente(a.fuenteBoton),
+                           ColorQt(a.colorTitulo), ColorQt(a.colorMensaje), ColorQt(a.colorBoton),
+                           ColorQt(a.cuerpoDesde), ColorQt(a.cuerpoHasta),  Imagen(a.imagenTitulo)};
 }
 
 BotonDialogo BotonQt(const modulo::BotonDialogo& b) {
-  const modulo::AspectoBoton& a = b.aspecto;
+  const modulo::AparienciaBoton& a = b.apariencia;
   return BotonDialogo{
       QString::fromStdU16String(b.titulo), b.identificador, b.resultado,
-      AspectoBoton{ColorQt(a.color), ColorQt(a.colorEnfocado), ColorQt(a.colorSobre), a.opacidad,
-                   a.espaciado, Imagen(a.imagen)}};
+      AparienciaBoton{ColorQt(a.color), ColorQt(a.colorEnfocado), ColorQt(a.colorSobre), a.opacidad,
+                      a.espaciado, Imagen(a.imagen)}};
 }
 
 TKVDialogo::TKVDialogo(EstiloDialogo estilo, QObject* owner)
     : QObject(owner),
       estilo_(estilo),
-      aspecto_(AspectoQt(modulo::AspectoDe(estilo))),
+      apariencia_(AparienciaQt(modulo::AparienciaDe(estilo))),
       predeterminado_(static_cast<int>(modulo::BotonPredeterminado(estilo))) {
   for (const modulo::BotonDialogo& b : modulo::BotonesGuardados(estilo))
     botones_.push_back(BotonQt(b));
@@ -61,8 +61,8 @@ TKVDialogo::TKVDialogo(EstiloDialogo estilo, QObject* owner)
 
 TKVDialogo::~TKVDialogo() = default;
 
-AspectoBoton TKVDialogo::AspectoPorDefecto() {
-  return BotonQt(modulo::BotonAgregado(u"")).aspecto;
+AparienciaBoton TKVDialogo::AparienciaPorDefecto() {
+  return BotonQt(modulo::BotonAgregado(u"")).apariencia;
 }
 
 void TKVDialogo::LimpiarBotones() {
@@ -90,8 +90,8 @@ std::unique_ptr<TKVVentanaDialogo> TKVDialogo::Construir(QWidget* sobre) const {
   int predeterminado = predeterminado_;
   if (botones.empty()) botones.push_back(BotonQt(modulo::BotonDeRespaldo()));
   if (predeterminado < 0 || predeterminado >= static_cast<int>(botones.size())) predeterminado = 0;
-  return std::make_unique<TKVVentanaDialogo>(aspecto_, titulo_, mensaje_, botones, predeterminado,
-                                             sobre);
+  return std::make_unique<TKVVentanaDialogo>(apariencia_, titulo_, mensaje_, botones,
+                                             predeterminado, sobre);
 }
 
 int TKVDialogo::Ejecutar() {

@@ -24,7 +24,7 @@ class TKVDialogo : public QObject {
   ~TKVDialogo() override;
 
   EstiloDialogo Estilo() const { return estilo_; }
-  const AspectoDialogo& Aspecto() const { return aspecto_; }
+  const AparienciaDialogo& Apariencia() const { return apariencia_; }
 
   const QString& Titulo() const { return titulo_; }
   void FijarTitulo(const QString& s) { titulo_ = s; }
@@ -38,7 +38,7 @@ class TKVDialogo : public QObject {
   // and identifier 0.
   BotonDialogo& AgregarBoton(const QString& titulo);
   // The look of a button added by AgregarBoton.
-  static AspectoBoton AspectoPorDefecto();
+  static AparienciaBoton AparienciaPorDefecto();
 
   // Shows the dialog modally, centred over the main window (on the screen when there
   // is none), and waits for a button. Gives the pressed button's result and records
@@ -58,7 +58,7 @@ class TKVDialogo : public QObject {
 
  private:
   EstiloDialogo estilo_;
-  AspectoDialogo aspecto_;
+  AparienciaDialogo apariencia_;
   QString titulo_;
   QString mensaje_;
   std::vector<BotonDialogo> botones_;

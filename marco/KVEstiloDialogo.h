@@ -1,20 +1,20 @@
 // A styled message dialog's look and buttons in the toolkit's types, shared by the
 // dialog component and its window, which build on it and not on each other. The
-// values are the core's table (marco/nucleo/AspectoDialogos.h); this only converts.
+// values are the core's table (marco/nucleo/AparienciaDialogos.h); this only converts.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
-#include "marco/nucleo/AspectoDialogos.h"
+#include "marco/nucleo/AparienciaDialogos.h"
 
 using modulo::EstiloDialogo;
 using modulo::kResultadoNo;
 using modulo::kResultadoOk;
 using modulo::kResultadoSi;
 
-struct AspectoBoton {
+struct AparienciaBoton {
   QColor color;
   QColor colorEnfocado;
   QColor colorSobre;  // under the mouse
@@ -27,11 +27,11 @@ struct BotonDialogo {
   QString titulo;
   int identificador = 0;  // reported by IdentificadorPulsado
   int resultado = kResultadoOk;
-  AspectoBoton aspecto;
+  AparienciaBoton apariencia;
 };
 
 // Fonts, colours and picture of one look.
-struct AspectoDialogo {
+struct AparienciaDialogo {
   QFont fuenteTitulo, fuenteMensaje, fuenteBoton;
   QColor colorTitulo, colorMensaje, colorBoton;
   QColor cuerpoDesde, cuerpoHasta;
@@ -39,5 +39,5 @@ struct AspectoDialogo {
 };
 
 QColor ColorQt(modulo::ColorRgb c);
-AspectoDialogo AspectoQt(const modulo::AspectoDialogo& a);
+AparienciaDialogo AparienciaQt(const modulo::AparienciaDialogo& a);
 BotonDialogo BotonQt(const modulo::BotonDialogo& b);

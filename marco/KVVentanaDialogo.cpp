@@ -47,11 +47,11 @@ TKVBotonVentana::TKVBotonVentana(const BotonDialogo& datos, const QFont& fuente,
   setAttribute(Qt::WA_Hover);  // repaint on entering and leaving
   setFocusPolicy(Qt::StrongFocus);
   setAutoDefault(true);
-  if (!datos_.aspecto.imagen.isEmpty()) setIcon(QPixmap(datos_.aspecto.imagen));
+  if (!datos_.apariencia.imagen.isEmpty()) setIcon(QPixmap(datos_.apariencia.imagen));
 }
 
 QColor TKVBotonVentana::Relleno() const {
-  const AspectoBoton& a = datos_.aspecto;
+  const AparienciaBoton& a = datos_.apariencia;
   QColor c = underMouse() ? a.colorSobre : hasFocus() ? a.colorEnfocado : a.color;
   if (isDown()) c = c.darker(115);
   return ConOpacidad(c, a.opacidad);
@@ -59,7 +59,7 @@ QColor TKVBotonVentana::Relleno() const {
 
 QSize TKVBotonVentana::sizeHint() const {
   const QFontMetrics fm(font());
-  const int imagen = icon().isNull() ? 0 : kLadoImagenBoton + datos_.aspecto.espaciado;
+  const int imagen = icon().isNull() ? 0 : kLadoImagenBoton + datos_.apariencia.espaciado;
   const int ancho = std::max(kGeo.anchoMinimoBoton,
                              fm.horizontalAdvance(text()) + imagen + kGeo.holguraAnchoBoton);
   const int alto = std::max(kLadoImagenBoton, fm.height()) + kGeo.holguraAltoBoton;
@@ -77,12 +77,13 @@ void TKVBotonVentana::paintEvent(QPaintEvent*) {
   const QFontMetrics fm(font());
   const int anchoTexto = fm.horizontalAdvance(text());
   const bool conImagen = !icon().isNull();
-  const int anchoTotal = anchoTexto + (conImagen ? kLadoImagenBoton + datos_.aspecto.espaciado : 0);
+  const int anchoTotal =
+      anchoTexto + (conImagen ? kLadoImagenBoton + datos_.apariencia.espaciado : 0);
   int x = (width() - anchoTotal) / 2;
   if (conImagen) {
     const QRect zona(x, (height() - kLadoImagenBoton) / 2, kLadoImagenBoton, kLadoImagenBoton);
     icon().paint(&p, zona);
-    x += kLadoImagenBoton + datos_.aspecto.espaciado;
+    x += kLadoImagenBoton + datos_.apariencia.espaciado;
   }
   p.setPen(colorTexto_);
   p.drawText(QRect(x, 0, anchoTexto, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -90,12 +91,12 @@ void TKVBotonVentana::paintEvent(QPaintEvent*) {
 
 // ---- Window ----
 
-TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QString& titulo,
+TKVVentanaDialogo::TKVVentanaDialogo(const AparienciaDialogo& apariencia, const QString& titulo,
                                      const QString& mensaje,
                                      const std::vector<BotonDialogo>& botones, int predeterminado,
                                      QWidget* sobre)
     : QDialog(sobre ? sobre->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
-      aspecto_(aspecto),
+      apariencia_(apariencia),
       titulo_(titulo),
       predeterminado_(predeterminado) {
   setAttribute(Qt::WA_TranslucentBackground);  // the rounded corners show what is behind
@@ -112,10 +113,10 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
   area->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  area->setFont(aspecto.fuenteMensaje);
+  area->setFont(apariencia.fuenteMensaje);
   QPalette paleta = area->palette();
-  paleta.setColor(QPalette::WindowText, aspecto.colorMensaje);
-  paleta.setColor(QPalette::Text, aspecto.colorMensaje);
+  paleta.setColor(QPalette::WindowText, apariencia.colorMensaje);
+  paleta.setColor(QPalette::Text, apariencia.colorMensaje);
   paleta.setColor(QPalette::Base, Qt::transparent);  // the body shows through
   area->setPalette(paleta);
   area->viewport()->setAutoFillBackground(false);
@@ -134,7 +135,7 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
   fila->addStretch();
   int anchoFila = -kSeparacionBotones;
   for (const BotonDialogo& datos : botones) {
-    auto* boton = new TKVBotonVentana(datos, aspecto.fuenteBoton, aspecto.colorBoton, this);
+    auto* boton = new TKVBotonVentana(datos, apariencia.fuenteBoton, apariencia.colorBoton, this);
     connect(boton, &QPushButton::clicked, this, [this, boton] { Pulsar(boton); });
     fila->addWidget(boton);
     botones_.append(boton);
@@ -148,14 +149,14 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
   const int anchoMaximo =
       disponible.isValid() ? std::min(kAnchoMaximo, disponible.width()) : kAnchoMaximo;
   QTextDocument medida;
-  medida.setDefaultFont(aspecto.fuenteMensaje);
+  medida.setDefaultFont(apariencia.fuenteMensaje);
   medida.setHtml(mensaje);
   const int anchoMensaje =
       std::min(kAnchoMaximoMensaje, static_cast<int>(std::ceil(medida.idealWidth())));
   // A pixel or two to spare so that rounding never elides a caption that fits.
-  const int anchoTitulo =
-      static_cast<int>(std::ceil(QFontMetricsF(aspecto.fuenteTitulo).horizontalAdvance(titulo))) +
-      2 + kReservaTitulo - 2 * kMargen;
+  const int anchoTitulo = static_cast<int>(std::ceil(
+                              QFontMetricsF(apariencia.fuenteTitulo).horizontalAdvance(titulo))) +
+                          2 + kReservaTitulo - 2 * kMargen;
   const int anchoContenido =
       std::min(anchoMaximo - 2 * kMargen,
                std::max({kAnchoMinimoContenido, anchoMensaje, anchoFila, anchoTitulo}));
@@ -171,7 +172,7 @@ TKVVentanaDialogo::TKVVentanaDialogo(const AspectoDialogo& aspecto, const QStrin
   if (disponible.isValid()) {
     const int altoLibre =
         disponible.height() - (kAltoBanda + 2 * kMargen + kSeparacionMensaje + altoFila);
-    const int altoMinimo = 2 * QFontMetrics(aspecto.fuenteMensaje).lineSpacing();
+    const int altoMinimo = 2 * QFontMetrics(apariencia.fuenteMensaje).lineSpacing();
     if (altoMensaje > altoLibre) altoMensaje = std::max(altoLibre, altoMinimo);
   }
   area->setFixedSize(anchoContenido, altoMensaje);
@@ -238,8 +239,8 @@ void TKVVentanaDialogo::paintEvent(QPaintEvent*) {
   forma.addRoundedRect(cuerpo, kRadio, kRadio);
 
   QLinearGradient fondo(cuerpo.topLeft(), cuerpo.bottomLeft());
-  fondo.setColorAt(0, ConOpacidad(aspecto_.cuerpoDesde, kOpacidadCuerpo));
-  fondo.setColorAt(1, ConOpacidad(aspecto_.cuerpoHasta, kOpacidadCuerpo));
+  fondo.setColorAt(0, ConOpacidad(apariencia_.cuerpoDesde, kOpacidadCuerpo));
+  fondo.setColorAt(1, ConOpacidad(apariencia_.cuerpoHasta, kOpacidadCuerpo));
   p.fillPath(forma, fondo);
 
   // The band takes the body's rounded top corners and fades out downwards.
@@ -252,14 +253,14 @@ void TKVVentanaDialogo::paintEvent(QPaintEvent*) {
 
   p.strokePath(forma, QPen(ConOpacidad(Qt::black, kOpacidadBorde), kAnchoBorde));
 
-  const QPixmap imagen(aspecto_.imagenTitulo);
+  const QPixmap imagen(apariencia_.imagenTitulo);
   if (!imagen.isNull())
     p.drawPixmap(QRect(kImagenTituloXY, kImagenTituloXY, kLadoImagenTitulo, kLadoImagenTitulo),
                  imagen);
 
-  const QFontMetrics fm(aspecto_.fuenteTitulo);
-  p.setFont(aspecto_.fuenteTitulo);
-  p.setPen(aspecto_.colorTitulo);
+  const QFontMetrics fm(apariencia_.fuenteTitulo);
+  p.setFont(apariencia_.fuenteTitulo);
+  p.setPen(apariencia_.colorTitulo);
   p.drawText(QRect(0, 0, width(), kAltoBanda), Qt::AlignCenter,
              fm.elidedText(titulo_, Qt::ElideRight, width() - kReservaTitulo));
 }

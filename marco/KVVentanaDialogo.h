@@ -33,8 +33,9 @@ class TKVVentanaDialogo : public QDialog {
   Q_OBJECT
  public:
   // Parent and centre: `sobre` (its window), or the screen when null.
-  TKVVentanaDialogo(const AspectoDialogo& aspecto, const QString& titulo, const QString& mensaje,
-                    const std::vector<BotonDialogo>& botones, int predeterminado, QWidget* sobre);
+  TKVVentanaDialogo(const AparienciaDialogo& apariencia, const QString& titulo,
+                    const QString& mensaje, const std::vector<BotonDialogo>& botones,
+                    int predeterminado, QWidget* sobre);
 
   const QList<TKVBotonVentana*>& Botones() const { return botones_; }
   TKVBotonVentana* BotonPredeterminado() const { return botones_.value(predeterminado_); }
@@ -60,7 +61,7 @@ class TKVVentanaDialogo : public QDialog {
   // The free area of the screen the dialog goes on (the one of `sobre`'s window).
   static QRect AreaLibre(QWidget* sobre);
 
-  AspectoDialogo aspecto_;
+  AparienciaDialogo apariencia_;
   QString titulo_;
   QList<TKVBotonVentana*> botones_;
   int predeterminado_ = 0;

@@ -12,7 +12,7 @@ namespace win32 {
 
 namespace {
 
-using modulo::AspectoDialogo;
+using modulo::AparienciaDialogo;
 using modulo::ColorRgb;
 
 constexpr const modulo::GeometriaDialogo& kGeo = modulo::kGeometriaDialogo;
@@ -57,7 +57,7 @@ SIZE MedirTexto(HDC hdc, HFONT fuente, const std::u16string& texto) {
 // The window of one showing of a dialog.
 class VentanaDialogo : public Ventana {
  public:
-  VentanaDialogo(const AspectoDialogo& aspecto, const std::u16string& titulo,
+  VentanaDialogo(const AparienciaDialogo& apariencia, const std::u16string& titulo,
                  const std::u16string& mensaje, const std::vector<BotonDialogo>& botones,
                  size_t predeterminado, HWND sobre);
 
@@ -76,7 +76,7 @@ class VentanaDialogo : public Ventana {
                                         DWORD_PTR dato);
   int IndiceDe(HWND boton) const;
 
-  AspectoDialogo aspecto_;
+  AparienciaDialogo apariencia_;
   std::u16string titulo_, mensaje_;
   std::vector<BotonDialogo> datos_;
   std::vector<HWND> botones_;
@@ -92,11 +92,11 @@ class VentanaDialogo : public Ventana {
   int sobre_boton_ = -1;  // the button under the mouse
 };
 
-VentanaDialogo::VentanaDialogo(const AspectoDialogo& aspecto, const std::u16string& titulo,
+VentanaDialogo::VentanaDialogo(const AparienciaDialogo& apariencia, const std::u16string& titulo,
                                const std::u16string& mensaje,
                                const std::vector<BotonDialogo>& botones, size_t predeterminado,
                                HWND sobre)
-    : aspecto_(aspecto),
+    : apariencia_(apariencia),
       titulo_(titulo),
       mensaje_(TextoDeMarcado(mensaje)),
       datos_(botones),
@@ -108,13 +108,13 @@ VentanaDialogo::VentanaDialogo(const AspectoDialogo& aspecto, const std::u16stri
   auto fuente = [&](modulo::FuenteDialogo f) {
     return Fuente(familia, f.pixeles, f.negrita, dpi_);
   };
-  fuenteTitulo_ = fuente(aspecto.fuenteTitulo);
-  fuenteMensaje_ = fuente(aspecto.fuenteMensaje);
-  fuenteBoton_ = fuente(aspecto.fuenteBoton);
+  fuenteTitulo_ = fuente(apariencia.fuenteTitulo);
+  fuenteMensaje_ = fuente(apariencia.fuenteMensaje);
+  fuenteBoton_ = fuente(apariencia.fuenteBoton);
   const HINSTANCE instancia = GetModuleHandleW(nullptr);
-  imagenTitulo_ = ImagenDe(instancia, aspecto.imagenTitulo);
+  imagenTitulo_ = ImagenDe(instancia, apariencia.imagenTitulo);
   for (const BotonDialogo& b : datos_)
-    imagenesBotones_.push_back(ImagenDe(instancia, b.aspecto.imagen));
+    imagenesBotones_.push_back(ImagenDe(instancia, b.apariencia.imagen));
 
   // Sizes: the message wraps at a comfortable width; the content is as wide as the
   // widest of message, button row and caption, the dialog no wider than its monitor.
@@ -131,7 +131,7 @@ VentanaDialogo::VentanaDialogo(const AspectoDialogo& aspecto, const std::u16stri
   for (size_t i = 0; i < datos_.size(); ++i) {
     const SIZE t = MedirTexto(hdc, fuenteBoton_.Manejador(), datos_[i].titulo);
     const int imagen =
-        imagenesBotones_[i].Vacia() ? 0 : e(kLadoImagenBoton + datos_[i].aspecto.espaciado);
+        imagenesBotones_[i].Vacia() ? 0 : e(kLadoImagenBoton + datos_[i].apariencia.espaciado);
     const SIZE s{
         std::max<LONG>(e(kGeo.anchoMinimoBoton), t.cx + imagen + e(kGeo.holguraAnchoBoton)),
         std::max<LONG>(e(kLadoImagenBoton), t.cy) + e(kGeo.holguraAltoBoton)};
@@ -252,7 +252,7 @@ int VentanaDialogo::Esperar() {
 
 COLORREF VentanaDialogo::CuerpoEn(int y) const {
   const int alfa = alto_ > 1 ? std::clamp(y * 255 / (alto_ - 1), 0, 255) : 0;
-  return Mezclar(Colorref(aspecto_.cuerpoDesde), Colorref(aspecto_.cuerpoHasta), alfa);
+  return Mezclar(Colorref(apariencia_.cuerpoDesde), Colorref(apariencia_.cuerpoHasta), alfa);
 }
 
 void VentanaDialogo::Pintar(HDC hdc, const RECT&) {
@@ -282,7 +282,7 @@ void VentanaDialogo::Pintar(HDC hdc, const RECT&) {
   imagenTitulo_.Dibujar(hdc, RECT{xy, xy, xy + lado, xy + lado});
 
   SetBkMode(hdc, TRANSPARENT);
-  SetTextColor(hdc, Colorref(aspecto_.colorTitulo));
+  SetTextColor(hdc, Colorref(apariencia_.colorTitulo));
   HGDIOBJ antes = SelectObject(hdc, fuenteTitulo_.Manejador());
   const int reserva = Escalar(kReservaTitulo, dpi_) / 2;
   RECT franja{reserva, 0, cliente.right - reserva, banda};
@@ -290,7 +290,7 @@ void VentanaDialogo::Pintar(HDC hdc, const RECT&) {
   DrawTextW(hdc, W(titulo_), -1, &franja,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
   SelectObject(hdc, fuenteMensaje_.Manejador());
-  SetTextColor(hdc, Colorref(aspecto_.colorMensaje));
+  SetTextColor(hdc, Colorref(apariencia_.colorMensaje));
   RECT zona = zonaMensaje_;
   DrawTextW(hdc, W(mensaje_), -1, &zona, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(hdc, antes);
@@ -306,7 +306,7 @@ void VentanaDialogo::PintarBoton(const DRAWITEMSTRUCT& d) {
   // The body shows through the button's fill.
   POINT arriba{0, r.top};
   MapWindowPoints(d.hwndItem, h_, &arriba, 1);
-  const modulo::AspectoBoton& a = b.aspecto;
+  const modulo::AparienciaBoton& a = b.apariencia;
   const COLORREF propio = Colorref(i == sobre_boton_ ? a.colorSobre
                                    : foco            ? a.colorEnfocado
                                                      : a.color);
@@ -337,7 +337,7 @@ void VentanaDialogo::PintarBoton(const DRAWITEMSTRUCT& d) {
     x += lado + espaciado;
   }
   SetBkMode(hdc, TRANSPARENT);
-  SetTextColor(hdc, Colorref(aspecto_.colorBoton));
+  SetTextColor(hdc, Colorref(apariencia_.colorBoton));
   RECT texto{x, r.top, x + t.cx + 1, r.bottom};
   DrawTextW(hdc, W(b.titulo), -1, &texto, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(hdc, antes);
@@ -427,7 +427,7 @@ int TKVDialogoWin::Ejecutar(HWND sobre) {
   size_t predeterminado = predeterminado_;
   if (botones.empty()) botones.push_back(modulo::BotonDeRespaldo());
   if (predeterminado >= botones.size()) predeterminado = 0;
-  VentanaDialogo ventana(modulo::AspectoDe(estilo_), titulo_, mensaje_, botones, predeterminado,
+  VentanaDialogo ventana(modulo::AparienciaDe(estilo_), titulo_, mensaje_, botones, predeterminado,
                          sobre ? GetAncestor(sobre, GA_ROOT) : nullptr);
   const int indice = ventana.Esperar();
   if (indice < 0) return 0;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "marco/nucleo/AspectoDialogos.h"
+#include "marco/nucleo/AparienciaDialogos.h"
 
 namespace win32 {
 

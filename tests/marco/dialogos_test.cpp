@@ -141,7 +141,7 @@ TEST_F(Dialogos, MsgShowsTheGivenButtonsInOrderAndRebuildsThemEveryCall) {
 
   // Buttons added by a call have the plain look: no picture.
   ASSERT_EQ(app_.dlg->Botones().size(), 2u);
-  for (const BotonDialogo& b : app_.dlg->Botones()) EXPECT_TRUE(b.aspecto.imagen.isEmpty());
+  for (const BotonDialogo& b : app_.dlg->Botones()) EXPECT_TRUE(b.apariencia.imagen.isEmpty());
 }
 
 TEST_F(Dialogos, MsgWithoutCaptionsStillOffersOneOkThatAnswersOne) {
@@ -472,7 +472,7 @@ TEST_F(Dialogos, CapturesOfTheSixDialogs) {
     const QString ruta = QDir(carpeta).filePath(QString(c.archivo) + ".png");
     ASSERT_TRUE(img.save(ruta, "PNG")) << ruta.toStdString();
 
-    const AspectoDialogo& a = dlg->Aspecto();
+    const AparienciaDialogo& a = dlg->Apariencia();
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);  // outside the rounded corner
     // Just inside the bottom border, clear of the buttons: the gradient's end colour.
     const QColor abajo = img.pixelColor(8, img.height() - 8);

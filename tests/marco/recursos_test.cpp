@@ -60,14 +60,14 @@ TEST(ImagenesDeLosDialogos, CadaBotonYCadaTituloMuestranSuImagen) {
   for (TKVDialogo* d :
        {app.dlg, app.dlgError, app.dlgOk, app.dlgErrorOk, app.dlgSiNo, app.dlgErrorSiNo}) {
     SCOPED_TRACE(d->objectName().toStdString());
-    EXPECT_FALSE(QPixmap(d->Aspecto().imagenTitulo).isNull())
-        << d->Aspecto().imagenTitulo.toStdString();
+    EXPECT_FALSE(QPixmap(d->Apariencia().imagenTitulo).isNull())
+        << d->Apariencia().imagenTitulo.toStdString();
     const auto ventana = d->Construir(nullptr);
     ASSERT_EQ(ventana->Botones().size(), static_cast<qsizetype>(d->Botones().size()));
     for (const TKVBotonVentana* b : ventana->Botones()) {
       SCOPED_TRACE(b->text().toStdString());
-      ASSERT_FALSE(b->Datos().aspecto.imagen.isEmpty());
-      EXPECT_FALSE(b->icon().isNull()) << b->Datos().aspecto.imagen.toStdString();
+      ASSERT_FALSE(b->Datos().apariencia.imagen.isEmpty());
+      EXPECT_FALSE(b->icon().isNull()) << b->Datos().apariencia.imagen.toStdString();
     }
   }
 }

@@ -56,32 +56,32 @@ struct FuenteDialogo {
   friend constexpr bool operator==(FuenteDialogo, FuenteDialogo) = default;
 };
 
-struct AspectoBoton {
+struct AparienciaBoton {
   ColorRgb color;
   ColorRgb colorEnfocado;
   ColorRgb colorSobre;  // under the mouse
   int opacidad = 120;   // of the fill, over the body
   int espaciado = 5;    // between picture and caption
   ImagenDialogo imagen = ImagenDialogo::Ninguna;
-  friend constexpr bool operator==(const AspectoBoton&, const AspectoBoton&) = default;
+  friend constexpr bool operator==(const AparienciaBoton&, const AparienciaBoton&) = default;
 };
 
 struct BotonDialogo {
   std::u16string titulo;
   int identificador = 0;  // reported when the button is pressed
   int resultado = kResultadoOk;
-  AspectoBoton aspecto;
+  AparienciaBoton apariencia;
 };
 
 // Fonts, colours and picture of one look. The body's fill runs from top to bottom.
-struct AspectoDialogo {
+struct AparienciaDialogo {
   FuenteDialogo fuenteTitulo, fuenteMensaje, fuenteBoton;
   ColorRgb colorTitulo, colorMensaje, colorBoton;
   ColorRgb cuerpoDesde, cuerpoHasta;
   ImagenDialogo imagenTitulo = ImagenDialogo::Advertencia;
 };
 
-AspectoDialogo AspectoDe(EstiloDialogo estilo);
+AparienciaDialogo AparienciaDe(EstiloDialogo estilo);
 
 // The buttons the look is stored with, and the index of the one that holds the focus
 // when the dialog opens: "No" for a question, else the first.
@@ -90,7 +90,7 @@ size_t BotonPredeterminado(EstiloDialogo estilo);
 
 // A button added at the end by a call: the component's default look (no picture),
 // result 1, identifier 0.
-AspectoBoton AspectoBotonPorDefecto();
+AparienciaBoton AparienciaBotonPorDefecto();
 BotonDialogo BotonAgregado(std::u16string titulo);
 // What a dialog without buttons shows so that it can still be answered: one "Ok" of
 // the default look, identifier 1, result 1.

@@ -1,4 +1,4 @@
-#include "marco/nucleo/AspectoDialogos.h"
+#include "marco/nucleo/AparienciaDialogos.h"
 
 #include <utility>
 
@@ -16,15 +16,15 @@ bool EsPregunta(EstiloDialogo e) {
 }
 
 BotonDialogo BotonOk() {
-  BotonDialogo b{u"Ok", 0, kResultadoOk, AspectoBotonPorDefecto()};
-  b.aspecto.color = kBlanco;
-  b.aspecto.imagen = ImagenDialogo::Si;
+  BotonDialogo b{u"Ok", 0, kResultadoOk, AparienciaBotonPorDefecto()};
+  b.apariencia.color = kBlanco;
+  b.apariencia.imagen = ImagenDialogo::Si;
   return b;
 }
 
 BotonDialogo BotonSiNo(bool si) {
-  const AspectoBoton a{kGrisBoton, kBlanco, kAmarilloSobre,
-                       120,        5,       si ? ImagenDialogo::Si : ImagenDialogo::No};
+  const AparienciaBoton a{kGrisBoton, kBlanco, kAmarilloSobre,
+                          120,        5,       si ? ImagenDialogo::Si : ImagenDialogo::No};
   return BotonDialogo{si ? u"Si" : u"No", 0, si ? kResultadoSi : kResultadoNo, a};
 }
 
@@ -46,13 +46,13 @@ std::u16string_view NombreImagen(ImagenDialogo imagen) {
   return {};
 }
 
-AspectoDialogo AspectoDe(EstiloDialogo estilo) {
+AparienciaDialogo AparienciaDe(EstiloDialogo estilo) {
   // dlgError keeps the plain dialogs' green body under the error dialogs' white text.
   const bool textoBlanco = estilo != EstiloDialogo::Dlg && estilo != EstiloDialogo::DlgOk &&
                            estilo != EstiloDialogo::DlgSiNo;
   const bool cuerpoRojo =
       estilo == EstiloDialogo::DlgErrorOk || estilo == EstiloDialogo::DlgErrorSiNo;
-  AspectoDialogo a;
+  AparienciaDialogo a;
   a.fuenteTitulo = {estilo == EstiloDialogo::Dlg ? 15 : 27, true};
   a.fuenteMensaje = {13, true};
   a.fuenteBoton = textoBlanco ? FuenteDialogo{19, true} : FuenteDialogo{13, false};
@@ -74,13 +74,13 @@ size_t BotonPredeterminado(EstiloDialogo estilo) {
   return EsPregunta(estilo) ? 1 : 0;
 }
 
-AspectoBoton AspectoBotonPorDefecto() {
-  return AspectoBoton{ColorRgb{192, 192, 192}, ColorRgb{255, 236, 160}, kAmarilloSobre, 120, 5,
-                      ImagenDialogo::Ninguna};
+AparienciaBoton AparienciaBotonPorDefecto() {
+  return AparienciaBoton{ColorRgb{192, 192, 192}, ColorRgb{255, 236, 160}, kAmarilloSobre, 120, 5,
+                         ImagenDialogo::Ninguna};
 }
 
 BotonDialogo BotonAgregado(std::u16string titulo) {
-  return BotonDialogo{std::move(titulo), 0, kResultadoOk, AspectoBotonPorDefecto()};
+  return BotonDialogo{std::move(titulo), 0, kResultadoOk, AparienciaBotonPorDefecto()};
 }
 
 BotonDialogo BotonDeRespaldo() {

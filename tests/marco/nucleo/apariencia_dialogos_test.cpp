@@ -1,7 +1,7 @@
 // The looks table both windows draw the module's dialogs from: each stored look as it
 // was designed (colour numbers, fonts, picture), the stored buttons and their answers,
 // and the buttons a call adds.
-#include "marco/nucleo/AspectoDialogos.h"
+#include "marco/nucleo/AparienciaDialogos.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 using namespace modulo;
 
-TEST(AspectoDialogos, LosNumerosDeColorLeenRojoVerdeAzulDesdeElByteBajo) {
+TEST(AparienciaDialogos, LosNumerosDeColorLeenRojoVerdeAzulDesdeElByteBajo) {
   struct Caso {
     uint32_t numero;
     ColorRgb color;
@@ -34,7 +34,7 @@ TEST(AspectoDialogos, LosNumerosDeColorLeenRojoVerdeAzulDesdeElByteBajo) {
       << "the top byte is not a colour";
 }
 
-TEST(AspectoDialogos, CadaEstiloComoSeGuardo) {
+TEST(AparienciaDialogos, CadaEstiloComoSeGuardo) {
   struct Caso {
     EstiloDialogo estilo;
     const char* nombre;
@@ -59,7 +59,7 @@ TEST(AspectoDialogos, CadaEstiloComoSeGuardo) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const AspectoDialogo a = AspectoDe(c.estilo);
+    const AparienciaDialogo a = AparienciaDe(c.estilo);
     EXPECT_EQ(a.fuenteTitulo, (FuenteDialogo{c.pxTitulo, true}));
     EXPECT_EQ(a.fuenteMensaje, (FuenteDialogo{13, true}));
     EXPECT_EQ(a.fuenteBoton, c.boton);
@@ -73,20 +73,20 @@ TEST(AspectoDialogos, CadaEstiloComoSeGuardo) {
   }
 }
 
-TEST(AspectoDialogos, LosBotonesGuardadosYElPredeterminado) {
-  const AspectoBoton pregunta{ColorGuardado(14211288), kBlanco, ColorGuardado(8454143), 120, 5,
-                              ImagenDialogo::Si};
+TEST(AparienciaDialogos, LosBotonesGuardadosYElPredeterminado) {
+  const AparienciaBoton pregunta{ColorGuardado(14211288), kBlanco, ColorGuardado(8454143), 120, 5,
+                                 ImagenDialogo::Si};
   for (EstiloDialogo e : {EstiloDialogo::DlgSiNo, EstiloDialogo::DlgErrorSiNo}) {
     const auto botones = BotonesGuardados(e);
     ASSERT_EQ(botones.size(), 2u);
     EXPECT_EQ(botones[0].titulo, u"Si");
     EXPECT_EQ(botones[0].resultado, kResultadoSi);
-    EXPECT_EQ(botones[0].aspecto, pregunta);
+    EXPECT_EQ(botones[0].apariencia, pregunta);
     EXPECT_EQ(botones[1].titulo, u"No");
     EXPECT_EQ(botones[1].resultado, kResultadoNo);
-    AspectoBoton no = pregunta;
+    AparienciaBoton no = pregunta;
     no.imagen = ImagenDialogo::No;
-    EXPECT_EQ(botones[1].aspecto, no);
+    EXPECT_EQ(botones[1].apariencia, no);
     for (const BotonDialogo& b : botones) EXPECT_EQ(b.identificador, 0);
     // Enter as soon as a question opens answers "No".
     EXPECT_EQ(BotonPredeterminado(e), 1u);
@@ -98,8 +98,8 @@ TEST(AspectoDialogos, LosBotonesGuardadosYElPredeterminado) {
     EXPECT_EQ(botones[0].titulo, u"Ok");
     EXPECT_EQ(botones[0].resultado, kResultadoOk);
     EXPECT_EQ(botones[0].identificador, 0);
-    EXPECT_EQ(botones[0].aspecto.color, kBlanco);
-    EXPECT_EQ(botones[0].aspecto.imagen, ImagenDialogo::Si);
+    EXPECT_EQ(botones[0].apariencia.color, kBlanco);
+    EXPECT_EQ(botones[0].apariencia.imagen, ImagenDialogo::Si);
     EXPECT_EQ(BotonPredeterminado(e), 0u);
   }
   // No stored button closes with a cancel result (2), so Escape answers nothing.
@@ -109,26 +109,26 @@ TEST(AspectoDialogos, LosBotonesGuardadosYElPredeterminado) {
     for (const BotonDialogo& b : BotonesGuardados(e)) EXPECT_NE(b.resultado, 2);
 }
 
-TEST(AspectoDialogos, UnBotonAgregadoYElDeRespaldo) {
+TEST(AparienciaDialogos, UnBotonAgregadoYElDeRespaldo) {
   const BotonDialogo b = BotonAgregado(u"Reintentar");
   EXPECT_EQ(b.titulo, u"Reintentar");
   EXPECT_EQ(b.identificador, 0);
   EXPECT_EQ(b.resultado, kResultadoOk);
-  EXPECT_EQ(b.aspecto, AspectoBotonPorDefecto());
-  EXPECT_EQ(b.aspecto.imagen, ImagenDialogo::Ninguna) << "a new button has no picture";
-  EXPECT_EQ(b.aspecto.color, (ColorRgb{192, 192, 192}));
-  EXPECT_EQ(b.aspecto.colorSobre, ColorGuardado(8454143));
+  EXPECT_EQ(b.apariencia, AparienciaBotonPorDefecto());
+  EXPECT_EQ(b.apariencia.imagen, ImagenDialogo::Ninguna) << "a new button has no picture";
+  EXPECT_EQ(b.apariencia.color, (ColorRgb{192, 192, 192}));
+  EXPECT_EQ(b.apariencia.colorSobre, ColorGuardado(8454143));
 
   const BotonDialogo r = BotonDeRespaldo();
   EXPECT_EQ(r.titulo, u"Ok");
   EXPECT_EQ(r.identificador, 1) << "a call without captions still answers 1";
   EXPECT_EQ(r.resultado, kResultadoOk);
-  EXPECT_EQ(r.aspecto, AspectoBotonPorDefecto());
+  EXPECT_EQ(r.apariencia, AparienciaBotonPorDefecto());
 }
 
 // Both fronts embed each picture under the table's name: the Qt resources take the
 // PNG files of recursos/imagenes by name, the Windows ones name them in upper case.
-TEST(AspectoDialogos, CadaImagenEstaEnLosRecursosDeAmbasVentanas) {
+TEST(AparienciaDialogos, CadaImagenEstaEnLosRecursosDeAmbasVentanas) {
   namespace fs = std::filesystem;
   const fs::path recursos = fs::path(CAMBIOLO_FUENTES) / "recursos";
   const std::string rc = LeerTodo(recursos / "windows/imagenes.rc.in");
