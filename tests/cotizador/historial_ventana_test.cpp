@@ -15,29 +15,16 @@
 #include <ctime>
 
 #include "cotizador/VentanaHistorial.h"
+#include "nucleo/presentacion/historial_prueba.h"
 #include "ventana_prueba.h"
 
 using nucleo::Escalon;
-using nucleo::MinutoDe;
 using nucleo::Serie;
 
 namespace {
 
-int64_t M(int a, int mes, int d, int h, int min) {
-  return MinutoDe({a, mes, d, h, min, 0});
-}
-
-// Two weeks of changes, a line written by hand among them, both time separators. The
-// clock of the tests stands at 14/03/2025 10:25.
-const char kDiario[] =
-    "28/02 09:00 COMPRA 0 -> 1000\r\n"
-    "28/02 09:00 VENTA 0 -> 1040\r\n"
-    "10/03 12:30 VENTA 1040 -> 1050\r\n"
-    "revisar la venta del lunes\r\n"
-    "14/03 09.15 COMPRA 1000 -> 1010\r\n"
-    "14/03 10:05 VENTA 1050 -> 1060\r\n"
-    "14/03 10:05 COMPRA 1010 -> 1020\r\n";
-
+// The shared fixture's journal (kDiario, M); the clock of the tests stands at
+// 14/03/2025 10:25.
 class VentanaHistorialPrueba : public VentanaPrueba {
  protected:
   void SetUp() override {
@@ -79,65 +66,28 @@ TEST_F(VentanaHistorialPrueba, LosPuntosSonLosEscalonesDeCadaRango) {
   EXPECT_EQ(h->windowTitle(), "Historial");
   EXPECT_EQ(h->lbNota->text(), "Se omitió 1 línea del diario que no es un cambio de precio.");
 
+  using nucleo::presentacion::Rango;
   struct Caso {
     const char* nombre;
     QPushButton* boton;
-    int64_t desde;
-    Serie compra;
-    Serie venta;
+    Rango rango;
   };
   const int64_t ahora = M(2025, 3, 14, 10, 25);
   const Caso casos[] = {
-      {"Hoy",
-       h->btHoy,
-       M(2025, 3, 14, 0, 0),
-       {{M(2025, 3, 14, 0, 0), 1000},
-        {M(2025, 3, 14, 9, 15), 1010},
-        {M(2025, 3, 14, 10, 5), 1020},
-        {ahora, 1020}},
-       {{M(2025, 3, 14, 0, 0), 1050}, {M(2025, 3, 14, 10, 5), 1060}, {ahora, 1060}}},
-      {"7 días",
-       h->btSemana,
-       M(2025, 3, 7, 10, 25),
-       {{M(2025, 3, 7, 10, 25), 1000},
-        {M(2025, 3, 14, 9, 15), 1010},
-        {M(2025, 3, 14, 10, 5), 1020},
-        {ahora, 1020}},
-       {{M(2025, 3, 7, 10, 25), 1040},
-        {M(2025, 3, 10, 12, 30), 1050},
-        {M(2025, 3, 14, 10, 5), 1060},
-        {ahora, 1060}}},
-      {"30 días",
-       h->btMes,
-       M(2025, 2, 12, 10, 25),
-       {{M(2025, 2, 28, 9, 0), 1000},
-        {M(2025, 3, 14, 9, 15), 1010},
-        {M(2025, 3, 14, 10, 5), 1020},
-        {ahora, 1020}},
-       {{M(2025, 2, 28, 9, 0), 1040},
-        {M(2025, 3, 10, 12, 30), 1050},
-        {M(2025, 3, 14, 10, 5), 1060},
-        {ahora, 1060}}},
-      {"Todo",
-       h->btTodo,
-       M(2025, 2, 28, 9, 0),
-       {{M(2025, 2, 28, 9, 0), 1000},
-        {M(2025, 3, 14, 9, 15), 1010},
-        {M(2025, 3, 14, 10, 5), 1020},
-        {ahora, 1020}},
-       {{M(2025, 2, 28, 9, 0), 1040},
-        {M(2025, 3, 10, 12, 30), 1050},
-        {M(2025, 3, 14, 10, 5), 1060},
-        {ahora, 1060}}},
+      {"Hoy", h->btHoy, Rango::Hoy},
+      {"7 días", h->btSemana, Rango::Semana},
+      {"30 días", h->btMes, Rango::Mes},
+      {"Todo", h->btTodo, Rango::Todo},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     c.boton->click();
     EXPECT_TRUE(c.boton->isChecked());
-    EXPECT_EQ(h->Desde(), c.desde);
+    const EscalonesDelRango e = EscalonesDe(c.rango);
+    EXPECT_EQ(h->Desde(), e.desde);
     EXPECT_EQ(h->Hasta(), ahora);
-    EXPECT_EQ(h->PuntosCompra(), c.compra);
-    EXPECT_EQ(h->PuntosVenta(), c.venta);
+    EXPECT_EQ(h->PuntosCompra(), e.compra);
+    EXPECT_EQ(h->PuntosVenta(), e.venta);
   }
 
   // Reopening reads the journal again: a change recorded meanwhile shows.

@@ -150,46 +150,19 @@ TEST_F(VentanaHistorialWin, CadaBotonMuestraLosEscalonesDeSuRango) {
   EXPECT_EQ(h->lbNota.Texto(), u"Se omitió 1 línea del diario que no es un cambio de precio.");
   EXPECT_TRUE(h->btHoy.Marcado()) << "\"Hoy\" is on show at first";
 
+  using nucleo::presentacion::Rango;
   struct Caso {
     const char* nombre;
     TBotonHistorial& boton;
     std::u16string texto;
-    int64_t desde;
-    Serie compra, venta;
+    Rango rango;
   };
   const int64_t ahora = M(2025, 3, 14, 10, 25);
-  const Serie compraDesde28 = {{M(2025, 2, 28, 9, 0), 1000},
-                               {M(2025, 3, 14, 9, 15), 1010},
-                               {M(2025, 3, 14, 10, 5), 1020},
-                               {ahora, 1020}};
-  const Serie ventaDesde28 = {{M(2025, 2, 28, 9, 0), 1040},
-                              {M(2025, 3, 10, 12, 30), 1050},
-                              {M(2025, 3, 14, 10, 5), 1060},
-                              {ahora, 1060}};
   const Caso casos[] = {
-      {"7 días",
-       h->btSemana,
-       u"7 días",
-       M(2025, 3, 7, 10, 25),
-       {{M(2025, 3, 7, 10, 25), 1000},
-        {M(2025, 3, 14, 9, 15), 1010},
-        {M(2025, 3, 14, 10, 5), 1020},
-        {ahora, 1020}},
-       {{M(2025, 3, 7, 10, 25), 1040},
-        {M(2025, 3, 10, 12, 30), 1050},
-        {M(2025, 3, 14, 10, 5), 1060},
-        {ahora, 1060}}},
-      {"Hoy",
-       h->btHoy,
-       u"Hoy",
-       M(2025, 3, 14, 0, 0),
-       {{M(2025, 3, 14, 0, 0), 1000},
-        {M(2025, 3, 14, 9, 15), 1010},
-        {M(2025, 3, 14, 10, 5), 1020},
-        {ahora, 1020}},
-       {{M(2025, 3, 14, 0, 0), 1050}, {M(2025, 3, 14, 10, 5), 1060}, {ahora, 1060}}},
-      {"30 días", h->btMes, u"30 días", M(2025, 2, 12, 10, 25), compraDesde28, ventaDesde28},
-      {"Todo", h->btTodo, u"Todo", M(2025, 2, 28, 9, 0), compraDesde28, ventaDesde28},
+      {"7 días", h->btSemana, u"7 días", Rango::Semana},
+      {"Hoy", h->btHoy, u"Hoy", Rango::Hoy},
+      {"30 días", h->btMes, u"30 días", Rango::Mes},
+      {"Todo", h->btTodo, u"Todo", Rango::Todo},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -197,13 +170,14 @@ TEST_F(VentanaHistorialWin, CadaBotonMuestraLosEscalonesDeSuRango) {
     Pulsar(c.boton);
     for (TBotonHistorial* b : {&h->btHoy, &h->btSemana, &h->btMes, &h->btTodo})
       EXPECT_EQ(b->Marcado(), b == &c.boton) << "one range pressed at a time";
-    EXPECT_EQ(h->Modelo().Desde(), c.desde);
+    const EscalonesDelRango e = EscalonesDe(c.rango);
+    EXPECT_EQ(h->Modelo().Desde(), e.desde);
     EXPECT_EQ(h->Modelo().Hasta(), ahora);
-    EXPECT_EQ(h->Modelo().PuntosCompra(), c.compra);
-    EXPECT_EQ(h->Modelo().PuntosVenta(), c.venta);
+    EXPECT_EQ(h->Modelo().PuntosCompra(), e.compra);
+    EXPECT_EQ(h->Modelo().PuntosVenta(), e.venta);
     // What a screen reader is told of the chart follows the range.
     EXPECT_TRUE(h->DescripcionGrafico().starts_with(
-        u"Del " + nucleo::presentacion::TextoFechaHora(c.desde) + u" al 14/03/2025 10:25."));
+        u"Del " + nucleo::presentacion::TextoFechaHora(e.desde) + u" al 14/03/2025 10:25."));
   }
   EXPECT_EQ(win32::TextoVentana(h->Grafico.Hwnd()), u"Gráfico de compra y venta");
 }

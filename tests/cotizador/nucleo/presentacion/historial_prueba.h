@@ -26,6 +26,50 @@ inline constexpr char kDiario[] =
     "14/03 10:05 VENTA 1050 -> 1060\r\n"
     "14/03 10:05 COMPRA 1010 -> 1020\r\n";
 
+// What each range shows of kDiario with the clock at 14/03/2025 10:25: where it starts,
+// and both prices' steps, the last value carried to now. The windows of both systems
+// must show these.
+struct EscalonesDelRango {
+  int64_t desde = 0;
+  nucleo::Serie compra, venta;
+};
+inline EscalonesDelRango EscalonesDe(nucleo::presentacion::Rango rango) {
+  using nucleo::presentacion::Rango;
+  const int64_t ahora = M(2025, 3, 14, 10, 25);
+  switch (rango) {
+    case Rango::Hoy:
+      return {M(2025, 3, 14, 0, 0),
+              {{M(2025, 3, 14, 0, 0), 1000},
+               {M(2025, 3, 14, 9, 15), 1010},
+               {M(2025, 3, 14, 10, 5), 1020},
+               {ahora, 1020}},
+              {{M(2025, 3, 14, 0, 0), 1050}, {M(2025, 3, 14, 10, 5), 1060}, {ahora, 1060}}};
+    case Rango::Semana:
+      return {M(2025, 3, 7, 10, 25),
+              {{M(2025, 3, 7, 10, 25), 1000},
+               {M(2025, 3, 14, 9, 15), 1010},
+               {M(2025, 3, 14, 10, 5), 1020},
+               {ahora, 1020}},
+              {{M(2025, 3, 7, 10, 25), 1040},
+               {M(2025, 3, 10, 12, 30), 1050},
+               {M(2025, 3, 14, 10, 5), 1060},
+               {ahora, 1060}}};
+    case Rango::Mes:
+    case Rango::Todo:
+      // The journal begins within the month: both show all of it.
+      return {rango == Rango::Mes ? M(2025, 2, 12, 10, 25) : M(2025, 2, 28, 9, 0),
+              {{M(2025, 2, 28, 9, 0), 1000},
+               {M(2025, 3, 14, 9, 15), 1010},
+               {M(2025, 3, 14, 10, 5), 1020},
+               {ahora, 1020}},
+              {{M(2025, 2, 28, 9, 0), 1040},
+               {M(2025, 3, 10, 12, 30), 1050},
+               {M(2025, 3, 14, 10, 5), 1060},
+               {ahora, 1060}}};
+  }
+  return {};
+}
+
 // The journal handed over as the main window hands its bytes; no file is at the path,
 // so the lines' year comes from the clock (14/03/2025 10:25 unless a test moves it). A
 // chart of 720 by 300.
