@@ -14,7 +14,14 @@ using red::CancelacionObtencion;
 using red::ObtenerPagina;
 using red::OpcionesObtencion;
 
-namespace nucleo {
+namespace cotizador::http {
+
+using nucleo::Fallo;
+using nucleo::FalloObtencion;
+using nucleo::FuncionObtener;
+using nucleo::MotivoFallo;
+using nucleo::ObtencionPagina;
+using nucleo::PedidoPagina;
 
 namespace {
 
@@ -98,4 +105,4 @@ FuncionObtener ObtenerPorHttp() {
   return [](const PedidoPagina& pedido) { return std::make_unique<ObtencionHttp>(pedido); };
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::http

@@ -4,8 +4,8 @@
 
 #include "cotizador/nucleo/CicloRefresco.h"
 
-namespace nucleo {
+namespace cotizador::http {
 
-FuncionObtener ObtenerPorHttp();
+nucleo::FuncionObtener ObtenerPorHttp();
 
-}  // namespace nucleo
+}  // namespace cotizador::http

@@ -13,9 +13,9 @@
 #include "cotizador/win/MenuWin.h"
 #include "plataforma/texto.h"
 
-using nucleo::Diario;
-using nucleo::Precio;
-namespace pr = nucleo::presentacion;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::Precio;
+namespace pr = cotizador::nucleo::presentacion;
 
 namespace {
 
@@ -78,7 +78,8 @@ size_t InicioDeTramo(std::string_view bytes, size_t hasta, size_t maximo) {
 // The journal's bytes in [desde, hasta) as the box holds text: decoded, every break CR LF
 // (the box breaks lines there only; the file may have others).
 std::u16string TextoDeTramo(std::string_view bytes, size_t desde, size_t hasta) {
-  return nucleo::NormalizarSaltos(plataforma::DesdeAnsi(bytes.substr(desde, hasta - desde)));
+  return cotizador::nucleo::NormalizarSaltos(
+      plataforma::DesdeAnsi(bytes.substr(desde, hasta - desde)));
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ TMainWin::TMainWin(const std::u16string& titulo) {
   Disponer();
   SetWindowSubclass(Memo1.Hwnd(), &TMainWin::ProcesarDiario, 1, reinterpret_cast<DWORD_PTR>(this));
   ACCEL teclas[] = {
-      {FVIRTKEY, VK_F5, static_cast<WORD>(menuwin::IdDe(pr::Accion::Actualizar))},
+      {FVIRTKEY, VK_F5, static_cast<WORD>(cotizador::win::IdDe(pr::Accion::Actualizar))},
       {FVIRTKEY | FSHIFT, VK_F10, kIdMenuTeclado},
       {FVIRTKEY, VK_APPS, kIdMenuTeclado},
   };
@@ -425,7 +426,7 @@ void TMainWin::AbrirMenu(const std::vector<pr::EntradaMenu>& entradas, POINT don
     }
     return !eventos_.habilitada || eventos_.habilitada(a);
   };
-  if (const auto elegida = menuwin::Elegir(h_, entradas, donde, habilitada, desdeBandeja))
+  if (const auto elegida = cotizador::win::Elegir(h_, entradas, donde, habilitada, desdeBandeja))
     Ejecutar(*elegida);
 }
 
@@ -509,7 +510,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
         MenuDesdeTeclado();
         return 0;
       }
-      if (const auto accion = menuwin::AccionDe(LOWORD(w)); accion && HIWORD(w) <= 1) {
+      if (const auto accion = cotizador::win::AccionDe(LOWORD(w)); accion && HIWORD(w) <= 1) {
         Ejecutar(*accion);
         return 0;
       }

@@ -19,13 +19,13 @@
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
-#include "marco/win/Ventana.h"
+#include "win32/Ventana.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 class Diario;
 }
 
-class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
+class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
  public:
   // What the window hands on. Each runs on the window's thread.
   struct Eventos {
@@ -36,11 +36,11 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
     std::function<void()> regional;   // the user's regional settings changed ("intl")
     std::function<void()> destruida;  // the window is gone
     // An entry of a menu, its key or the tray's (the journal box's own are the box's).
-    std::function<void(nucleo::presentacion::Accion)> accion;
+    std::function<void(cotizador::nucleo::presentacion::Accion)> accion;
     // Whether a menu entry can be chosen now; none: every one.
-    std::function<bool(nucleo::presentacion::Accion)> habilitada;
+    std::function<bool(cotizador::nucleo::presentacion::Accion)> habilitada;
     // The user closed the window (its button, Alt+F4): hide it in the tray or end.
-    std::function<nucleo::presentacion::AlCerrar()> alCerrar;
+    std::function<cotizador::nucleo::presentacion::AlCerrar()> alCerrar;
   };
 
   // The journal box holds the journal's newest characters, up to this many (about
@@ -58,8 +58,8 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
 
   // ---- What it shows ----
   // The price label's text ("$1020").
-  void MostrarPrecio(nucleo::Precio precio, std::u16string_view texto);
-  void MostrarPrecio(nucleo::Precio precio, int32_t valor) override;
+  void MostrarPrecio(cotizador::nucleo::Precio precio, std::u16string_view texto);
+  void MostrarPrecio(cotizador::nucleo::Precio precio, int32_t valor) override;
   // The journal box shows this text afresh (CR LF line breaks), its newest line in view.
   void MostrarTextoDiario(std::u16string_view texto);
   // `agregado` goes at the end of the box's text; the newest line comes into view.
@@ -67,8 +67,9 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   // The same from the journal kept in memory: only its newest kCaracteresDiario are
   // decoded and shown, and as many more before them each time the box is scrolled to
   // its top, up to the journal's first line.
-  void MostrarDiario(const nucleo::Diario& diario) override;
-  void AgregarAlDiario(const nucleo::Diario& diario, std::u16string_view agregado) override;
+  void MostrarDiario(const cotizador::nucleo::Diario& diario) override;
+  void AgregarAlDiario(const cotizador::nucleo::Diario& diario,
+                       std::u16string_view agregado) override;
   // The status pane's text ("Actualizando...", "Error", empty) and its tooltip.
   void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) override;
   // The progress pane: `partes` filled out of `total`.
@@ -120,9 +121,9 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   static constexpr int kPaneCredito = 0, kPaneProgreso = 1, kPaneEstado = 2;
   // Where the logo and the two price boxes are painted, in client pixels.
   RECT RectLogo() const;
-  RECT RectPanel(nucleo::Precio precio) const;
+  RECT RectPanel(cotizador::nucleo::Precio precio) const;
   std::u16string TooltipEstado() const;
-  std::u16string TooltipPrecio(nucleo::Precio precio) const;
+  std::u16string TooltipPrecio(cotizador::nucleo::Precio precio) const;
 
  protected:
   LRESULT Procesar(UINT mensaje, WPARAM w, LPARAM l) override;
@@ -144,9 +145,9 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   // The journal box's messages: its context menu is the program's.
   static LRESULT CALLBACK ProcesarDiario(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
                                          DWORD_PTR yo);
-  void AbrirMenu(const std::vector<nucleo::presentacion::EntradaMenu>& entradas, POINT donde,
-                 bool desdeBandeja = false);
-  void Ejecutar(nucleo::presentacion::Accion accion);
+  void AbrirMenu(const std::vector<cotizador::nucleo::presentacion::EntradaMenu>& entradas,
+                 POINT donde, bool desdeBandeja = false);
+  void Ejecutar(cotizador::nucleo::presentacion::Accion accion);
 
   Eventos eventos_;
   std::unique_ptr<TBandejaWin> bandeja_;
@@ -154,7 +155,7 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
   // The journal shown, and where in its bytes the box's text starts.
-  const nucleo::Diario* diario_ = nullptr;
+  const cotizador::nucleo::Diario* diario_ = nullptr;
   size_t desdeDiario_ = 0;
   UINT dpi_ = 96;
   bool terminada_ = false;

@@ -13,7 +13,7 @@
 #include "cotizador/nucleo/TextoPrecio.h"
 #include "cotizador/nucleo/presentacion/Geometria.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 // ---- The window's own texts and colours ----
 
@@ -35,7 +35,7 @@ inline constexpr Rgb kColorLineaPendientes = 0xb00000;
 inline constexpr Rgb kColorSombra = 0x808080;
 
 // How a price reads: "$" and the number, "—" when it is not known.
-using nucleo::TextoPrecio;
+using cotizador::nucleo::TextoPrecio;
 
 // The names a screen reader gives the window and its parts.
 struct NombresAcceso {
@@ -140,4 +140,4 @@ AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
 // the window).
 bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas);
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

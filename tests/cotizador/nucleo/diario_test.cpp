@@ -32,15 +32,15 @@
 #include "usuario_comun.h"
 #include "vista_muda.h"
 
-using nucleo::DependenciasRegistro;
-using nucleo::Diario;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::MovimientoDeVenta;
-using nucleo::NormalizarSaltos;
-using nucleo::Precio;
-using nucleo::RegistroPrecios;
-using nucleo::VistaPrecios;
+using cotizador::nucleo::DependenciasRegistro;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::MovimientoDeVenta;
+using cotizador::nucleo::NormalizarSaltos;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::RegistroPrecios;
+using cotizador::nucleo::VistaPrecios;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

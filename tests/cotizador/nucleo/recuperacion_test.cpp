@@ -19,10 +19,10 @@
 #include "plataforma/texto.h"
 #include "vista_muda.h"
 
-using nucleo::DependenciasRegistro;
-using nucleo::Diario;
-using nucleo::Precio;
-using nucleo::RegistroPrecios;
+using cotizador::nucleo::DependenciasRegistro;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::RegistroPrecios;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -43,8 +43,9 @@ class Recuperacion : public ::testing::Test {
     return r;
   }
   static std::u16string Pagina(int compra, int venta) {
-    return std::u16string(nucleo::kMarcadorCompra) + plataforma::Numero(compra) + u"</div>" +
-           std::u16string(nucleo::kMarcadorVenta) + plataforma::Numero(venta) + u"</div>";
+    return std::u16string(cotizador::nucleo::kMarcadorCompra) + plataforma::Numero(compra) +
+           u"</div>" + std::u16string(cotizador::nucleo::kMarcadorVenta) +
+           plataforma::Numero(venta) + u"</div>";
   }
   std::string Memo() const { return LeerTodo(memo); }
 

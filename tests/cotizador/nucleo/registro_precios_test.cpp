@@ -16,14 +16,14 @@
 #include "plataforma/errores.h"
 #include "plataforma/texto.h"
 
-using nucleo::Diario;
-using nucleo::kMarcadorCompra;
-using nucleo::kMarcadorVenta;
-using nucleo::LecturaPagina;
-using nucleo::Precio;
-using nucleo::PrecioLeido;
-using nucleo::RegistroPrecios;
-using nucleo::VistaPrecios;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::kMarcadorCompra;
+using cotizador::nucleo::kMarcadorVenta;
+using cotizador::nucleo::LecturaPagina;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::PrecioLeido;
+using cotizador::nucleo::RegistroPrecios;
+using cotizador::nucleo::VistaPrecios;
 
 namespace fs = std::filesystem;
 
