@@ -41,7 +41,9 @@ using comun::TomarFormatoRegional;
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Cambiolo");
+const QString kTitulo =
+    QString::fromUtf16(programa::nucleo::kNombrePrograma.data(),
+                       static_cast<qsizetype>(programa::nucleo::kNombrePrograma.size()));
 
 // A failure that escapes an event handler is shown, captioned with the application
 // title, and the message loop goes on.

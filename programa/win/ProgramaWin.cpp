@@ -49,7 +49,7 @@ using cotizador::nucleo::DependenciasCiclo;
 
 namespace {
 
-constexpr char16_t kTitulo[] = u"Cambiolo";
+const std::u16string kTitulo(programa::nucleo::kNombrePrograma);
 
 // A failure that ends the start goes to standard error too: a start from a script or
 // a scheduler may never show the box.
