@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "recursos/qt/recursos.h"
+
+namespace pr = cotizador::nucleo::presentacion;
 
 using cotizador::nucleo::Aviso;
 
@@ -43,9 +46,11 @@ void TAvisosEscritorio::Avisar(const Aviso& aviso) {
   if (const auto imagen = Imagen()) pistas.insert(QStringLiteral("image-data"), *imagen);
   QDBusMessage llamada =
       QDBusMessage::createMethodCall(kServicio, kRuta, kServicio, QStringLiteral("Notify"));
-  llamada << QStringLiteral("Cambiolo") << static_cast<uint>(0) << kNombreIcono
-          << QString::fromStdU16String(aviso.titulo) << QString::fromStdU16String(aviso.cuerpo)
-          << QStringList() << pistas << static_cast<int>(-1);
+  llamada << QString::fromUtf16(pr::kNombreAplicacion.data(),
+                                static_cast<qsizetype>(pr::kNombreAplicacion.size()))
+          << static_cast<uint>(0) << kNombreIcono << QString::fromStdU16String(aviso.titulo)
+          << QString::fromStdU16String(aviso.cuerpo) << QStringList() << pistas
+          << static_cast<int>(-1);
   // send() waits for no answer: the service's reply, or the bus's error when there is
   // no service, is dropped.
   bus_->send(llamada);

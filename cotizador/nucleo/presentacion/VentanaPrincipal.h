@@ -20,8 +20,10 @@ namespace cotizador::nucleo::presentacion {
 inline constexpr std::u16string_view kTituloCompra = u"COMPRA";
 inline constexpr std::u16string_view kTituloVenta = u"VENTA";
 inline constexpr std::u16string_view kCredito = u"Desarrollado por korvex";
+// The program's name as the desktop shows it: the alerts' sender, the tray's first tooltip.
+inline constexpr std::u16string_view kNombreAplicacion = u"Cambiolo";
 // The tray icon's tooltip before any price.
-inline constexpr std::u16string_view kTooltipInicial = u"Cambiolo";
+inline constexpr std::u16string_view kTooltipInicial = kNombreAplicacion;
 
 inline constexpr Rgb kFondo = 0xffffff;
 inline constexpr Rgb kColorTexto = 0x000000;
@@ -39,7 +41,7 @@ using cotizador::nucleo::TextoPrecio;
 
 // The names a screen reader gives the window and its parts.
 struct NombresAcceso {
-  std::u16string_view ventana = u"Cambiolo";
+  std::u16string_view ventana = kNombreAplicacion;
   std::u16string_view descripcion = u"Cotización del dólar: compra, venta y diario de cambios";
   std::u16string_view logo = u"Logotipo de Cambiolo";
   std::u16string_view panelCompra = u"Compra";
