@@ -16,12 +16,12 @@ using red::OpcionesObtencion;
 
 namespace cotizador::http {
 
-using nucleo::Fallo;
-using nucleo::FalloObtencion;
-using nucleo::FuncionObtener;
-using nucleo::MotivoFallo;
-using nucleo::ObtencionPagina;
-using nucleo::PedidoPagina;
+using cotizador::nucleo::Fallo;
+using cotizador::nucleo::FalloObtencion;
+using cotizador::nucleo::FuncionObtener;
+using cotizador::nucleo::MotivoFallo;
+using cotizador::nucleo::ObtencionPagina;
+using cotizador::nucleo::PedidoPagina;
 
 namespace {
 

@@ -6,6 +6,6 @@
 
 namespace cotizador::http {
 
-nucleo::FuncionObtener ObtenerPorHttp();
+cotizador::nucleo::FuncionObtener ObtenerPorHttp();
 
 }  // namespace cotizador::http

@@ -20,6 +20,7 @@
 #include "cotizador/nucleo/Extraccion.h"
 #include "cotizador/nucleo/MotivoFallo.h"
 #include "cotizador/nucleo/ResumenEstado.h"
+#include "cotizador/nucleo/TextoPrecio.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "plataforma/almacen_registro.h"
@@ -179,7 +180,7 @@ class VistaGrabadora : public VistaCiclo {
   std::string estado, motivo;
   std::vector<std::string> estados;  // every status text, in order
   int partes = -1, total = -1;
-  std::string compra, venta;  // the price labels
+  std::string compra, venta;  // the price labels, as the window reads them
   TextosFrescura frescura;
   int frescuras = 0;  // times told
   std::vector<std::string> errores;
@@ -187,7 +188,7 @@ class VistaGrabadora : public VistaCiclo {
   std::string pendientes;  // what the window says of the lines waiting
 
   void MostrarPrecio(Precio p, int32_t v) override {
-    (p == Precio::Compra ? compra : venta) = "$" + std::to_string(v);
+    (p == Precio::Compra ? compra : venta) = plataforma::Utf8(cotizador::nucleo::TextoPrecio(v));
   }
   void MostrarDiario(const Diario&) override {}
   void AgregarAlDiario(const Diario&, std::u16string_view) override {}
