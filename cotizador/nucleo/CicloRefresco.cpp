@@ -21,6 +21,10 @@ namespace {
 
 const std::u16string kActualizando = u"Actualizando...";
 const std::u16string kError = u"Error";
+// The status pane is narrow; its tooltip and the prices' say the rest.
+const std::u16string kSinPagina = u"Sin página";
+// Under the prices, where there is room for a short instruction.
+const std::u16string kLineaSinPagina = u"Sin página de la cotización: escríbala en Preferencias…";
 
 void EscribirEnErrores(const std::u16string& mensaje) {
   const std::string salida = plataforma::AAnsi(mensaje) + "\n";
@@ -41,7 +45,8 @@ CicloRefresco::CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista)
       vista_(vista),
       registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, vista_),
       frescura_(dep_.reloj, kTicsEntreActualizaciones),
-      direccion_(dep_.direccion ? *dep_.direccion : DireccionCotizacion(dep_.almacen)) {
+      direccion_(dep_.direccion ? *dep_.direccion : DireccionCotizacion(dep_.almacen)),
+      sinPagina_(!dep_.direccion && PaginaSinFijar(dep_.almacen)) {
   if (dep_.almacen) {
     ajustes_ = LeerAjustesAviso(*dep_.almacen);
     minutos_ = LeerMinutosRefresco(*dep_.almacen);
@@ -56,6 +61,10 @@ CicloRefresco::~CicloRefresco() {
 
 void CicloRefresco::Iniciar() {
   vista_.MostrarProgreso(partes_, total_);
+  if (sinPagina_) {
+    causa_ = TextoFallo({MotivoFallo::SinPagina}, direccion_);
+    vista_.MostrarEstado(kSinPagina, causa_);
+  }
   RevisarFrescura();
   try {
     registro_.Cargar();
@@ -93,9 +102,16 @@ void CicloRefresco::Tic() {
   RevisarFrescura();
 }
 
+bool CicloRefresco::PedirPaginaUnaVez() {
+  if (!sinPagina_ || paginaPedida_) return false;
+  paginaPedida_ = true;
+  return true;
+}
+
 void CicloRefresco::Contar() {
-  // Ticks that come while a refresh fetches do not count towards the next one.
-  if (actualizando_) return;
+  // Ticks that come while a refresh fetches do not count towards the next one; without
+  // a page there is nothing to count towards.
+  if (actualizando_ || sinPagina_) return;
   ++partes_;
   vista_.MostrarProgreso(partes_, total_);
   if (partes_ != total_) return;
@@ -110,7 +126,7 @@ bool CicloRefresco::ActualizarAhora() {
 }
 
 bool CicloRefresco::Adelantar() {
-  if (actualizando_) return false;
+  if (actualizando_ || sinPagina_) return false;
   // This count completes at once; the next starts after the refresh, as always.
   partes_ = total_ - 1;
   Contar();
@@ -232,7 +248,7 @@ void CicloRefresco::RevisarFrescura() {
   const plataforma::FechaHora hoy = dep_.reloj->Ahora();
   SeguirDia(hoy);
   VistaCiclo::TextosFrescura t;
-  t.confirmado = TextoConfirmado(f, hoy);
+  t.confirmado = sinPagina_ ? kLineaSinPagina : TextoConfirmado(f, hoy);
   t.motivo = TextoVencido(f, hoy, causa_);
   t.vencidos = f.estado != EstadoFrescura::Vigente;
   // The move is the journal's, but shown only beside prices a page has given this run.
@@ -256,6 +272,19 @@ bool CicloRefresco::AplicarPreferencias() {
   ajustes_ = LeerAjustesAviso(*dep_.almacen);
   const int minutosAntes = minutos_;
   minutos_ = LeerMinutosRefresco(*dep_.almacen);
+  const bool habiaPagina = !sinPagina_;
+  sinPagina_ = !dep_.direccion && PaginaSinFijar(dep_.almacen);
+  if (sinPagina_ || !habiaPagina) {
+    frescura_.FijarPeriodo(TicsEntreActualizaciones());
+    if (sinPagina_) {
+      RevisarFrescura();
+      return false;
+    }
+    // The first page set is fetched at once, even when it is the address the cycle held.
+    causa_.clear();
+    RevisarFrescura();
+    return ActualizarAhora();
+  }
   if (direccion_ == anterior) return minutos_ != minutosAntes && AplicarPeriodo();
   frescura_.FijarPeriodo(TicsEntreActualizaciones());
   // A new address is tried at once, not at the end of the count: the user who just

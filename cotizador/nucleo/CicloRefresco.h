@@ -158,6 +158,14 @@ class CicloRefresco {
   // the alert, as a refresh does with the page it fetched. Its failures pass on.
   void LeerPrecios(std::u16string_view pagina);
 
+  // No page is set yet (PaginaSinFijar, and no address handed in): nothing is fetched,
+  // and the status and the line under the prices say how to set one. Saved preferences
+  // that name a page end it, with a refresh at once.
+  bool SinPagina() const { return sinPagina_; }
+  // Whether the window should open the preferences by itself now: true once, the first
+  // time it asks while no page is set.
+  bool PedirPaginaUnaVez();
+
   bool Actualizando() const { return actualizando_; }
   // The refresh period in force, in minutes and in ticks.
   int MinutosRefresco() const { return minutos_; }
@@ -206,6 +214,8 @@ class CicloRefresco {
   bool cancelada_ = false;
   std::shared_ptr<char> vida_ = std::make_shared<char>();
   bool cerrado_ = false;
+  bool sinPagina_ = false;
+  bool paginaPedida_ = false;
   std::u16string avisoPendientes_;                              // as shown
   std::optional<VistaCiclo::TextosFrescura> frescuraMostrada_;  // as shown
 };

@@ -87,6 +87,10 @@ std::u16string TextoFallo(const Fallo& fallo, std::u16string_view direccion) {
       t = u"No se pudieron guardar los precios: ¿está lleno el disco o protegida la carpeta de "
           u"datos?";
       break;
+    case MotivoFallo::SinPagina:
+      t = u"Todavía no hay página de la cotización: escriba su dirección en Preferencias… (clic "
+          u"derecho en la ventana) o en la variable CAMBIOLO_URL.";
+      break;
     case MotivoFallo::Otro:
       t = u"La actualización falló; el detalle está en la salida de errores.";
       break;

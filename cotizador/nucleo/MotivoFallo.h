@@ -29,6 +29,7 @@ enum class MotivoFallo {
   SinVenta,             // ... without the selling price
   PrecioIlegible,       // a price on the page is not a number
   GuardarPrecios,       // the prices could not be written to the settings file
+  SinPagina,            // no page is set yet: nothing was fetched
   Otro,
 };
 

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "plataforma/almacen_registro.h"
+#include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
 namespace cotizador::nucleo {
@@ -56,7 +58,25 @@ std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* almacen) {
   if (auto url = DireccionDelEntorno()) return *url;
   if (almacen)
     if (std::u16string guardada = DireccionGuardada(*almacen); !guardada.empty()) return guardada;
+  return DireccionDeFabrica();
+}
+
+std::u16string DireccionDeFabrica() {
   return plataforma::DesdeUtf8(CAMBIOLO_URL_COTIZACION);
+}
+
+bool DireccionDeMuestra(std::u16string_view direccion) {
+  if (plataforma::Recortar(direccion).empty()) return true;
+  // Host names compare without case; a final dot names the same host.
+  std::u16string host = plataforma::MayusculasAscii(HostDe(direccion));
+  if (!host.empty() && host.back() == u'.') host.pop_back();
+  return host == u"INVALID" || host.ends_with(u".INVALID");
+}
+
+bool PaginaSinFijar(const plataforma::AlmacenRegistro* almacen) {
+  if (DireccionDelEntorno()) return false;
+  if (almacen && !DireccionGuardada(*almacen).empty()) return false;
+  return DireccionDeMuestra(DireccionDeFabrica());
 }
 
 AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen) {

@@ -28,6 +28,16 @@ std::optional<std::u16string> DireccionDelEntorno();
 // holds one, else the build setting.
 std::u16string DireccionCotizacion(const plataforma::AlmacenRegistro* almacen);
 
+// The build setting's address (CAMBIOLO_URL_COTIZACION).
+std::u16string DireccionDeFabrica();
+// Whether `direccion` only stands in for an address still to be given: empty, or a host
+// of the reserved ".invalid" domain, which no name server ever resolves. A build made
+// without a real address carries one such.
+bool DireccionDeMuestra(std::u16string_view direccion);
+// No page is set yet: no $CAMBIOLO_URL, no stored address, and the build's address is a
+// stand-in. Nothing is fetched then: there is nothing to fetch.
+bool PaginaSinFijar(const plataforma::AlmacenRegistro* almacen);
+
 // Values "Avisos", "AvisoUmbral" and "AvisoNiveles" at the store's root; a value that
 // is missing or cannot be understood leaves its default (alerts on, no rule).
 AjustesAviso LeerAjustesAviso(const plataforma::AlmacenRegistro& almacen);

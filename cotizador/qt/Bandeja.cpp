@@ -136,7 +136,8 @@ QIcon IconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido) 
   return icono;
 }
 
-TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial)
+TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial,
+                   QAction* calculadora)
     : QObject(&ventana), ventana_(ventana) {
   // Not the window's child: the menu takes the desktop's look, not the window's.
   menu_ = std::make_unique<QMenu>();
@@ -162,6 +163,9 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
         break;
       case pr::Accion::Historial:
         if (historial) menu_->addAction(historial);
+        break;
+      case pr::Accion::Calculadora:
+        if (calculadora) menu_->addAction(calculadora);
         break;
       case pr::Accion::AcercaDe:
       case pr::Accion::Copiar:

@@ -27,6 +27,7 @@
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/qt/Accesible.h"
 #include "cotizador/qt/Bandeja.h"
+#include "cotizador/qt/Calculadora.h"
 #include "cotizador/qt/PaletaFija.h"
 #include "cotizador/qt/PanelProgreso.h"
 #include "cotizador/qt/Preferencias.h"
@@ -217,6 +218,7 @@ void TMain::MostrarPrecio(Precio precio, int32_t valor) {
   QLabel* etiqueta = precio == Precio::Compra ? lbCompra : lbVenta;
   etiqueta->setText(QString::fromStdU16String(pr::TextoPrecio(valor)));
   AjustarAlAncho(etiqueta, kAltoPrecio, kMargenPrecio);
+  SeguirCalculadora();
 }
 
 void TMain::MostrarDiario(const Diario& diario) {
@@ -263,6 +265,10 @@ void TMain::setVisible(bool visible) {
     QGuiApplication::setQuitOnLastWindowClosed(true);
   }
   QWidget::setVisible(visible);
+  // A first start with no page set: the preferences come up by themselves, once, over
+  // the window, once the window is on its way to the screen.
+  if (visible && dep_.registro && ciclo_.PedirPaginaUnaVez())
+    QTimer::singleShot(0, this, &TMain::AbrirPreferencias);
   if (visible && windowHandle() && !vigilaEstado_) {
     vigilaEstado_ = true;
     // Under Wayland the toolkit draws the frame, with a maximise button it offers
@@ -353,6 +359,8 @@ void TMain::PrepararAgregados() {
   connect(acPreferencias, &QAction::triggered, this, &TMain::AbrirPreferencias);
   acHistorial = new QAction(Q(pr::TextoDe(pr::Accion::Historial)), this);
   connect(acHistorial, &QAction::triggered, this, &TMain::AbrirHistorial);
+  acCalculadora = new QAction(Q(pr::TextoDe(pr::Accion::Calculadora)), this);
+  connect(acCalculadora, &QAction::triggered, this, &TMain::AbrirCalculadora);
   acAcercaDe = new QAction(Q(pr::TextoDe(pr::Accion::AcercaDe)), this);
   connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
   // Popups of their own, not children: they take the desktop's look, not the window's.
@@ -366,7 +374,8 @@ void TMain::PrepararAgregados() {
       MenuContextual->addAction(Accion(e.accion));
   }
 
-  if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial);
+  if (dep_.bandeja)
+    Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial, acCalculadora);
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent* e) {
@@ -375,6 +384,8 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TMain::MostrarFrescura(const TextosFrescura& t) {
+  frescura_ = t;
+  SeguirCalculadora();
   confirmado_ = QString::fromStdU16String(t.confirmado);
   movimiento_ = QString::fromStdU16String(t.movimiento);
   MostrarConfirmado();
@@ -423,6 +434,8 @@ void TMain::AbrirPreferencias() {
   OpcionesPreferencias opciones;
   opciones.hayBandeja = Bandeja && QSystemTrayIcon::isSystemTrayAvailable();
   opciones.inicio = InicioDeCambiolo();
+  // "Probar" fetches as a refresh does.
+  opciones.obtener = dep_.obtener;
   TPreferencias dialogo(*dep_.registro, this, std::move(opciones));
   if (dialogo.exec() == QDialog::Accepted) AplicarPreferencias();
 }
@@ -445,6 +458,22 @@ void TMain::AbrirHistorial() {
   historial_->activateWindow();
 }
 
+void TMain::AbrirCalculadora() {
+  // The window's child, so that it never keeps the program running on its own.
+  if (!calculadora_) calculadora_ = std::make_unique<TCalculadora>(this);
+  SeguirCalculadora();
+  calculadora_->setWindowState(calculadora_->windowState() & ~Qt::WindowMinimized);
+  calculadora_->show();
+  calculadora_->raise();
+  calculadora_->activateWindow();
+}
+
+void TMain::SeguirCalculadora() {
+  if (!calculadora_) return;
+  const auto& r = ciclo_.Registro();
+  calculadora_->FijarPrecios(r.Compra(), r.Venta(), frescura_);
+}
+
 void TMain::AcercaDe() {
   const pr::TextosAcercaDe t =
       pr::AcercaDe(u"" CAMBIOLO_VERSION, dep_.carpetaDatos, ciclo_.Direccion());
@@ -463,6 +492,8 @@ QAction* TMain::Accion(pr::Accion accion) const {
       return acPreferencias;
     case pr::Accion::Historial:
       return acHistorial;
+    case pr::Accion::Calculadora:
+      return acCalculadora;
     case pr::Accion::AcercaDe:
       return acAcercaDe;
     default:

@@ -26,6 +26,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class TBandeja;
+class TCalculadora;
 class TPanelProgreso;
 class TVentanaHistorial;
 class TVistaDiario;
@@ -80,6 +81,7 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   QAction* acActualizar = nullptr;
   QAction* acPreferencias = nullptr;
   QAction* acHistorial = nullptr;
+  QAction* acCalculadora = nullptr;
   QAction* acAcercaDe = nullptr;
   QMenu* MenuContextual = nullptr;
   TBandeja* Bandeja = nullptr;  // with DependenciasMain::bandeja only
@@ -96,6 +98,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void AcercaDe();
   // The history chart of memo.txt, read again at every opening.
   void AbrirHistorial();
+  // The calculator at the prices on show; it follows them while open.
+  void AbrirCalculadora();
 
  signals:
   // A refresh has ended and its outcome is on show (the next count has begun).
@@ -109,6 +113,7 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void setVisible(bool visible) override;
 
   TVentanaHistorial* VentanaHistorial() const { return historial_.get(); }
+  TCalculadora* Calculadora() const { return calculadora_.get(); }
 
  protected:
   void changeEvent(QEvent* e) override;
@@ -137,6 +142,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void MenuDesdeTeclado();
   // Under the prices: when they were confirmed, and what waits for the journal file.
   void MostrarConfirmado();
+  // The open calculator takes the prices on show.
+  void SeguirCalculadora();
   void Reportar(const QString& mensaje);
   // Lets the window take any size while the desktop holds it maximised, and fixes it
   // again once the desktop has put it back.
@@ -160,4 +167,6 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;
+  std::unique_ptr<TCalculadora> calculadora_;
+  TextosFrescura frescura_;  // as last shown
 };

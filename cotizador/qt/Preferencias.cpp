@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,9 +26,22 @@ QString Q(std::u16string_view s) {
 
 }  // namespace
 
+namespace {
+
+// The check's result comes back as a queued call, dropped by Qt once the dialog is gone.
+OpcionesPreferencias ConCola(OpcionesPreferencias opciones, QObject* dialogo) {
+  if (opciones.obtener && !opciones.encolar)
+    opciones.encolar = [dialogo](std::function<void()> trabajo) {
+      QMetaObject::invokeMethod(dialogo, std::move(trabajo), Qt::QueuedConnection);
+    };
+  return opciones;
+}
+
+}  // namespace
+
 TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent,
                              OpcionesPreferencias opciones)
-    : QDialog(parent), modelo_(almacen, std::move(opciones)) {
+    : QDialog(parent), modelo_(almacen, ConCola(std::move(opciones), this)) {
   setWindowTitle(Q(cotizador::nucleo::presentacion::kTituloPreferencias));
   setObjectName(QStringLiteral("Preferencias"));
   const auto& campos = modelo_.campos;
@@ -35,6 +49,12 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   // Made in the order the focus goes through them.
   edDireccion = new QLineEdit(Q(campos.direccion), this);
   edDireccion->setMinimumWidth(cotizador::nucleo::presentacion::kAnchoMinimoDireccion);
+  btProbar = new QPushButton(this);
+  btProbar->setAutoDefault(false);  // Enter in the fields still means Aceptar
+  lbPrueba = new QLabel(this);
+  lbPrueba->setWordWrap(true);
+  lbPrueba->setTextFormat(Qt::PlainText);
+  lbPrueba->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lbEntorno = new QLabel(this);
   lbEntorno->setWordWrap(true);
   lbEntorno->setTextFormat(Qt::PlainText);
@@ -66,6 +86,23 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   auto* formulario = new QFormLayout;
   for (const FilaPreferencias& f : modelo_.Filas()) {
     QWidget* w = Widget(f.control);
+    if (!f.boton.empty()) {
+      // The field and its button share the row; the label still names the field.
+      btProbar->setText(Q(f.boton));
+      btProbar->setToolTip(Q(f.consejoBoton));
+      auto* fila = new QWidget(this);
+      auto* junto = new QHBoxLayout(fila);
+      junto->setContentsMargins(0, 0, 0, 0);
+      junto->addWidget(w, 1);
+      junto->addWidget(btProbar);
+      if (!f.nombreAccesible.empty()) w->setAccessibleName(Q(f.nombreAccesible));
+      if (!f.descripcionAccesible.empty()) w->setAccessibleDescription(Q(f.descripcionAccesible));
+      if (auto* campo = qobject_cast<QLineEdit*>(w)) campo->setPlaceholderText(Q(f.indicacion));
+      formulario->addRow(Q(f.etiqueta), fila);
+      if (auto* etiqueta = qobject_cast<QLabel*>(formulario->labelForField(fila)))
+        etiqueta->setBuddy(w);
+      continue;
+    }
     if (auto* caja = qobject_cast<QCheckBox*>(w)) caja->setText(Q(f.texto));
     if (auto* nota = qobject_cast<QLabel*>(w)) nota->setText(Q(f.texto));
     if (auto* campo = qobject_cast<QLineEdit*>(w)) campo->setPlaceholderText(Q(f.indicacion));
@@ -79,6 +116,11 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
     else
       formulario->addRow(Q(f.etiqueta), w);
   }
+  if (btProbar->text().isEmpty()) btProbar->hide();
+  connect(btProbar, &QPushButton::clicked, this, [this] {
+    modelo_.Probar([this] { MostrarPrueba(); });
+    MostrarPrueba();
+  });
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   botones->button(QDialogButtonBox::Ok)->setText(Q(cotizador::nucleo::presentacion::kTextoAceptar));
   botones->button(QDialogButtonBox::Cancel)
@@ -92,8 +134,10 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   todo->addWidget(botones);
 
   // Every edit goes to the model as it is made.
-  connect(edDireccion, &QLineEdit::textChanged, this,
-          [this](const QString& t) { modelo_.campos.direccion = t.toStdU16String(); });
+  connect(edDireccion, &QLineEdit::textChanged, this, [this](const QString& t) {
+    modelo_.campos.direccion = t.toStdU16String();
+    MostrarPrueba();
+  });
   connect(chkAvisos, &QCheckBox::toggled, this, [this](bool activo) {
     modelo_.campos.avisos = activo;
     for (Control c : {Control::Umbral, Control::Niveles}) Widget(c)->setEnabled(modelo_.Activo(c));
@@ -132,8 +176,22 @@ QWidget* TPreferencias::Widget(Control control) const {
       return chkSeguirEnBandeja;
     case Control::AjustarRegional:
       return chkAjustarRegional;
+    case Control::Probar:
+      return btProbar;
+    case Control::Prueba:
+      return lbPrueba;
   }
   return nullptr;
+}
+
+void TPreferencias::MostrarPrueba() {
+  const auto prueba = modelo_.Prueba();
+  btProbar->setEnabled(modelo_.Activo(Control::Probar));
+  const bool antes = lbPrueba->isVisible();
+  lbPrueba->setText(Q(prueba.texto));
+  lbPrueba->setStyleSheet(prueba.fallo ? lbError->styleSheet() : QString());
+  lbPrueba->setVisible(!prueba.texto.empty());
+  if (antes != lbPrueba->isVisible() || lbPrueba->isVisible()) Crecer();
 }
 
 void TPreferencias::Crecer() {

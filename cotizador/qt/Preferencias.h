@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 using cotizador::nucleo::presentacion::InicioDeCambiolo;
 using cotizador::nucleo::presentacion::OpcionesPreferencias;
@@ -23,6 +24,8 @@ using cotizador::nucleo::presentacion::OpcionesPreferencias;
 class TPreferencias : public QDialog {
   Q_OBJECT
  public:
+  // With opciones.obtener, "Probar" beside the address fetches through it; its result
+  // comes back to this dialog's thread.
   TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent = nullptr,
                 OpcionesPreferencias opciones = {});
 
@@ -36,6 +39,8 @@ class TPreferencias : public QDialog {
   QCheckBox* chkAjustarRegional = nullptr;  // the regional settings written at each start
   QLabel* lbEntorno = nullptr;              // shown while $CAMBIOLO_URL overrides the address
   QLabel* lbError = nullptr;
+  QPushButton* btProbar = nullptr;  // beside the address; none without a page fetch
+  QLabel* lbPrueba = nullptr;       // what "Probar" found
 
  public slots:
   // Hands what the fields hold to the model to check and store; the dialog stays open,
@@ -48,6 +53,8 @@ class TPreferencias : public QDialog {
  private:
   // Grows the dialog to what its texts need at its width.
   void Crecer();
+  // What the model says of "Probar" now: the note under the address and the button.
+  void MostrarPrueba();
   // The widget that shows `control`.
   QWidget* Widget(cotizador::nucleo::presentacion::Control control) const;
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "plataforma/texto.h"
+#include "programa/nucleo/Prueba.h"
 #include "version_cambiolo.h"
 
 namespace programa::nucleo {
@@ -38,6 +39,8 @@ LineaDeOrdenes LeerLineaDeOrdenes(int argc, const char* const* argv, Sistema sis
       propia = Orden::Ayuda;
     else if (a == "--version")
       propia = Orden::Version;
+    else if (a == "--probar" || a.starts_with("--probar="))
+      propia = Orden::Probar;
     else if ((estado = ::cotizador::nucleo::LeerOpcionEstado(a)) !=
              ::cotizador::nucleo::OpcionEstado::Ninguna)
       propia = Orden::Estado;
@@ -45,6 +48,7 @@ LineaDeOrdenes LeerLineaDeOrdenes(int argc, const char* const* argv, Sistema sis
       if (r.orden == Orden::Programa) {
         r.orden = propia;
         r.estado = estado;
+        if (propia == Orden::Probar && a.size() > 8) r.direccion = std::string(a.substr(9));
       }
       continue;
     }
@@ -57,7 +61,7 @@ LineaDeOrdenes LeerLineaDeOrdenes(int argc, const char* const* argv, Sistema sis
       continue;
     }
     if (delToolkit && Contiene(kQtSinValor, nombre)) continue;
-    return {Orden::Desconocida, ::cotizador::nucleo::OpcionEstado::Ninguna, std::string(a)};
+    return {Orden::Desconocida, ::cotizador::nucleo::OpcionEstado::Ninguna, std::string(a), {}};
   }
   return r;
 }
@@ -75,11 +79,15 @@ std::string TextoAyuda(Sistema sistema) {
        "  --estado        los últimos precios confirmados en una línea, para una barra\n"
        "                  de estado (no abre la ventana ni escribe nada)\n"
        "  --estado=json   lo mismo como un objeto JSON en una línea\n"
+       "  --probar[=DIRECCIÓN]\n"
+       "                  trae una vez la página (sin DIRECCIÓN, la que está en uso) y\n"
+       "                  muestra los precios que da o qué marca le falta; no guarda nada\n"
        "  -h, --help      muestra esta ayuda y termina\n"
        "  --version       muestra la versión y termina\n"
        "\n";
   if (linux) t += "También acepta las opciones de Qt (-platform, -display, -style…).\n";
-  t += "Códigos de salida: 0 bien; 1 sin precios o error; 2 opción desconocida.\n";
+  t += "Códigos de salida: 0 bien; 1 sin precios o error; 2 opción desconocida o\n"
+       "dirección que no es http:// ni https://.\n";
   if (linux) t += "Más detalles: man cambiolo\n";
   return t;
 }
@@ -97,7 +105,8 @@ std::string SinControles(std::string texto) {
 }  // namespace
 
 Respuesta Responder(const LineaDeOrdenes& linea, Sistema sistema, const std::u16string& carpeta,
-                    const plataforma::Reloj& reloj) {
+                    const plataforma::Reloj& reloj,
+                    const ::cotizador::nucleo::FuncionObtener& obtener) {
   switch (linea.orden) {
     case Orden::Ayuda:
       return {TextoAyuda(sistema), "", 0};
@@ -113,6 +122,8 @@ Respuesta Responder(const LineaDeOrdenes& linea, Sistema sistema, const std::u16
           ::cotizador::nucleo::ResponderEstado(linea.estado, carpeta, reloj);
       return {plataforma::Utf8(r.salida), plataforma::Utf8(r.error), r.codigo};
     }
+    case Orden::Probar:
+      return ResponderPrueba(linea.direccion, obtener);
     case Orden::Programa:
       break;
   }

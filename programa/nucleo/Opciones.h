@@ -1,29 +1,33 @@
-// The command line's own questions (--help, --version, --estado), answered before any
-// toolkit, the set-up, the data folder or the instance marker are touched; the same for
-// both systems' entries.
+// The command line's own questions (--help, --version, --estado, --probar), answered
+// before any toolkit, the set-up, the data folder or the instance marker are touched; the
+// same for both systems' entries.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "plataforma/reloj.h"
 
 namespace programa::nucleo {
 
-enum class Orden { Programa, Ayuda, Version, Estado, Desconocida };
+enum class Orden { Programa, Ayuda, Version, Estado, Probar, Desconocida };
 
 struct LineaDeOrdenes {
   Orden orden = Orden::Programa;
   ::cotizador::nucleo::OpcionEstado estado = ::cotizador::nucleo::OpcionEstado::Ninguna;
   std::string desconocida;  // the first option not known, for Desconocida
+  // Probar: the address after "--probar=", as typed; none: the address in force.
+  std::optional<std::string> direccion;
 };
 
 // The system whose entry reads the line: on Linux the toolkit's own options are taken
 // too; the Windows program has no toolkit to take them.
 enum class Sistema { Linux, Windows };
 
-// The first of --help, --version or --estado[=…] decides; an option that is neither
+// The first of --help, --version, --estado[=…] or --probar[=…] decides; an option that is neither
 // ours nor one the toolkit documents (-platform, -style, -display…, with one dash or
 // two, on Linux) makes the whole line Desconocida, wherever it stands. Words without a
 // dash are left alone, and "--" ends the options. UTF-8 arguments.
@@ -39,8 +43,10 @@ struct Respuesta {
   int codigo = 0;
 };
 // The answer to Ayuda, Version or Desconocida; Estado reads the data folder `carpeta`
-// at `reloj`'s time. Not for Programa.
+// at `reloj`'s time; Probar fetches through `obtener` (the program's own page fetch), as
+// ResponderPrueba says. Not for Programa.
 Respuesta Responder(const LineaDeOrdenes& linea, Sistema sistema, const std::u16string& carpeta,
-                    const plataforma::Reloj& reloj);
+                    const plataforma::Reloj& reloj,
+                    const ::cotizador::nucleo::FuncionObtener& obtener = {});
 
 }  // namespace programa::nucleo

@@ -17,6 +17,7 @@
 #include "comun/Arranque_u.h"
 #include "comun/Defines_u.h"
 #include "comun/Funcion_u.h"
+#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "cotizador/qt/Avisos.h"
 #include "cotizador/qt/Main_u.h"
@@ -107,12 +108,15 @@ int EjecutarPrograma(int argc, char** argv) {
   // A status bar's question is answered from the data folder alone, before anything that
   // writes (the load-time set-up), needs a display (the toolkit) or takes the instance's
   // marker, so it works beside the running program and without a session.
-  // --help and --version likewise: they need nothing but the text they print.
+  // --help and --version likewise: they need nothing but the text they print; --probar
+  // needs the network alone.
   namespace pn = programa::nucleo;
   const pn::LineaDeOrdenes linea = pn::LeerLineaDeOrdenes(argc, argv, pn::Sistema::Linux);
   if (linea.orden != pn::Orden::Programa) {
-    const pn::Respuesta r = pn::Responder(linea, pn::Sistema::Linux, comun::RutaCarpetaDatos(),
-                                          *plataforma::RelojSistema());
+    // --probar fetches with the program's own fetch, as a refresh does.
+    const pn::Respuesta r =
+        pn::Responder(linea, pn::Sistema::Linux, comun::RutaCarpetaDatos(),
+                      *plataforma::RelojSistema(), cotizador::http::ObtenerPorHttp());
     // An answer that cannot be written whole (a closed pipe, a full disk) is no success.
     const int salida = Escribir(stdout, r.salida);
     Escribir(stderr, r.error);

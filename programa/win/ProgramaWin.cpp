@@ -103,7 +103,7 @@ std::vector<std::string> Argumentos() {
   return r;
 }
 
-// --help, --version, --estado or an unknown option, answered before anything else: to
+// --help, --version, --estado, --probar or an unknown option, answered before anything else: to
 // the parent's console or the handles given, else (a start from Explorer) in a box.
 std::optional<int> ResponderLinea() {
   namespace pn = programa::nucleo;
@@ -114,7 +114,7 @@ std::optional<int> ResponderLinea() {
       pn::LeerLineaDeOrdenes(static_cast<int>(argv.size()), argv.data(), pn::Sistema::Windows);
   if (linea.orden == pn::Orden::Programa) return std::nullopt;
   const pn::Respuesta r = pn::Responder(linea, pn::Sistema::Windows, comun::RutaCarpetaDatos(),
-                                        *plataforma::RelojSistema());
+                                        *plataforma::RelojSistema(), ObtenerPorHttp());
   const std::u16string salida = plataforma::DesdeUtf8(r.salida);
   const std::u16string error = plataforma::DesdeUtf8(r.error);
   const bool escrita = Escribir(STD_OUTPUT_HANDLE, salida);

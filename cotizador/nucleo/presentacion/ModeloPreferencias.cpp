@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "cotizador/nucleo/PruebaPagina.h"
 #include "cotizador/nucleo/ReglasAviso.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "plataforma/almacen_registro.h"
@@ -76,6 +77,34 @@ ModeloPreferencias::ModeloPreferencias(plataforma::AlmacenRegistro& almacen,
       opciones_.inicio && !inicioApagado_ && plataforma::IniciaConSesion(*opciones_.inicio);
   campos.seguirEnBandeja = LeerSeguirEnBandeja(almacen_);
   campos.ajustarRegional = LeerAjustarRegional(almacen_);
+  if (opciones_.obtener && opciones_.encolar)
+    probador_ = std::make_unique<ProbadorPagina>(opciones_.obtener, opciones_.encolar);
+}
+
+ModeloPreferencias::~ModeloPreferencias() = default;
+
+void ModeloPreferencias::Probar(std::function<void()> cambio) {
+  if (!probador_) return;
+  probada_ = std::u16string(SinBlancosAlosLados(campos.direccion));
+  // An empty field stands for the build's address, which saving it would put in force.
+  const std::u16string direccion = probada_.empty() ? DireccionDeFabrica() : probada_;
+  prueba_ = {u"Probando " +
+                 plataforma::TextoVisible(plataforma::DesdeUtf8(
+                     plataforma::DireccionParaMensaje(plataforma::Utf8(direccion), 100))) +
+                 u"…",
+             false, true};
+  probador_->Probar(direccion, [this, cambio = std::move(cambio)](const ResultadoPrueba& r) {
+    std::u16string texto;
+    for (const std::u16string& linea : r.Lineas()) texto += (texto.empty() ? u"" : u"\n") + linea;
+    prueba_ = {texto, r.Codigo() != 0, false};
+    if (cambio) cambio();
+  });
+}
+
+EstadoPrueba ModeloPreferencias::Prueba() const {
+  // A result is of the address it was asked for; another one typed since is not told by it.
+  if (!prueba_.probando && probada_ != SinBlancosAlosLados(campos.direccion)) return {};
+  return prueba_;
 }
 
 std::vector<FilaPreferencias> ModeloPreferencias::Filas() const {
@@ -96,6 +125,15 @@ std::vector<FilaPreferencias> ModeloPreferencias::Filas() const {
   };
   campo(Control::Direccion, u"Página de la cotización:", u"la de fábrica",
         u"Página de la cotización", u"Vacía: la dirección de fábrica");
+  if (probador_) {
+    filas.back().boton = u"&Probar";
+    filas.back().consejoBoton =
+        u"Trae una vez esta página y dice si da los precios, sin guardarla.";
+  }
+  auto& prueba = fila(Control::Prueba);
+  prueba.nombreAccesible = u"Resultado de la prueba de la página";
+  prueba.texto = Prueba().texto;
+  prueba.visible = !prueba.texto.empty();
 
   auto& entorno = fila(Control::Entorno);
   entorno.visible = entorno_.has_value();
@@ -157,6 +195,8 @@ bool ModeloPreferencias::Activo(Control control) const {
       return opciones_.inicio.has_value() && !inicioApagado_;
     case Control::SeguirEnBandeja:
       return opciones_.hayBandeja;
+    case Control::Probar:
+      return probador_ && !prueba_.probando;
     default:
       return true;
   }

@@ -6,15 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cotizador/nucleo/CicloRefresco.h"
 #include "plataforma/inicio_sesion.h"
 
 namespace plataforma {
 class AlmacenRegistro;
+}
+namespace cotizador::nucleo {
+class ProbadorPagina;
 }
 
 namespace cotizador::nucleo::presentacion {
@@ -25,6 +31,10 @@ struct OpcionesPreferencias {
   bool hayBandeja = false;
   // What starts with the session; none: the option is not offered here.
   std::optional<plataforma::ProgramaInicio> inicio;
+  // "Probar" beside the address: the program's page fetch, and how its result comes back
+  // to the dialog's thread. Without both the button is not offered.
+  cotizador::nucleo::FuncionObtener obtener = {};
+  cotizador::nucleo::EncolarEnDueno encolar = {};
 };
 
 // This program as the session would start it: the installed desktop entry's id and the
@@ -42,6 +52,8 @@ inline constexpr int kAnchoMinimoDireccion = 320;
 // The dialog's controls.
 enum class Control {
   Direccion,        // text: the quote page address
+  Probar,           // button beside the address: does that page serve the prices?
+  Prueba,           // note under the address: what "Probar" found
   Entorno,          // note: $CAMBIOLO_URL overrides the address
   Periodo,          // list: minutes between refreshes
   Avisos,           // box: desktop alerts on a change
@@ -62,6 +74,9 @@ struct FilaPreferencias {
   std::u16string nombreAccesible, descripcionAccesible;
   std::u16string consejo;  // tooltip
   bool visible = true;
+  // A button after the field (Control::Probar for the address), its text with its access
+  // key marked by "&" and its tooltip; empty: none.
+  std::u16string boton, consejoBoton;
 };
 
 // The fields' values, as the dialog shows them.
@@ -91,10 +106,20 @@ struct ErrorPreferencias {
   bool operator==(const ErrorPreferencias&) const = default;
 };
 
+// What "Probar" has to show under the address.
+struct EstadoPrueba {
+  std::u16string texto;  // empty: nothing (no check yet, or the address changed since)
+  bool fallo = false;    // the page does not serve both prices: shown as an error
+  bool probando = false;
+  bool operator==(const EstadoPrueba&) const = default;
+};
+
 class ModeloPreferencias {
  public:
   // Reads the store, whether the session entry is there, and $CAMBIOLO_URL.
   ModeloPreferencias(plataforma::AlmacenRegistro& almacen, OpcionesPreferencias opciones);
+  // Gives up a check under way.
+  ~ModeloPreferencias();
 
   // What the fields hold; the window writes each edit here.
   CamposPreferencias campos;
@@ -113,11 +138,21 @@ class ModeloPreferencias {
   // when all went well; else what to show, with the field at fault.
   std::optional<ErrorPreferencias> Aceptar();
 
+  // "Probar": the address as typed (empty: the build's) fetched once and read as a
+  // refresh reads it, off the dialog's thread, nothing saved. `cambio` runs on the
+  // dialog's thread once the result is in; Prueba() says what to show meanwhile.
+  void Probar(std::function<void()> cambio);
+  EstadoPrueba Prueba() const;
+
  private:
   plataforma::AlmacenRegistro& almacen_;
   OpcionesPreferencias opciones_;
   std::optional<std::u16string> entorno_;  // $CAMBIOLO_URL when the dialog opened
   bool inicioApagado_ = false;             // turned off in the system's start-up list
+  std::u16string probada_;                 // the field's text when "Probar" was pressed
+  EstadoPrueba prueba_;
+  // Last: it goes first, giving up a check whose result would reach this model.
+  std::unique_ptr<cotizador::nucleo::ProbadorPagina> probador_;
 };
 
 }  // namespace cotizador::nucleo::presentacion

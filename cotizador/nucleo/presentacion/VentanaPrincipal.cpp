@@ -32,6 +32,9 @@ std::u16string_view TextoDe(Accion accion) {
       return u"&Preferencias\u2026";
     case Accion::Historial:
       return u"&Historial\u2026";
+    case Accion::Calculadora:
+      // "C" is the journal box's "Copiar", in the same menu.
+      return u"Ca&lculadora\u2026";
     case Accion::AcercaDe:
       return u"Acerca &de";
     case Accion::Mostrar:
@@ -80,8 +83,8 @@ EntradaMenu Entrada(Accion a) {
 
 const std::vector<EntradaMenu>& MenuVentana() {
   static const std::vector<EntradaMenu> menu = {
-      Entrada(Accion::Actualizar), Entrada(Accion::Preferencias), Entrada(Accion::Historial),
-      Entrada(Accion::Separador), Entrada(Accion::AcercaDe)};
+      Entrada(Accion::Actualizar),  Entrada(Accion::Preferencias), Entrada(Accion::Historial),
+      Entrada(Accion::Calculadora), Entrada(Accion::Separador),    Entrada(Accion::AcercaDe)};
   return menu;
 }
 
@@ -99,8 +102,9 @@ const std::vector<EntradaMenu>& MenuDiario() {
 
 const std::vector<EntradaMenu>& MenuBandeja() {
   static const std::vector<EntradaMenu> menu = {
-      Entrada(Accion::Mostrar),   Entrada(Accion::Actualizar), Entrada(Accion::Preferencias),
-      Entrada(Accion::Historial), Entrada(Accion::Separador),  Entrada(Accion::Salir)};
+      Entrada(Accion::Mostrar),   Entrada(Accion::Actualizar),  Entrada(Accion::Preferencias),
+      Entrada(Accion::Historial), Entrada(Accion::Calculadora), Entrada(Accion::Separador),
+      Entrada(Accion::Salir)};
   return menu;
 }
 

@@ -87,6 +87,7 @@ enum class Accion {
   Actualizar,
   Preferencias,
   Historial,
+  Calculadora,
   AcercaDe,
   Mostrar,
   Salir,

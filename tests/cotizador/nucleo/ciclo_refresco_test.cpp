@@ -596,6 +596,84 @@ TEST_F(Ciclo, LaDireccionVieneDelEntornoDelAlmacenODeLaConstruccion) {
   EXPECT_EQ(DireccionCotizacion(&almacen), DireccionCotizacion(nullptr));
 }
 
+// A first start with no page set (no variable, nothing stored, the build's stand-in
+// address): nothing is fetched however long it runs, the status and the line under the
+// prices say how to set one, and the window is asked once to open the preferences. The
+// first address saved there is fetched at once.
+TEST_F(Ciclo, SinPaginaNadaSeTraeHastaQueSeGuardaUna) {
+  direccion.reset();
+  auto c = Crear();
+  EXPECT_TRUE(c->SinPagina());
+  EXPECT_EQ(vista.estado, "Sin página");
+  EXPECT_NE(vista.motivo.find("escriba su dirección en Preferencias… (clic derecho en la ventana)"),
+            std::string::npos)
+      << vista.motivo;
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.confirmado),
+            "Sin página de la cotización: escríbala en Preferencias…");
+  EXPECT_NE(plataforma::Utf8(vista.frescura.resumen).find(vista.motivo), std::string::npos)
+      << "the tray says it too";
+  EXPECT_TRUE(c->PedirPaginaUnaVez());
+  EXPECT_FALSE(c->PedirPaginaUnaVez()) << "once";
+
+  for (int i = 0; i < 3 * 60; ++i) ASSERT_FALSE(Tic(*c)) << "tick " << i;
+  EXPECT_FALSE(c->ActualizarAhora());
+  EXPECT_FALSE(c->Actualizando());
+  EXPECT_TRUE(fuente.pedidos.empty());
+  EXPECT_EQ(Barra(), (Progreso{0, 1})) << "nothing to count towards";
+  EXPECT_EQ(vista.estado, "Sin página");
+
+  // Other preferences saved, still no page: still nothing.
+  GuardarMinutosRefresco(almacen, 5);
+  EXPECT_FALSE(c->AplicarPreferencias());
+  EXPECT_TRUE(fuente.pedidos.empty());
+
+  GuardarDireccion(almacen, u"https://guardada.prueba/dolar");
+  EXPECT_TRUE(c->AplicarPreferencias());
+  EXPECT_FALSE(c->SinPagina());
+  ASSERT_EQ(fuente.pedidos.size(), 1u);
+  EXPECT_EQ(fuente.pedidos[0].direccion, u"https://guardada.prueba/dolar");
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.estado, "");
+  EXPECT_EQ(vista.motivo, "");
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.confirmado), "Confirmados a las 10:25");
+  EXPECT_EQ(Barra(), (Progreso{0, 5 * 60}));
+  EXPECT_FALSE(c->PedirPaginaUnaVez());
+}
+
+// What counts as a page set: the variable, a stored address, or a build given a real one.
+TEST_F(Ciclo, UnaPaginaFijadaPorElEntornoElAlmacenOLaConstruccion) {
+  EXPECT_TRUE(cotizador::nucleo::PaginaSinFijar(&almacen));
+  EXPECT_TRUE(cotizador::nucleo::PaginaSinFijar(nullptr));
+  entorno.Fijar("CAMBIOLO_URL", "https://entorno.prueba/dolar");
+  EXPECT_FALSE(cotizador::nucleo::PaginaSinFijar(&almacen));
+  entorno.Fijar("CAMBIOLO_URL", "");
+  EXPECT_TRUE(cotizador::nucleo::PaginaSinFijar(&almacen)) << "set but empty: not set";
+  GuardarDireccion(almacen, u"https://guardada.prueba/dolar");
+  EXPECT_FALSE(cotizador::nucleo::PaginaSinFijar(&almacen));
+
+  // Whether the build's own address is one: only a stand-in of the reserved domain is not.
+  struct Caso {
+    const char16_t* direccion;
+    bool deMuestra;
+  };
+  for (const Caso& k :
+       {Caso{u"https://cotizacion.invalid/dolar", true},
+        Caso{u"https://COTIZACION.INVALID./dolar", true}, Caso{u"http://invalid/", true},
+        Caso{u"", true}, Caso{u"  ", true}, Caso{u"https://www.ejemplo.com/dolar", false},
+        Caso{u"https://invalid.ejemplo.com/dolar", false},
+        Caso{u"https://ejemplo.invalido/", false},
+        Caso{u"https://usuario@sitio.invalid:8443/x", true}})
+    EXPECT_EQ(cotizador::nucleo::DireccionDeMuestra(k.direccion), k.deMuestra)
+        << plataforma::Utf8(k.direccion);
+
+  // Handed in, an address is always one to fetch, whatever the store holds.
+  GuardarDireccion(almacen, u"");
+  entorno.Fijar("CAMBIOLO_URL", std::nullopt);
+  auto c = Crear();
+  EXPECT_FALSE(c->SinPagina());
+  EXPECT_TRUE(Tic(*c));
+}
+
 // A new address from "Preferencias…" is tried at once, not at the end of the count;
 // a fetch of the old one under way is given up and the new one follows it.
 TEST_F(Ciclo, OtraDireccionGuardadaSeActualizaEnSeguida) {

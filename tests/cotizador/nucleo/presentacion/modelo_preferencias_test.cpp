@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "entorno.h"
@@ -221,10 +224,10 @@ TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
   const auto filas = con.Filas();
   std::vector<Control> orden;
   for (const auto& f : filas) orden.push_back(f.control);
-  EXPECT_EQ(orden, (std::vector<Control>{Control::Direccion, Control::Entorno, Control::Periodo,
-                                         Control::Avisos, Control::Umbral, Control::Niveles,
-                                         Control::InicioSesion, Control::SeguirEnBandeja,
-                                         Control::AjustarRegional}));
+  EXPECT_EQ(orden, (std::vector<Control>{Control::Direccion, Control::Prueba, Control::Entorno,
+                                         Control::Periodo, Control::Avisos, Control::Umbral,
+                                         Control::Niveles, Control::InicioSesion,
+                                         Control::SeguirEnBandeja, Control::AjustarRegional}));
   EXPECT_EQ(Fila(filas, Control::Direccion).etiqueta, u"Página de la cotización:");
   EXPECT_EQ(Fila(filas, Control::Direccion).indicacion, u"la de fábrica");
   EXPECT_FALSE(Fila(filas, Control::Entorno).visible) << "no CAMBIOLO_URL";
@@ -261,6 +264,51 @@ TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
   EXPECT_EQ(Fila(otras, Control::SeguirEnBandeja).texto,
             u"Al cerrar, seguir en la bandeja (este escritorio no tiene bandeja)");
   EXPECT_FALSE(sin.Activo(Control::SeguirEnBandeja));
+}
+
+// "Probar" with the field empty tries what saving it would put in force, the build's
+// address; this build's is a stand-in, which is said without fetching anything. A result
+// is told only while the field holds the address it was asked for; nothing is saved.
+TEST_F(ModeloPreferenciasTest, ProbarSinDireccionDiceQueFaltaYNoGuarda) {
+  std::vector<std::function<void()>> cola;
+  int pedidas = 0;
+  OpcionesPreferencias opciones;
+  opciones.obtener = [&](const cotizador::nucleo::PedidoPagina&) {
+    ++pedidas;
+    return std::unique_ptr<cotizador::nucleo::ObtencionPagina>();
+  };
+  opciones.encolar = [&](std::function<void()> f) { cola.push_back(std::move(f)); };
+  ModeloPreferencias m(almacen_, opciones);
+  EXPECT_EQ(Fila(m.Filas(), Control::Direccion).boton, u"&Probar");
+  EXPECT_FALSE(Fila(m.Filas(), Control::Prueba).visible) << "nothing tried yet";
+  EXPECT_TRUE(m.Activo(Control::Probar));
+
+  m.campos.direccion = u"  ";
+  int cambios = 0;
+  m.Probar([&] { ++cambios; });
+  EXPECT_TRUE(m.Prueba().probando);
+  EXPECT_FALSE(m.Activo(Control::Probar)) << "one check at a time";
+  ASSERT_EQ(cola.size(), 1u) << "told later, on the dialog's thread";
+  cola.front()();
+  EXPECT_EQ(cambios, 1);
+  const auto prueba = m.Prueba();
+  EXPECT_FALSE(prueba.probando);
+  EXPECT_TRUE(prueba.fallo);
+  EXPECT_EQ(plataforma::Utf8(prueba.texto).rfind("Todavía no hay página de la cotización", 0), 0u)
+      << plataforma::Utf8(prueba.texto);
+  EXPECT_EQ(Fila(m.Filas(), Control::Prueba).texto, prueba.texto);
+  EXPECT_TRUE(m.Activo(Control::Probar));
+
+  m.campos.direccion = u"https://otra.prueba/";
+  EXPECT_EQ(m.Prueba(), cotizador::nucleo::presentacion::EstadoPrueba{})
+      << "a result of another address";
+  m.campos.direccion = u"";
+  EXPECT_EQ(m.Prueba(), prueba);
+  EXPECT_EQ(pedidas, 0);
+  EXPECT_EQ(Guardada(u"URL"), u"(none)");
+
+  // Without a fetch to try with, there is no button.
+  EXPECT_TRUE(ModeloPreferencias(almacen_, {}).Filas().front().boton.empty());
 }
 
 TEST(TextoPeriodo, UnMinutoYLosDemas) {

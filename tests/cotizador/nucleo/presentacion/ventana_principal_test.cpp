@@ -84,15 +84,15 @@ std::vector<std::string> Textos(const std::vector<pr::EntradaMenu>& menu) {
 
 TEST(Menus, EntradasEnOrdenConSusTeclasDeAccesoYAtajos) {
   EXPECT_EQ(Textos(pr::MenuVentana()),
-            (std::vector<std::string>{"&Actualizar ahora\tF5", "&Preferencias…", "&Historial…", "—",
-                                      "Acerca &de"}));
+            (std::vector<std::string>{"&Actualizar ahora\tF5", "&Preferencias…", "&Historial…",
+                                      "Ca&lculadora…", "—", "Acerca &de"}));
   EXPECT_EQ(Textos(pr::MenuDiario()),
             (std::vector<std::string>{"&Copiar\tCtrl+C", "Seleccionar &todo\tCtrl+A", "—",
                                       "&Actualizar ahora\tF5", "&Preferencias…", "&Historial…",
-                                      "Acerca &de"}));
+                                      "Ca&lculadora…", "Acerca &de"}));
   EXPECT_EQ(Textos(pr::MenuBandeja()),
             (std::vector<std::string>{"&Mostrar", "&Actualizar ahora\tF5", "&Preferencias…",
-                                      "&Historial…", "—", "&Salir"}));
+                                      "&Historial…", "Ca&lculadora…", "—", "&Salir"}));
   // In each menu, no two entries share an access key.
   for (const auto* menu : {&pr::MenuVentana(), &pr::MenuDiario(), &pr::MenuBandeja()}) {
     std::set<char16_t> teclas;
