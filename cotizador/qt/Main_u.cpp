@@ -73,6 +73,36 @@ void CambiarEstilo(QWidget* w, const QString& estilo) {
   if (w->styleSheet() != estilo) w->setStyleSheet(estilo);
 }
 
+// Runs `accion` once, after `ventana` is first exposed: mapped, and so placed by the
+// desktop.
+class TrasExponerse : public QObject {
+ public:
+  TrasExponerse(QWindow* ventana, std::function<void()> accion)
+      : QObject(ventana), accion_(std::move(accion)) {
+    ventana->installEventFilter(this);
+  }
+  bool eventFilter(QObject* objeto, QEvent* evento) override {
+    if (evento->type() == QEvent::Expose && static_cast<QWindow*>(objeto)->isExposed()) {
+      objeto->removeEventFilter(this);
+      // After the expose has been handled, with whatever the desktop sent before it.
+      QTimer::singleShot(0, objeto, std::move(accion_));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> accion_;
+};
+
+void AlExponerse(QWindow* ventana, std::function<void()> accion) {
+  if (ventana->isExposed()) {
+    QTimer::singleShot(0, ventana, std::move(accion));
+    return;
+  }
+  new TrasExponerse(ventana, std::move(accion));
+}
+
 }  // namespace
 
 QString TooltipPlano(const QString& texto) {
@@ -266,9 +296,10 @@ void TMain::setVisible(bool visible) {
   }
   QWidget::setVisible(visible);
   // A first start with no page set: the preferences come up by themselves, once, over
-  // the window, once the window is on its way to the screen.
-  if (visible && dep_.registro && ciclo_.PedirPaginaUnaVez())
-    QTimer::singleShot(0, this, &TMain::AbrirPreferencias);
+  // the window. Not before the window is on the screen: until the desktop has placed it,
+  // the dialog would be centred over a place the window is not at.
+  if (visible && dep_.registro && windowHandle() && ciclo_.PedirPaginaUnaVez())
+    AlExponerse(windowHandle(), [this] { AbrirPreferencias(); });
   if (visible && windowHandle() && !vigilaEstado_) {
     vigilaEstado_ = true;
     // Under Wayland the toolkit draws the frame, with a maximise button it offers

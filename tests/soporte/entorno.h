@@ -7,10 +7,12 @@
 // are set aside and put back when the object goes. Variables and keys are restored.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 class EntornoTemporal {
  public:
@@ -43,6 +45,11 @@ inline constexpr const char* kVariablesDelUsuario[] = {
     "SESSION_MANAGER", "https_proxy", "HTTPS_PROXY",     "http_proxy",
     "HTTP_PROXY",      "all_proxy",   "ALL_PROXY",       "no_proxy",
     "NO_PROXY"};
+
+// Every file and folder below `carpeta` with its size and time of last change: what a
+// program that only reads must leave as it found it.
+std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> FotoCarpeta(
+    const std::filesystem::path& carpeta);
 
 // Whole file as bytes ("" when missing) and writing one, for fixtures.
 std::string LeerTodo(const std::filesystem::path& ruta);

@@ -3,6 +3,7 @@
 #include "entorno.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -264,6 +266,48 @@ Servicio ArrancarServicio(const std::vector<std::string>& argumentos,
     TerminarHijo(s.pid, std::chrono::milliseconds(2000));
   }
   if (s.pid > 0) s.linea.resize(s.linea.find('\n'));
+  return s;
+}
+
+SalidaProceso CorrerProceso(const std::vector<std::string>& argumentos,
+                            const std::vector<std::string>& extra) {
+  // A variable of `extra` replaces this process's own: the first of a name would win.
+  auto dada = [&](const std::string& e) {
+    const std::string nombre = e.substr(0, e.find('=') + 1);
+    for (const std::string& x : extra)
+      if (x.rfind(nombre, 0) == 0) return true;
+    return false;
+  };
+  std::vector<std::string> entorno;
+  for (const std::string& e : EntornoPropio())
+    if (e.rfind("QT_QPA_PLATFORM=", 0) != 0 && !dada(e)) entorno.push_back(e);
+  entorno.insert(entorno.end(), extra.begin(), extra.end());
+  // The program of this build, run directly or through setpriv or sh, keeps what it loads.
+  const std::string propio = (CarpetaBinarios() / "cambiolo").string();
+  if (std::find(argumentos.begin(), argumentos.end(), propio) != argumentos.end())
+    entorno.push_back("LD_PRELOAD=" + PrecargaPropia());
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  AccionesHijo acciones;
+  posix_spawn_file_actions_adddup2(&acciones, out[1], 1);
+  posix_spawn_file_actions_adddup2(&acciones, err[1], 2);
+  pid_t pid = LanzarHijo(argumentos, entorno, &acciones);
+  ::close(out[1]);
+  ::close(err[1]);
+  SalidaProceso s;
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  LeerHasta(out[0], s.salida, fin);
+  LeerHasta(err[0], s.error, fin);
+  ::close(out[0]);
+  ::close(err[0]);
+  int estado = 0;
+  if (pid > 0 && EsperarQue([&] { return ::waitpid(pid, &estado, WNOHANG) == pid; },
+                            std::chrono::seconds(20))) {
+    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  } else {
+    TerminarHijo(pid, std::chrono::milliseconds(1000));
+    ADD_FAILURE() << argumentos[0] << " did not end";
+  }
   return s;
 }
 

@@ -102,6 +102,20 @@ Servicio ArrancarServicio(const std::vector<std::string>& argumentos,
                           const std::vector<std::string>& entorno,
                           const std::filesystem::path& registro, std::chrono::milliseconds plazo);
 
+// What a program that ran to its end wrote, and its exit code (-1 for a signal, -99 when
+// it could not be started or did not end).
+struct SalidaProceso {
+  int codigo = -99;
+  std::string salida, error;
+};
+
+// Runs `argumentos` (looked up in PATH) with this process's own environment (never the
+// user's session) less the toolkit's platform, with `extra` ("NAME=value") over it, and collects
+// what it writes. This build's program gets PrecargaPropia. Bounded: a child still
+// running after 20 s is killed and fails the test.
+SalidaProceso CorrerProceso(const std::vector<std::string>& argumentos,
+                            const std::vector<std::string>& extra = {});
+
 // The folder of the built program.
 std::filesystem::path CarpetaBinarios();
 

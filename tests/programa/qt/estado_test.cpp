@@ -30,53 +30,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Salida {
-  int codigo = -99;
-  std::string salida, error;
-};
-
-// Runs `argumentos` (looked up in PATH) with this process's own environment (never the
-// user's session) less the toolkit's platform, plus `extra`, and collects what it
-// writes. Bounded: a child still running after 20 s is killed and fails the test.
-Salida Correr(const std::vector<std::string>& argumentos,
-              const std::vector<std::string>& extra = {}) {
-  std::vector<std::string> entorno;
-  for (const std::string& e : EntornoPropio())
-    if (e.rfind("QT_QPA_PLATFORM=", 0) != 0) entorno.push_back(e);
-  entorno.insert(entorno.end(), extra.begin(), extra.end());
-  // The program of this build, run directly or through setpriv or sh, keeps what it loads.
-  const std::string propio = (CarpetaBinarios() / "cambiolo").string();
-  if (std::find(argumentos.begin(), argumentos.end(), propio) != argumentos.end())
-    entorno.push_back("LD_PRELOAD=" + PrecargaPropia());
-  int out[2], err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
-  AccionesHijo acciones;
-  posix_spawn_file_actions_adddup2(&acciones, out[1], 1);
-  posix_spawn_file_actions_adddup2(&acciones, err[1], 2);
-  pid_t pid = LanzarHijo(argumentos, entorno, &acciones);
-  ::close(out[1]);
-  ::close(err[1]);
-  Salida s;
-  const auto fin = std::chrono::steady_clock::now() + 20s;
-  LeerHasta(out[0], s.salida, fin);
-  LeerHasta(err[0], s.error, fin);
-  ::close(out[0]);
-  ::close(err[0]);
-  int estado = 0;
-  if (pid > 0 && EsperarQue([&] { return ::waitpid(pid, &estado, WNOHANG) == pid; }, 20s)) {
-    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-  } else {
-    TerminarHijo(pid, 1000ms);
-    ADD_FAILURE() << argumentos[0] << " did not end";
-  }
-  return s;
-}
-
 // The JSON's fields as Python reads them: text, tooltip, class, compra, venta,
 // confirmado, one a line (repr, so null is None and a text is quoted); "invalid" and
 // Python's complaint when it is no single JSON object.
 std::string CamposJson(const std::string& json) {
-  const Salida s = Correr(
+  const SalidaProceso s = CorrerProceso(
       {"python3", "-c",
        "import json, sys, datetime\n"
        "try:\n"
@@ -93,24 +51,13 @@ std::string CamposJson(const std::string& json) {
   return s.salida;
 }
 
-// Every file below `carpeta` with its size and time of last change: what a reader must
-// leave as it found it.
-std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Foto(const fs::path& carpeta) {
-  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> r;
-  std::error_code e;
-  for (auto it = fs::recursive_directory_iterator(carpeta, e);
-       it != fs::recursive_directory_iterator(); it.increment(e)) {
-    r[it->path().string()] = {it->is_regular_file() ? it->file_size() : 0, it->last_write_time()};
-  }
-  return r;
-}
-
 class Estado : public ::testing::Test {
  protected:
   Estado() { fs::create_directories(datos); }
 
-  Salida Preguntar(const std::string& opcion) {
-    return Correr({programa.string(), opcion}, {"XDG_DATA_HOME=" + entorno.Datos().string()});
+  SalidaProceso Preguntar(const std::string& opcion) {
+    return CorrerProceso({programa.string(), opcion},
+                         {"XDG_DATA_HOME=" + entorno.Datos().string()});
   }
   // A confirmation left `segundos` ago, as the running program leaves it.
   void Confirmado(int segundos, int32_t compra = 1020, int32_t venta = 1075) {
@@ -138,16 +85,16 @@ TEST_F(Estado, ConPreciosUnaLineaYUnObjetoJsonSinPantallaNiEscrituras) {
   EscribirTodo(datos / "memo.txt", std::string(dia) + " 00:00 VENTA 1060 -> 1070\r\n" + dia +
                                        " 00:00 VENTA 1070 -> 1075\r\n");
   Confirmado(5);
-  const auto antes = Foto(entorno.Raiz());
+  const auto antes = FotoCarpeta(entorno.Raiz());
 
-  const Salida texto = Preguntar("--estado");
+  const SalidaProceso texto = Preguntar("--estado");
   EXPECT_EQ(texto.codigo, 0) << texto.error;
   EXPECT_EQ(texto.error, "");
   EXPECT_EQ(texto.salida.rfind("COMPRA $1020 · VENTA $1075 ▲ +5 · hoy +15 (+1,4 %) · ", 0), 0u)
       << texto.salida;
   EXPECT_EQ(texto.salida.find('\n'), texto.salida.size() - 1) << "one line";
 
-  const Salida json = Preguntar("--estado=json");
+  const SalidaProceso json = Preguntar("--estado=json");
   EXPECT_EQ(json.codigo, 0) << json.error;
   EXPECT_EQ(json.error, "");
   EXPECT_EQ(json.salida.find('\n'), json.salida.size() - 1) << "one line";
@@ -158,14 +105,15 @@ TEST_F(Estado, ConPreciosUnaLineaYUnObjetoJsonSinPantallaNiEscrituras) {
   EXPECT_NE(campos.find("\\nConfirmados a las "), std::string::npos) << campos;
   EXPECT_NE(campos.find("\n'sube'\n1020\n1075\n'"), std::string::npos) << campos;
 
-  EXPECT_EQ(Foto(entorno.Raiz()), antes) << "nothing written, nothing made: no registry, no lock";
+  EXPECT_EQ(FotoCarpeta(entorno.Raiz()), antes)
+      << "nothing written, nothing made: no registry, no lock";
 }
 
 // Stale prices (a program that stopped), and no prices at all: a missing folder is not
 // made, and the bar gets something it can show or hide by the exit code.
 TEST_F(Estado, ViejosOSinPrecios) {
   Confirmado(3 * 60);
-  Salida s = Preguntar("--estado=json");
+  SalidaProceso s = Preguntar("--estado=json");
   EXPECT_EQ(s.codigo, 0);
   EXPECT_NE(CamposJson(s.salida).find("\n'viejo'\n1020\n1075\n"), std::string::npos) << s.salida;
   EXPECT_NE(Preguntar("--estado").salida.find(" · sin confirmar desde "), std::string::npos);
@@ -203,7 +151,7 @@ TEST_F(Estado, CarpetaIlegibleLoDiceEnUnaLinea) {
     if (comoRoot)
       orden.insert(orden.begin(),
                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    return Correr(orden, {"XDG_DATA_HOME=" + entorno.Datos().string()});
+    return CorrerProceso(orden, {"XDG_DATA_HOME=" + entorno.Datos().string()});
   };
   if (comoRoot) {
     // uid 65534 must reach the folder (the test's root is private to root); the ASan
@@ -226,7 +174,7 @@ TEST_F(Estado, CarpetaIlegibleLoDiceEnUnaLinea) {
   for (const Caso& c : casos) {
     const auto previos = fs::status(c.ruta).permissions();
     fs::permissions(c.ruta, c.modo);
-    const Salida s = preguntar();
+    const SalidaProceso s = preguntar();
     fs::permissions(c.ruta, previos);
     EXPECT_EQ(s.codigo, 1) << c.nombre;
     EXPECT_EQ(s.salida, "") << c.nombre;
@@ -253,7 +201,7 @@ TEST_F(Estado, MientrasElProgramaCorreConSusMarcas) {
   ProcesoPrueba segundo(programa, variables);
   EXPECT_EQ(segundo.Esperar(20s), 0);
 
-  const Salida s = Preguntar("--estado=json");
+  const SalidaProceso s = Preguntar("--estado=json");
   EXPECT_EQ(s.codigo, 0) << s.error;
   const std::string campos = CamposJson(s.salida);
   EXPECT_NE(campos.find("'COMPRA $1020 · VENTA $1060 = (0 % hoy) · "), std::string::npos) << campos;
@@ -270,7 +218,7 @@ TEST_F(Estado, MientrasElProgramaCorreConSusMarcas) {
 // the whole line.
 TEST_F(Estado, AyudaVersionYOpcionesDesconocidas) {
   fs::remove_all(datos);
-  const auto antes = Foto(entorno.Raiz());
+  const auto antes = FotoCarpeta(entorno.Raiz());
   const std::string ayuda = "Uso: cambiolo [OPCIÓN]\n";
   const std::string version = "cambiolo " CAMBIOLO_VERSION "\n";
   auto desconocida = [](const std::string& opcion) {
@@ -306,7 +254,7 @@ TEST_F(Estado, AyudaVersionYOpcionesDesconocidas) {
     SCOPED_TRACE(nombre);
     std::vector<std::string> orden{programa.string()};
     orden.insert(orden.end(), c.argumentos.begin(), c.argumentos.end());
-    const Salida s = Correr(orden, {"XDG_DATA_HOME=" + entorno.Datos().string()});
+    const SalidaProceso s = CorrerProceso(orden, {"XDG_DATA_HOME=" + entorno.Datos().string()});
     EXPECT_EQ(s.codigo, c.codigo) << s.error;
     EXPECT_EQ(s.error, c.error);
     if (c.salida == ayuda) {
@@ -319,10 +267,11 @@ TEST_F(Estado, AyudaVersionYOpcionesDesconocidas) {
     }
   }
   EXPECT_FALSE(fs::exists(datos)) << "the data folder is not made";
-  EXPECT_EQ(Foto(entorno.Raiz()), antes) << "no registry, no lock, nothing made";
+  EXPECT_EQ(FotoCarpeta(entorno.Raiz()), antes) << "no registry, no lock, nothing made";
 
   // An answer that cannot be written is no success.
-  const Salida lleno = Correr({"sh", "-c", "exec \"$0\" --version >/dev/full", programa.string()});
+  const SalidaProceso lleno =
+      CorrerProceso({"sh", "-c", "exec \"$0\" --version >/dev/full", programa.string()});
   EXPECT_EQ(lleno.codigo, 1);
 }
 
