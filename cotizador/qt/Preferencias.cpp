@@ -118,7 +118,10 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   }
   if (btProbar->text().isEmpty()) btProbar->hide();
   connect(btProbar, &QPushButton::clicked, this, [this] {
-    modelo_.Probar([this] { MostrarPrueba(); });
+    modelo_.Probar([this] {
+      MostrarPrueba();
+      emit PruebaTerminada();
+    });
     MostrarPrueba();
   });
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -42,6 +42,10 @@ class TPreferencias : public QDialog {
   QPushButton* btProbar = nullptr;  // beside the address; none without a page fetch
   QLabel* lbPrueba = nullptr;       // what "Probar" found
 
+ signals:
+  // What "Probar" found is on show.
+  void PruebaTerminada();
+
  public slots:
   // Hands what the fields hold to the model to check and store; the dialog stays open,
   // saying what is wrong, when a field cannot be taken or the store cannot be written.

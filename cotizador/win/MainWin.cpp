@@ -220,6 +220,7 @@ void TMainWin::MostrarPrecio(Precio precio, std::u16string_view texto) {
 
 void TMainWin::MostrarPrecio(Precio precio, int32_t valor) {
   MostrarPrecio(precio, pr::TextoPrecio(valor));
+  if (eventos_.preciosMostrados) eventos_.preciosMostrados();
 }
 
 void TMainWin::MostrarTextoDiario(std::u16string_view texto) {
@@ -280,6 +281,7 @@ void TMainWin::MostrarProgreso(int partes, int total) {
 }
 
 void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
+  frescura_ = textos;
   confirmado_ = textos.confirmado;
   movimiento_ = textos.movimiento;
   MostrarPendientes(pendientes_);
@@ -292,6 +294,7 @@ void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
                                                   : textos.resumen);
     bandeja_->FijarEstado(textos.venta, textos.sentido, textos.vencidos);
   }
+  if (eventos_.preciosMostrados) eventos_.preciosMostrados();
 }
 
 void TMainWin::MostrarPendientes(const std::u16string& aviso) {

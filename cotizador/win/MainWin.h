@@ -41,6 +41,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
     std::function<bool(cotizador::nucleo::presentacion::Accion)> habilitada;
     // The user closed the window (its button, Alt+F4): hide it in the tray or end.
     std::function<cotizador::nucleo::presentacion::AlCerrar()> alCerrar;
+    // A price or how current the prices are changed on show.
+    std::function<void()> preciosMostrados;
   };
 
   // The journal box holds the journal's newest characters, up to this many (about
@@ -77,6 +79,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   // Under the prices when they were last confirmed; prices no longer current turn grey,
   // their tooltip saying since when and why.
   void MostrarFrescura(const TextosFrescura& textos) override;
+  // How current the prices are, as last shown.
+  const TextosFrescura& FrescuraMostrada() const { return frescura_; }
   // In an error box captioned with the application's title.
   void MostrarError(const std::u16string& mensaje) override;
   // Journal lines waiting for the file: said after the confirmation under the prices.
@@ -154,6 +158,7 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   HACCEL teclas_ = nullptr;
   std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
+  TextosFrescura frescura_;
   // The journal shown, and where in its bytes the box's text starts.
   const cotizador::nucleo::Diario* diario_ = nullptr;
   size_t desdeDiario_ = 0;

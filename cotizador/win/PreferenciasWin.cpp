@@ -30,6 +30,7 @@ constexpr int kSeparacionAntesDeBotones = 11;
 constexpr int kAltoListaPeriodos = 200;  // the period list when it drops down
 // The dialogs' text: 9 points, in the family of the system's own dialogs.
 constexpr int kPixelesFuente = 12;
+constexpr UINT kMensajeTarea = WM_APP + 1;
 
 constexpr COLORREF Colorref(uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -69,9 +70,20 @@ bool EsTexto(pr::Control c) {
 
 }  // namespace
 
+namespace {
+
+// The check's result comes back through the dialog's own queue.
+pr::OpcionesPreferencias ConCola(pr::OpcionesPreferencias opciones, win32::ColaTareas& cola) {
+  if (opciones.obtener && !opciones.encolar) opciones.encolar = cola.Encolar();
+  return opciones;
+}
+
+}  // namespace
+
 TPreferenciasWin::TPreferenciasWin(plataforma::AlmacenRegistro& almacen,
                                    pr::OpcionesPreferencias opciones, HWND dueno)
-    : modelo_(almacen, std::move(opciones)), dueno_(dueno ? GetAncestor(dueno, GA_ROOT) : nullptr) {
+    : modelo_(almacen, ConCola(std::move(opciones), tareas_)),
+      dueno_(dueno ? GetAncestor(dueno, GA_ROOT) : nullptr) {
   const std::u16string titulo(pr::kTituloPreferencias);
   CrearVentana({kClase, GetSysColorBrush(COLOR_3DFACE), nullptr, nullptr, 0}, kEstilo, kEstiloEx,
                win32::W(titulo), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, dueno_);
@@ -79,6 +91,7 @@ TPreferenciasWin::TPreferenciasWin(plataforma::AlmacenRegistro& almacen,
   if (HICON icono = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
     SendMessageW(h_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icono));
   dpi_ = win32::DpiDeVentana(h_);
+  tareas_.Fijar(h_, kMensajeTarea);
   // What a screen reader says of a field beyond its label's words: the model's name and
   // description, through Windows' dynamic annotation. Without the service a field keeps
   // the name its label gives it.
@@ -133,6 +146,13 @@ void TPreferenciasWin::CrearControles() {
       // Shown while the field is empty, also while it has the focus.
       SendMessageW(f.campo, EM_SETCUEBANNER, TRUE,
                    reinterpret_cast<LPARAM>(win32::W(datos.indicacion)));
+      // Its button right after it, the next stop of Tab.
+      if (!datos.boton.empty()) {
+        probar_ =
+            crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, IdCampo(Control::Probar), datos.boton);
+        consejos_.AgregarControl(probar_);
+        consejos_.FijarTextoControl(probar_, datos.consejoBoton);
+      }
     } else if (c == Control::Periodo) {
       // A list to pick from: a typed number would be read in the system's language.
       f.campo = crear(0, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IdCampo(c));
@@ -198,7 +218,7 @@ void TPreferenciasWin::Disponer(const RECT* sugerido) {
   // a usual address; a box takes both, and the dialog is as wide as its widest text.
   int anchoEtiquetas = 0, anchoCajas = 0;
   for (const Fila& f : filas_) {
-    if (!f.datos.visible) continue;
+    if (!Mostrada(f)) continue;
     if (f.etiqueta)
       anchoEtiquetas = std::max<int>(anchoEtiquetas, MedirLinea(hdc, f.datos.etiqueta).cx);
     if (EsCaja(f.datos.control))
@@ -213,20 +233,26 @@ void TPreferenciasWin::Disponer(const RECT* sugerido) {
 
   int y = e(kMargen);
   for (const Fila& f : filas_) {
-    if (!f.datos.visible) continue;
+    if (!Mostrada(f)) continue;
     const Control c = f.datos.control;
     int alto = e(kAltoCampo);
     if (EsCaja(c)) {
       alto = std::max(e(kAltoCaja), static_cast<int>(MedirLinea(hdc, f.datos.texto).cy));
       MoveWindow(f.campo, e(kMargen), y, contenido, alto, FALSE);
-    } else if (c == Control::Entorno) {
-      alto = AltoEnvuelto(hdc, f.datos.texto, anchoCampo);
+    } else if (c == Control::Entorno || c == Control::Prueba) {
+      alto = AltoEnvuelto(hdc, win32::TextoVentana(f.campo), anchoCampo);
       MoveWindow(f.campo, xCampo, y, anchoCampo, alto, FALSE);
     } else if (c == Control::Periodo) {
       // A drop-down list is given its open height; closed, it is as high as its font.
       MoveWindow(f.campo, xCampo, y, anchoCampo / 2, e(kAltoListaPeriodos), FALSE);
       const RECT r = win32::RectEnPadre(f.campo);
       alto = std::max(alto, static_cast<int>(r.bottom - r.top));
+    } else if (c == Control::Direccion && probar_) {
+      // The field gives its right end to its button.
+      const int anchoBoton = std::max<int>(e(kAnchoBoton), MedirLinea(hdc, u"Probar").cx + e(16));
+      const int anchoDireccion = anchoCampo - anchoBoton - e(kSeparacionBotones);
+      MoveWindow(f.campo, xCampo, y, anchoDireccion, alto, FALSE);
+      MoveWindow(probar_, xCampo + anchoCampo - anchoBoton, y, anchoBoton, alto, FALSE);
     } else {
       MoveWindow(f.campo, xCampo, y, anchoCampo, alto, FALSE);
     }
@@ -320,6 +346,20 @@ bool TPreferenciasWin::Ejecutar() {
   return guardado_;
 }
 
+bool TPreferenciasWin::Mostrada(const Fila& f) const {
+  if (f.datos.control == Control::Prueba) return !modelo_.Prueba().texto.empty();
+  return f.datos.visible;
+}
+
+void TPreferenciasWin::MostrarPrueba() {
+  const pr::EstadoPrueba prueba = modelo_.Prueba();
+  HWND nota = Campo(Control::Prueba);
+  if (probar_) EnableWindow(probar_, modelo_.Activo(Control::Probar));
+  win32::FijarTextoVentana(nota, prueba.texto);
+  ShowWindow(nota, prueba.texto.empty() ? SW_HIDE : SW_SHOWNA);
+  Disponer();
+}
+
 void TPreferenciasWin::AlCambiar(int id, int notificacion) {
   pr::CamposPreferencias& campos = modelo_.campos;
   for (const Fila& f : filas_) {
@@ -329,6 +369,8 @@ void TPreferenciasWin::AlCambiar(int id, int notificacion) {
       (c == Control::Direccion ? campos.direccion
        : c == Control::Umbral  ? campos.umbral
                                : campos.niveles) = win32::TextoVentana(f.campo);
+      // A result of another address is not told beside this one.
+      if (c == Control::Direccion && probar_) MostrarPrueba();
     } else if (c == Control::Periodo && notificacion == CBN_SELCHANGE) {
       const auto i = SendMessageW(f.campo, CB_GETCURSEL, 0, 0);
       if (i != CB_ERR)
@@ -385,21 +427,32 @@ LRESULT TPreferenciasWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       return MAKELRESULT(IDOK, DC_HASDEFID);
     case WM_COMMAND: {
       const int id = LOWORD(w), notificacion = HIWORD(w);
-      if (id == IDOK && notificacion == BN_CLICKED)
+      if (id == IDOK && notificacion == BN_CLICKED) {
         Aceptar();
-      else if (id == IDCANCEL && notificacion == BN_CLICKED)
+      } else if (id == IdCampo(Control::Probar) && notificacion == BN_CLICKED) {
+        modelo_.Probar([this] { MostrarPrueba(); });
+        MostrarPrueba();
+        // The disabled button gives the focus back to the field it tries.
+        if (GetFocus() == nullptr || GetFocus() == probar_) SetFocus(Campo(Control::Direccion));
+      } else if (id == IDCANCEL && notificacion == BN_CLICKED) {
         Terminar(false);
-      else
+      } else {
         AlCambiar(id, notificacion);
+      }
       return 0;
     }
+    case kMensajeTarea:
+      tareas_.Correr();
+      return 0;
     case WM_CTLCOLORSTATIC: {
       // The refusal in the model's error colour for this fill; the rest as the system
       // draws a dialog.
       HDC hdc = reinterpret_cast<HDC>(w);
       SetBkColor(hdc, GetSysColor(COLOR_3DFACE));
-      SetTextColor(
-          hdc, reinterpret_cast<HWND>(l) == error_ ? colorError_ : GetSysColor(COLOR_WINDOWTEXT));
+      const HWND control = reinterpret_cast<HWND>(l);
+      const bool enError =
+          control == error_ || (control == Campo(Control::Prueba) && modelo_.Prueba().fallo);
+      SetTextColor(hdc, enError ? colorError_ : GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
     }
     case WM_DPICHANGED:
@@ -411,6 +464,8 @@ LRESULT TPreferenciasWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       Terminar(false);
       return 0;
     case WM_DESTROY:
+      // A check's result that comes later has no dialog to show it.
+      tareas_.Descartar();
       // The annotations are kept by handle, which the system may give another window.
       if (anotaciones_) {
         MSAAPROPID propiedades[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};

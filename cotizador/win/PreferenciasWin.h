@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cotizador/nucleo/presentacion/ModeloPreferencias.h"
+#include "win32/Tareas.h"
 #include "win32/Ventana.h"
 
 namespace plataforma {
@@ -30,7 +31,8 @@ class TPreferenciasWin : public win32::Ventana {
   static constexpr int kIdError = 1200;
 
   // Made hidden, over `dueno` (centred on it; on the screen when null), with the
-  // fields as the store and the session's entry hold them.
+  // fields as the store and the session's entry hold them. With opciones.obtener,
+  // "Probar" beside the address fetches through it, its result posted back here.
   TPreferenciasWin(plataforma::AlmacenRegistro& almacen,
                    cotizador::nucleo::presentacion::OpcionesPreferencias opciones, HWND dueno);
   ~TPreferenciasWin() override;
@@ -67,13 +69,21 @@ class TPreferenciasWin : public win32::Ventana {
   void Aceptar();
   void Terminar(bool guardado);
   void Anotar(HWND campo, const cotizador::nucleo::presentacion::FilaPreferencias& fila);
+  // Whether a row is on show now: what "Probar" found is, once there is something.
+  bool Mostrada(const Fila& f) const;
+  // What the model says of "Probar" now: the note under the address and the button.
+  void MostrarPrueba();
 
+  // Before the model: the check's worker hands its result here, and the model, which
+  // waits for that worker, goes first.
+  win32::ColaTareas tareas_;
   cotizador::nucleo::presentacion::ModeloPreferencias modelo_;
   HWND dueno_;
   UINT dpi_ = 96;
   win32::Fuente fuente_;
   std::vector<Fila> filas_;
   HWND error_ = nullptr, aceptar_ = nullptr, cancelar_ = nullptr;
+  HWND probar_ = nullptr;  // beside the address; none without a page fetch
   win32::InfoEmergente consejos_;
   IAccPropServices* anotaciones_ = nullptr;
   COLORREF colorError_ = 0;

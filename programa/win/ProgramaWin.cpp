@@ -22,6 +22,7 @@
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
+#include "cotizador/win/CalculadoraWin.h"
 #include "cotizador/win/HistorialWin.h"
 #include "cotizador/win/MainWin.h"
 #include "cotizador/win/PreferenciasWin.h"
@@ -174,6 +175,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     std::unique_ptr<CicloRefresco> ciclo;
     // After the cycle, so that it goes first: it reads the cycle's journal.
     std::unique_ptr<THistorialWin> historial;
+    std::unique_ptr<TCalculadoraWin> calculadora;
     try {
       modulo = std::make_unique<TAplicacionWin>(kTitulo);
       ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
@@ -207,6 +209,24 @@ int EjecutarProgramaWin(int comoMostrar) {
     eventos.regional = [] { TomarFormatoRegional(); };
     eventos.destruida = [] { PostQuitMessage(0); };
     namespace pr = cotizador::nucleo::presentacion;
+    const auto abrirPreferencias = [&] {
+      pr::OpcionesPreferencias opciones;
+      opciones.hayBandeja = ventana->Bandeja().Presente();
+      opciones.inicio = pr::InicioDeCambiolo();
+      // "Probar" fetches as a refresh does.
+      opciones.obtener = ObtenerPorHttp();
+      if (AbrirPreferenciasWin(ventana->Hwnd(), modulo->Registry, opciones))
+        ciclo->AplicarPreferencias();
+    };
+    // The calculator, while it exists, takes the prices on show.
+    const auto seguirCalculadora = [&] {
+      if (calculadora)
+        calculadora->FijarPrecios(ciclo->Registro().Compra(), ciclo->Registro().Venta(),
+                                  ventana->FrescuraMostrada());
+    };
+    eventos.preciosMostrados = [&] {
+      if (ciclo) seguirCalculadora();
+    };
     eventos.accion = [&](pr::Accion accion) {
       switch (accion) {
         case pr::Accion::Actualizar:
@@ -215,14 +235,14 @@ int EjecutarProgramaWin(int comoMostrar) {
         case pr::Accion::AcercaDe:
           MostrarAcercaDe(ventana->Hwnd(), *ciclo);
           break;
-        case pr::Accion::Preferencias: {
-          pr::OpcionesPreferencias opciones;
-          opciones.hayBandeja = ventana->Bandeja().Presente();
-          opciones.inicio = pr::InicioDeCambiolo();
-          if (AbrirPreferenciasWin(ventana->Hwnd(), modulo->Registry, opciones))
-            ciclo->AplicarPreferencias();
+        case pr::Accion::Preferencias:
+          abrirPreferencias();
           break;
-        }
+        case pr::Accion::Calculadora:
+          if (!calculadora) calculadora = std::make_unique<TCalculadoraWin>(ventana->Hwnd());
+          seguirCalculadora();
+          calculadora->Abrir();
+          break;
         case pr::Accion::Historial:
           if (!historial) {
             historial = std::make_unique<THistorialWin>(ciclo->Registro().ArchivoDiario(),
@@ -249,9 +269,13 @@ int EjecutarProgramaWin(int comoMostrar) {
     if (const auto p = ciclo->PosicionGuardada()) ventana->MoverA(POINT{p->x, p->y});
 
     ventana->Mostrar(comoMostrar);
+    // A first start with no page set: the preferences come up by themselves, once, over
+    // the window, from the message loop.
+    if (ciclo->PedirPaginaUnaVez()) ventana->Publicar(abrirPreferencias);
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
       if (ventana->TraducirTecla(m)) continue;
+      if (calculadora && calculadora->TraducirTecla(m)) continue;
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }
@@ -259,6 +283,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     // window; then the window, then the module: the position was kept at the close,
     // while the store still existed.
     historial.reset();
+    calculadora.reset();
     ciclo.reset();
     ventana.reset();
   }

@@ -96,11 +96,11 @@ class Acceso : public VentanaPrueba {
   }
 };
 
-const std::vector<std::string> kMenuVentana = {"&Actualizar ahora", "&Preferencias…", "&Historial…",
-                                               "-", "Acerca &de"};
+const std::vector<std::string> kMenuVentana = {
+    "&Actualizar ahora", "&Preferencias…", "&Historial…", "Ca&lculadora…", "-", "Acerca &de"};
 const std::vector<std::string> kMenuDiario = {
-    "&Copiar",        "Seleccionar &todo", "-",         "&Actualizar ahora",
-    "&Preferencias…", "&Historial…",       "Acerca &de"};
+    "&Copiar",     "Seleccionar &todo", "-",         "&Actualizar ahora", "&Preferencias…",
+    "&Historial…", "Ca&lculadora…",     "Acerca &de"};
 
 TEST_F(Acceso, CadaControlTieneNombreYLosPreciosYElDiarioSonTexto) {
   auto w = Mostrar();

@@ -5,11 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "cotizador/qt/Preferencias.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/registro.h"
+#include "proceso.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 
@@ -27,6 +31,8 @@ using cotizador::nucleo::DireccionCotizacion;
 using cotizador::nucleo::LeerAjustesAviso;
 using cotizador::nucleo::LeerMinutosRefresco;
 using cotizador::nucleo::LeerSeguirEnBandeja;
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -161,6 +167,79 @@ void Teclear(QWidget* campo, const QString& texto) {
   }
 }
 
+// Runs the dialog's loop until what "Probar" found is on show; false after `plazo`.
+bool EsperarPrueba(TPreferencias& d, int plazo = 20000) {
+  QEventLoop bucle;
+  bool terminada = false;
+  QObject::connect(&d, &TPreferencias::PruebaTerminada, &bucle, [&] {
+    terminada = true;
+    bucle.quit();
+  });
+  QTimer::singleShot(plazo, &bucle, &QEventLoop::quit);
+  bucle.exec();
+  return terminada;
+}
+
+// "Probar" beside the address: the typed page fetched once with the program's fetch,
+// read as a refresh reads it, said under the address, and nothing saved.
+TEST_F(Preferencias, ProbarDiceLoQueDaLaPaginaSinGuardarla) {
+  almacen.EscribirTexto(u"", u"URL", plataforma::DesdeUtf8(a.Direccion("/guardada")));
+  b.ServirSiempre(PaginaUtf8("1020", "1060"));
+  auto w = Crear();
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    ASSERT_FALSE(d.btProbar->isHidden());
+    EXPECT_EQ(d.btProbar->text(), "&Probar");
+    EXPECT_TRUE(d.lbPrueba->isHidden()) << "nothing tried yet";
+    d.edDireccion->setText(QString::fromStdString(b.Direccion("/tecleada")));
+    d.btProbar->click();
+    EXPECT_FALSE(d.lbPrueba->isHidden());
+    EXPECT_TRUE(d.lbPrueba->text().startsWith(QStringLiteral("Probando http://127.0.0.1:")))
+        << d.lbPrueba->text().toStdString();
+    EXPECT_FALSE(d.btProbar->isEnabled()) << "one check at a time";
+    ASSERT_TRUE(EsperarPrueba(d));
+    EXPECT_EQ(d.lbPrueba->text().toStdString(), "COMPRA $1020\nVENTA $1060");
+    EXPECT_TRUE(d.btProbar->isEnabled());
+    ASSERT_EQ(b.Conexiones().size(), 1u);
+    EXPECT_EQ(b.Conexiones()[0].peticion.rfind("GET /tecleada HTTP/1.1\r\n", 0), 0u);
+
+    // Another page, without the selling price's marker: said as such, in the error's colour.
+    b.ServirSiempre(plataforma::Utf8(Pagina(u"1020", std::nullopt)));
+    d.btProbar->click();
+    ASSERT_TRUE(EsperarPrueba(d));
+    EXPECT_TRUE(d.lbPrueba->text().startsWith(
+        QStringLiteral("COMPRA $1020\nVENTA: la página no tiene la marca <div class=\"venta\">")))
+        << d.lbPrueba->text().toStdString();
+    EXPECT_EQ(d.lbPrueba->styleSheet(), d.lbError->styleSheet());
+    // Once the field says another address, the result is not of it.
+    d.edDireccion->setText(QStringLiteral("https://otra.prueba/"));
+    EXPECT_TRUE(d.lbPrueba->isHidden());
+  });
+  EXPECT_EQ(plataforma::Utf8(Guardada()), a.Direccion("/guardada")) << "tried, not saved";
+  EXPECT_TRUE(a.Conexiones().empty()) << "nothing fetched from the page in force";
+}
+
+// The check runs off the dialog's thread: against a server that never answers, the
+// dialog goes on taking input, and closing it gives the check up at once.
+TEST_F(Preferencias, ProbarNoCongelaElDialogoYCerrarLoAbandona) {
+  almacen.EscribirTexto(u"", u"URL", plataforma::DesdeUtf8(a.Direccion()));
+  b.Encolar(prueba::Silencio());
+  auto w = Crear();
+  QElapsedTimer reloj;
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    d.edDireccion->setText(QString::fromStdString(b.Direccion()));
+    d.btProbar->click();
+    ASSERT_TRUE(EsperarQue([&] { return !b.Conexiones().empty(); }, 10s));
+    // Typed while the page is still being waited for.
+    Teclear(d.edUmbral, QStringLiteral("2,5"));
+    EXPECT_EQ(d.edUmbral->text(), "2,5");
+    EXPECT_FALSE(d.btProbar->isEnabled());
+    EXPECT_TRUE(d.lbPrueba->text().startsWith(QStringLiteral("Probando ")));
+    reloj.start();
+    d.reject();
+  });
+  EXPECT_LT(reloj.elapsed(), 2000) << "closing waited for the page's time limits";
+}
+
 // The alerts write "+0,5 %": a decimal comma in the least move is a decimal mark, as a
 // point is, whatever the language the program runs in; the field shows the comma, and
 // anything else is refused with the dialog's message.
@@ -226,12 +305,12 @@ TEST_F(Preferencias, MenusDeLaVentanaYDeLaBandeja) {
   auto w = Crear();
   w->show();
   EXPECT_EQ(Textos(w->MenuContextual),
-            (std::vector<std::string>{"&Actualizar ahora", "&Preferencias…", "&Historial…", "-",
-                                      "Acerca &de"}));
+            (std::vector<std::string>{"&Actualizar ahora", "&Preferencias…", "&Historial…",
+                                      "Ca&lculadora…", "-", "Acerca &de"}));
   ASSERT_NE(w->Bandeja, nullptr);
   EXPECT_EQ(Textos(w->Bandeja->Menu()),
             (std::vector<std::string>{"&Mostrar", "&Actualizar ahora", "&Preferencias…",
-                                      "&Historial…", "-", "&Salir"}));
+                                      "&Historial…", "Ca&lculadora…", "-", "&Salir"}));
 
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   EXPECT_EQ(w->Bandeja->Icono()->toolTip(),
