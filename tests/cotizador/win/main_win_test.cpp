@@ -489,6 +489,7 @@ TEST_F(VentanaMain, ShiftF10AbreElMenuYCadaTeclaDeAccesoEligeSuEntrada) {
   } casos[] = {{L'a', pr::Accion::Actualizar},
                {L'p', pr::Accion::Preferencias},
                {L'h', pr::Accion::Historial},
+               {L'l', pr::Accion::Calculadora},
                {L'd', pr::Accion::AcercaDe}};
   for (const auto& c : casos) {
     SCOPED_TRACE(static_cast<char>(c.tecla));
@@ -500,7 +501,7 @@ TEST_F(VentanaMain, ShiftF10AbreElMenuYCadaTeclaDeAccesoEligeSuEntrada) {
     MenuAbierto::actual = nullptr;
     EXPECT_EQ(abierto.textos,
               (std::vector<std::u16string>{u"&Actualizar ahora\tF5", u"&Preferencias…",
-                                           u"&Historial…", u"", u"Acerca &de"}));
+                                           u"&Historial…", u"Ca&lculadora…", u"", u"Acerca &de"}));
     ASSERT_FALSE(elegidas.empty()) << "the key chose nothing";
     EXPECT_EQ(elegidas.back(), c.accion);
   }
@@ -512,7 +513,7 @@ TEST_F(VentanaMain, ShiftF10AbreElMenuYCadaTeclaDeAccesoEligeSuEntrada) {
   SetFocus(v->Memo1.Hwnd());
   ShiftF10(*v, v->Memo1.Hwnd());
   MenuAbierto::actual = nullptr;
-  ASSERT_EQ(diario.textos.size(), 7u);
+  ASSERT_EQ(diario.textos.size(), 8u);
   EXPECT_EQ(diario.textos[0], u"&Copiar\tCtrl+C");
   EXPECT_EQ(diario.textos[3], u"&Actualizar ahora\tF5");
   EXPECT_TRUE(elegidas.empty());
@@ -587,7 +588,7 @@ TEST_F(VentanaMain, LaBandejaMuestraLaVentanaYSuMenuSale) {
   MenuAbierto::actual = nullptr;
   EXPECT_EQ(abierto.textos,
             (std::vector<std::u16string>{u"&Mostrar", u"&Actualizar ahora\tF5", u"&Preferencias…",
-                                         u"&Historial…", u"", u"&Salir"}));
+                                         u"&Historial…", u"Ca&lculadora…", u"", u"&Salir"}));
   ASSERT_FALSE(elegidas.empty()) << "the key chose nothing";
   EXPECT_EQ(elegidas.back(), pr::Accion::Salir);
 }

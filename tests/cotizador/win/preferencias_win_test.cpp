@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/win/PreferenciasWin.h"
 #include "entorno.h"
@@ -21,6 +23,7 @@
 #include "plataforma/inicio_sesion.h"
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
+#include "servidor_prueba.h"
 
 namespace {
 
@@ -303,6 +306,84 @@ TEST_F(PreferenciasWin, UnaDireccionInvalidaLoDiceYNoGuardaNada) {
   EXPECT_GT(despues.bottom, antes.bottom) << "the dialog grows to show the message";
   EXPECT_EQ(Guardada(), u"https://vieja.com/");
   EXPECT_EQ(almacen.LeerEntero(u"", u"MinutosRefresco", -1), -1) << "nothing else saved";
+}
+
+// A step that waits: it runs again at each tick until `listo` holds, a bounded number of
+// times, so that a dialog that never gets there fails the test rather than hanging it.
+auto HastaQue(std::function<bool(HWND)> listo, int tics = 300) {
+  auto quedan = std::make_shared<int>(tics);
+  return [listo, quedan](HWND d) {
+    if (!listo(d) && --*quedan > 0) --guionActual->siguiente;
+  };
+}
+
+OpcionesPreferencias ConProbar() {
+  OpcionesPreferencias o;
+  o.obtener = cotizador::http::ObtenerPorHttp();
+  return o;
+}
+
+// "Probar" beside the address: the typed page fetched once by the program's own fetch,
+// said under the address, and nothing saved; the button is the next stop of Tab after
+// the address.
+TEST_F(PreferenciasWin, ProbarDiceLoQueDaLaPaginaSinGuardarla) {
+  almacen.EscribirTexto(u"", u"URL", u"https://vieja.com/");
+  prueba::ServidorPrueba servidor;
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  const std::u16string direccion = plataforma::DesdeUtf8(servidor.Direccion("/tecleada"));
+  std::u16string probando, resultado, boton;
+  bool deshabilitado = false, enfocada = false, siguiente = false;
+  Guion g{{[&](HWND d) {
+             HWND probar = GetDlgItem(d, TPreferenciasWin::IdCampo(Control::Probar));
+             boton = win32::TextoVentana(probar);
+             siguiente = GetNextDlgTabItem(d, Campo(d, Control::Direccion), FALSE) == probar;
+             SetWindowTextW(Campo(d, Control::Direccion), win32::W(direccion));
+             SetFocus(probar);
+             SendMessageW(probar, BM_CLICK, 0, 0);
+             probando = win32::TextoVentana(Campo(d, Control::Prueba));
+             deshabilitado = !IsWindowEnabled(probar);
+             enfocada = GetFocus() == Campo(d, Control::Direccion);
+           },
+           HastaQue([&](HWND d) {
+             resultado = win32::TextoVentana(Campo(d, Control::Prueba));
+             return resultado.starts_with(u"COMPRA");
+           }),
+           Tecla(VK_ESCAPE)}};
+  EXPECT_FALSE(ConGuion(g, [&] { return AbrirPreferenciasWin(nullptr, almacen, ConProbar()); }));
+  EXPECT_EQ(boton, u"&Probar");
+  EXPECT_TRUE(siguiente) << "Tab goes from the address to its button";
+  EXPECT_EQ(probando.rfind(u"Probando http://127.0.0.1:", 0), 0u) << plataforma::Utf8(probando);
+  EXPECT_TRUE(deshabilitado) << "one check at a time";
+  EXPECT_TRUE(enfocada) << "the disabled button hands the focus back to the address";
+  EXPECT_EQ(resultado, u"COMPRA $1020\nVENTA $1060");
+  ASSERT_EQ(servidor.Conexiones().size(), 1u);
+  EXPECT_EQ(servidor.Conexiones()[0].peticion.rfind("GET /tecleada HTTP/1.1\r\n", 0), 0u);
+  EXPECT_EQ(Guardada(), u"https://vieja.com/") << "tried, not saved";
+}
+
+// Off the dialog's thread: while a server that never answers holds the check, the dialog
+// takes keys, and Escape closes it at once, giving the check up.
+TEST_F(PreferenciasWin, ProbarNoCongelaElDialogoYCerrarLoAbandona) {
+  prueba::ServidorPrueba servidor;
+  servidor.Encolar(prueba::Silencio());
+  const std::u16string direccion = plataforma::DesdeUtf8(servidor.Direccion());
+  std::u16string umbral;
+  ULONGLONG alCerrar = 0;
+  Guion g{{[&](HWND d) {
+             SetWindowTextW(Campo(d, Control::Direccion), win32::W(direccion));
+             SendMessageW(GetDlgItem(d, TPreferenciasWin::IdCampo(Control::Probar)), BM_CLICK, 0,
+                          0);
+           },
+           HastaQue([&](HWND) { return !servidor.Conexiones().empty(); }),
+           [&](HWND d) { SetFocus(Campo(d, Control::Umbral)); }, Escribir(u"2,5"),
+           [&](HWND d) { umbral = win32::TextoVentana(Campo(d, Control::Umbral)); },
+           [&](HWND d) {
+             alCerrar = GetTickCount64();
+             PostMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0);
+           }}};
+  EXPECT_FALSE(ConGuion(g, [&] { return AbrirPreferenciasWin(nullptr, almacen, ConProbar()); }));
+  EXPECT_EQ(umbral, u"2,5") << "typed while the page was still awaited";
+  EXPECT_LT(GetTickCount64() - alCerrar, 2000u) << "closing waited for the page's time limits";
 }
 
 TEST_F(PreferenciasWin, CancelarYCerrarNoGuardan) {
