@@ -62,6 +62,9 @@ def main():
     ap.add_argument("--precios",
                     help="a file holding 'COMPRA VENTA', read at every request instead of moving"
                     " the prices (for the tests, which change them by rewriting it)")
+    ap.add_argument("--pagina",
+                    help="a file whose bytes are served as the page, read at every request, when"
+                    " it exists (for the tests of pages that lost a marker)")
     a = ap.parse_args()
     precios = Precios(a.cada, a.cada_peticiones)
     if a.precios:
@@ -76,11 +79,15 @@ def main():
 
     class Manejador(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
-            compra, venta = precios.actuales()
-            cuerpo = PAGINA.format(
-                compra=compra, venta=venta, hora=time.strftime("%H:%M:%S"), relleno=relleno
-            )
-            datos = cuerpo.encode("utf-8")
+            if a.pagina and os.path.exists(a.pagina):
+                with open(a.pagina, "rb") as f:
+                    datos = f.read()
+            else:
+                compra, venta = precios.actuales()
+                cuerpo = PAGINA.format(
+                    compra=compra, venta=venta, hora=time.strftime("%H:%M:%S"), relleno=relleno
+                )
+                datos = cuerpo.encode("utf-8")
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")
             self.send_header("Content-Length", str(len(datos)))
