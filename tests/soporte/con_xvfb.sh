@@ -28,6 +28,13 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XAUTHORITY \
 if command -v openbox >/dev/null; then
   openbox --sm-disable >/dev/null 2>&1 &
   gestor=$!
+  # Until the manager has taken the display, a window mapped in the meantime may be left
+  # unmapped by it: the command starts once it announces itself on the root window.
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$gestor" 2>/dev/null || break
+    sleep 0.05
+  done
 fi
 set +e
 "$@"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,32 @@ TEST(LineaDeOrdenes, LaPrimeraPreguntaDecideYUnaOpcionAjenaLaHaceDesconocida) {
     const pn::LineaDeOrdenes l = Leer(c.palabras, c.sistema);
     EXPECT_EQ(l.orden, c.orden);
     EXPECT_EQ(l.desconocida, c.desconocida);
+  }
+}
+
+// --probar with or without its address, which is taken as typed; only "=" gives it one.
+TEST(LineaDeOrdenes, ProbarConOSinDireccion) {
+  using pn::Orden;
+  const struct {
+    std::vector<std::string> palabras;
+    Orden orden;
+    std::optional<std::string> direccion;
+  } casos[] = {
+      {{"--probar"}, Orden::Probar, std::nullopt},
+      {{"--probar=https://a.com/x?b=1"}, Orden::Probar, "https://a.com/x?b=1"},
+      {{"--probar="}, Orden::Probar, ""},
+      {{"--probar", "https://a.com/"}, Orden::Probar, std::nullopt},  // a plain word
+      {{"--probar=https://a.com/", "--probar=https://b.com/"}, Orden::Probar, "https://a.com/"},
+      {{"--version", "--probar=https://a.com/"}, Orden::Version, std::nullopt},
+      {{"--probarla"}, Orden::Desconocida, std::nullopt},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.palabras.front());
+    for (pn::Sistema s : {pn::Sistema::Linux, pn::Sistema::Windows}) {
+      const pn::LineaDeOrdenes l = Leer(c.palabras, s);
+      EXPECT_EQ(l.orden, c.orden);
+      EXPECT_EQ(l.direccion, c.direccion);
+    }
   }
 }
 
