@@ -36,33 +36,6 @@ Esperar() {
   return 1
 }
 
-# Where a window's frame is on the screen: X Y W H.
-Marco() {
-  local x y w h izquierda derecha arriba abajo marco
-  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "x=" $NF }
-    /Absolute upper-left Y/ { print "y=" $NF } /Width:/ { print "w=" $NF }
-    /Height:/ { print "h=" $NF }')"
-  marco=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
-  IFS=, read -r izquierda derecha arriba abajo <<<"${marco:-0,0,0,0}"
-  echo "$((x - izquierda)) $((y - arriba)) $((w + izquierda + derecha)) $((h + arriba + abajo))"
-}
-
-# Foto <file> <window>...: the screen cut to the frames of those windows together.
-Foto() {
-  local archivo=$1 x0=100000 y0=100000 x1=0 y1=0 x y w h v
-  shift
-  for v in "$@"; do
-    read -r x y w h <<<"$(Marco "$v")"
-    [ "$x" -lt "$x0" ] && x0=$x
-    [ "$y" -lt "$y0" ] && y0=$y
-    [ $((x + w)) -gt "$x1" ] && x1=$((x + w))
-    [ $((y + h)) -gt "$y1" ] && y1=$((y + h))
-  done
-  import -window root "$dir/pantalla.png"
-  convert "$dir/pantalla.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$destino/$archivo"
-  echo "$destino/$archivo"
-}
-
 # A first start: nothing in the user folders, no page set.
 "$programa" 2>>"$dir/programa.log" &
 PROCESO_PID=$!
@@ -71,11 +44,11 @@ principal=$VENTANA
 Esperar '^Preferencias$'
 dialogo=$VENTANA
 sleep 1.5  # both painted, the address field's cursor on
-Foto primer-arranque.png "$principal" "$dialogo"
+FotoDe "$destino/primer-arranque.png" "$principal" "$dialogo"
 xdotool windowactivate --sync "$dialogo" >/dev/null 2>&1 || true
 xdotool key Escape
 sleep 1
-Foto sin-pagina.png "$principal"
+FotoDe "$destino/sin-pagina.png" "$principal"
 kill "$PROCESO_PID"
 wait "$PROCESO_PID" 2>/dev/null || true
 
@@ -97,4 +70,4 @@ calculadora=$VENTANA
 xdotool windowactivate --sync "$calculadora" >/dev/null 2>&1 || true
 xdotool type --delay 30 '250,50'
 sleep 1
-Foto calculadora.png "$calculadora"
+FotoDe "$destino/calculadora.png" "$calculadora"

@@ -24,29 +24,6 @@ limpiar() {
 }
 trap limpiar EXIT
 
-# Where a window's frame is on the screen: X Y W H.
-marco() {
-  local izquierda derecha arriba abajo extension
-  geometria "$1"
-  extension=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
-  IFS=, read -r izquierda derecha arriba abajo <<<"${extension:-0,0,0,0}"
-  echo "$((X - izquierda)) $((Y - arriba)) $((WIDTH + izquierda + derecha)) $((HEIGHT + arriba + abajo))"
-}
-# foto <file> <window>...: the screen cut to the frames of those windows together.
-foto() {
-  local archivo=$1 x0=100000 y0=100000 x1=0 y1=0 x y w h v
-  shift
-  for v in "$@"; do
-    read -r x y w h <<<"$(marco "$v")"
-    [ "$x" -lt "$x0" ] && x0=$x
-    [ "$y" -lt "$y0" ] && y0=$y
-    [ $((x + w)) -gt "$x1" ] && x1=$((x + w))
-    [ $((y + h)) -gt "$y1" ] && y1=$((y + h))
-  done
-  import -window root "$trabajo/pantalla.png"
-  convert "$trabajo/pantalla.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$destino/$archivo"
-  echo "$destino/$archivo"
-}
 visible() { # visible <name pattern>: the program's visible window of that caption
   timeout 60 env LC_ALL=C.UTF-8 xdotool search --sync --onlyvisible --name "$1" | tail -1
 }
@@ -57,10 +34,10 @@ export https_proxy=http://127.0.0.1:9/ http_proxy=http://127.0.0.1:9/
 arrancar 1
 dialogo=$(visible '^Preferencias$') || falla "no Preferencias opened by itself"
 sleep 1
-foto primer-arranque-windows.png "$ventana" "$dialogo"
+FotoDe "$destino/primer-arranque-windows.png" "$ventana" "$dialogo"
 xdo windowactivate --sync "$dialogo" key --clearmodifiers Escape
 sleep 1
-foto sin-pagina-windows.png "$ventana"
+FotoDe "$destino/sin-pagina-windows.png" "$ventana"
 xdo windowactivate --sync "$ventana" key --clearmodifiers alt+F4
 esperar_fin "$pid"
 
@@ -77,6 +54,6 @@ calculadora_activa() { [ "$(xdo getactivewindow 2>/dev/null)" = "$calculadora" ]
 esperar 10 "the calculator never took the keyboard" calculadora_activa
 xdo type --delay 30 '250,50'
 sleep 1
-foto calculadora-windows.png "$calculadora"
+FotoDe "$destino/calculadora-windows.png" "$calculadora"
 xdo windowactivate --sync "$ventana" key --clearmodifiers alt+F4
 esperar_fin "$pid"

@@ -38,3 +38,33 @@ EnXvfbWindows() {
   destino="$raiz/docs/capturas"
   mkdir -p "$destino"
 }
+
+# MarcoDe <window>: where the window's frame is on the screen, "X Y W H": its client area
+# with the widths the window manager gives the frame around it.
+MarcoDe() {
+  local x y w h izquierda derecha arriba abajo extension
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print "x=" $NF }
+    /Absolute upper-left Y/ { print "y=" $NF } /Width:/ { print "w=" $NF }
+    /Height:/ { print "h=" $NF }')"
+  extension=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
+  IFS=, read -r izquierda derecha arriba abajo <<<"${extension:-0,0,0,0}"
+  echo "$((x - izquierda)) $((y - arriba)) $((w + izquierda + derecha)) $((h + arriba + abajo))"
+}
+
+# FotoDe <file> <window>...: the screen cut to the frames of those windows together.
+FotoDe() {
+  local archivo=$1 x0=100000 y0=100000 x1=0 y1=0 x y w h v pantalla
+  shift
+  for v in "$@"; do
+    read -r x y w h <<<"$(MarcoDe "$v")"
+    [ "$x" -lt "$x0" ] && x0=$x
+    [ "$y" -lt "$y0" ] && y0=$y
+    [ $((x + w)) -gt "$x1" ] && x1=$((x + w))
+    [ $((y + h)) -gt "$y1" ] && y1=$((y + h))
+  done
+  pantalla=$(mktemp --suffix=.png)
+  import -window root "$pantalla"
+  convert "$pantalla" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$archivo"
+  rm -f "$pantalla"
+  echo "$archivo"
+}

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -70,6 +71,42 @@ RECT RectEnPadre(HWND h) {
   if (HWND padre = GetParent(h); padre && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD))
     MapWindowPoints(HWND_DESKTOP, padre, reinterpret_cast<POINT*>(&r), 2);
   return r;
+}
+
+POINT LugarJunto(HWND dueno, int ancho, int alto, Junto junto, int separacion) {
+  HMONITOR monitor = dueno ? MonitorFromWindow(dueno, MONITOR_DEFAULTTONEAREST)
+                           : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfoW(monitor, &mi);
+  RECT zona = mi.rcWork;
+  if (dueno) GetWindowRect(dueno, &zona);
+  const bool centrada = junto == Junto::Centrada;
+  const int x = centrada ? (zona.left + zona.right - ancho) / 2 : zona.right + separacion;
+  const int y = centrada ? (zona.top + zona.bottom - alto) / 2 : zona.top;
+  return POINT{
+      std::clamp<int>(x, mi.rcWork.left, std::max<int>(mi.rcWork.left, mi.rcWork.right - ancho)),
+      std::clamp<int>(y, mi.rcWork.top, std::max<int>(mi.rcWork.top, mi.rcWork.bottom - alto))};
+}
+
+SIZE TamanoMarco(int anchoCliente, int altoCliente, DWORD estilo, DWORD estiloEx, UINT dpi) {
+  RECT marco{0, 0, anchoCliente, altoCliente};
+  AjustarMarco(marco, estilo, estiloEx, dpi);
+  return SIZE{marco.right - marco.left, marco.bottom - marco.top};
+}
+
+void FijarMarco(HWND h, POINT esquina, int anchoCliente, int altoCliente, DWORD estilo,
+                DWORD estiloEx, UINT dpi) {
+  const SIZE marco = TamanoMarco(anchoCliente, altoCliente, estilo, estiloEx, dpi);
+  SetWindowPos(h, nullptr, esquina.x, esquina.y, marco.cx, marco.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The system's frame at a DPI may miss (Wine draws every frame at 96 DPI): what counts
+  // is the client area.
+  RECT cliente{};
+  GetClientRect(h, &cliente);
+  if (cliente.right != anchoCliente || cliente.bottom != altoCliente)
+    SetWindowPos(h, nullptr, 0, 0, marco.cx + anchoCliente - cliente.right,
+                 marco.cy + altoCliente - cliente.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::u16string FamiliaDisponible(std::initializer_list<const char16_t*> familias) {

@@ -54,6 +54,18 @@ RECT Escalar(Caja caja, UINT dpi);
 // A window's place in its parent's client area (on the screen for a top-level window).
 RECT RectEnPadre(HWND h);
 
+// Where a top-level window whose frame is `ancho` by `alto` goes by `dueno`: centred on it,
+// or at its right (`separacion` apart) with their tops level; on the primary monitor's
+// work area when there is no owner. Always kept on that monitor's work area.
+enum class Junto { Centrada, ALaDerecha };
+POINT LugarJunto(HWND dueno, int ancho, int alto, Junto junto, int separacion = 0);
+// Gives a top-level window its frame for a client area of `anchoCliente` by `altoCliente`
+// at `dpi`, its top-left corner at `esquina`.
+void FijarMarco(HWND h, POINT esquina, int anchoCliente, int altoCliente, DWORD estilo,
+                DWORD estiloEx, UINT dpi);
+// The frame's size for that client area, as the system reckons it.
+SIZE TamanoMarco(int anchoCliente, int altoCliente, DWORD estilo, DWORD estiloEx, UINT dpi);
+
 // The first of the families the system has; the first when it has none of them. Wine
 // has no Verdana, for one, where Windows always has it.
 std::u16string FamiliaDisponible(std::initializer_list<const char16_t*> familias);

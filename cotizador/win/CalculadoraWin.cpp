@@ -7,35 +7,22 @@
 
 #include "cotizador/nucleo/presentacion/ModeloPreferencias.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
+#include "win32/Dialogo.h"
 
 namespace pr = cotizador::nucleo::presentacion;
+using win32::AltoEnvuelto;
 using win32::Escalar;
 
 namespace {
 
-// A tool window's frame: caption and close button, no resizing; Tab, the arrows and
-// Escape go through the controls as in a dialog.
-constexpr DWORD kEstilo = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-constexpr DWORD kEstiloEx = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-
-// The layout at 96 DPI, spaced as the preferences dialog is.
-constexpr int kMargen = 11;
-constexpr int kSeparacionFilas = 7;
-constexpr int kSeparacionColumnas = 8;
-constexpr int kAltoCampo = 23;
+constexpr DWORD kEstilo = win32::kEstiloDialogo;
+constexpr DWORD kEstiloEx = win32::kEstiloExDialogo;
+constexpr win32::EspaciadoDialogo k = win32::kDialogo;
 constexpr int kAnchoCampo = 300;  // "para tener $100 000,00 se venden US$98,04"
-constexpr int kAnchoBoton = 75, kAltoBoton = 23;
 constexpr int kAltoListaMonedas = 120;
-constexpr int kPixelesFuente = 12;
 
 constexpr COLORREF Color(pr::Rgb c) {
   return RGB(pr::Rojo(c), pr::Verde(c), pr::Azul(c));
-}
-
-int AltoEnvuelto(HDC hdc, const std::u16string& texto, int ancho) {
-  RECT r{0, 0, ancho, 0};
-  DrawTextW(hdc, win32::W(texto), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  return r.bottom;
 }
 
 }  // namespace
@@ -104,8 +91,8 @@ void TCalculadoraWin::CrearControles() {
 }
 
 void TCalculadoraWin::CrearFuentes() {
-  fuente_ = win32::Fuente(win32::FamiliaDisponible({u"Segoe UI", u"Tahoma"}), kPixelesFuente, false,
-                          dpi_);
+  fuente_ = win32::Fuente(win32::FamiliaDisponible({u"Segoe UI", u"Tahoma"}), k.pixelesFuente,
+                          false, dpi_);
   for (HWND c = GetWindow(h_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(fuente_.Manejador()), FALSE);
 }
@@ -121,70 +108,41 @@ void TCalculadoraWin::Disponer(const RECT* sugerido) {
     GetTextExtentPoint32W(hdc, win32::W(texto), static_cast<int>(texto.size()), &s);
     anchoEtiquetas = std::max<int>(anchoEtiquetas, s.cx);
   }
-  const int xCampo = e(kMargen) + anchoEtiquetas + e(kSeparacionColumnas);
-  const int contenido = anchoEtiquetas + e(kSeparacionColumnas) + e(kAnchoCampo);
-  int y = e(kMargen);
+  const int xCampo = e(k.margen) + anchoEtiquetas + e(k.separacionColumnas);
+  const int contenido = anchoEtiquetas + e(k.separacionColumnas) + e(kAnchoCampo);
+  int y = e(k.margen);
   const int ids[] = {kIdImporte, kIdMoneda, kIdComprando, kIdVendiendo};
   for (int i = 0; i < 4; ++i) {
     const bool lista = ids[i] == kIdMoneda;
-    MoveWindow(etiquetas_[i], e(kMargen), y, anchoEtiquetas, e(kAltoCampo), FALSE);
+    MoveWindow(etiquetas_[i], e(k.margen), y, anchoEtiquetas, e(k.altoCampo), FALSE);
     // A drop-down list is given its open height; closed, it is as high as its font.
     MoveWindow(Hijo(ids[i]), xCampo, y, lista ? e(kAnchoCampo) / 2 : e(kAnchoCampo),
-               lista ? e(kAltoListaMonedas) : e(kAltoCampo), FALSE);
-    int alto = e(kAltoCampo);
+               lista ? e(kAltoListaMonedas) : e(k.altoCampo), FALSE);
+    int alto = e(k.altoCampo);
     if (lista) {
       const RECT r = win32::RectEnPadre(Hijo(ids[i]));
       alto = std::max<int>(alto, r.bottom - r.top);
     }
-    y += alto + e(kSeparacionFilas);
+    y += alto + e(k.separacionFilas);
   }
   for (int id : {kIdError, kIdPrecios}) {
     HWND h = Hijo(id);
     if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) continue;
     const int alto = AltoEnvuelto(hdc, win32::TextoVentana(h), contenido);
-    MoveWindow(h, e(kMargen), y, contenido, alto, FALSE);
-    y += alto + e(kSeparacionFilas);
+    MoveWindow(h, e(k.margen), y, contenido, alto, FALSE);
+    y += alto + e(k.separacionFilas);
   }
-  y += e(kMargen) - e(kSeparacionFilas);
-  MoveWindow(Hijo(IDCANCEL), e(kMargen) + contenido - e(kAnchoBoton), y, e(kAnchoBoton),
-             e(kAltoBoton), FALSE);
-  const int anchoCliente = contenido + 2 * e(kMargen);
-  const int altoCliente = y + e(kAltoBoton) + e(kMargen);
+  y += e(k.margen) - e(k.separacionFilas);
+  MoveWindow(Hijo(IDCANCEL), e(k.margen) + contenido - e(k.anchoBoton), y, e(k.anchoBoton),
+             e(k.altoBoton), FALSE);
+  const int anchoCliente = contenido + 2 * e(k.margen);
+  const int altoCliente = y + e(k.altoBoton) + e(k.margen);
   SelectObject(hdc, antes);
   ReleaseDC(h_, hdc);
 
-  RECT marco{0, 0, anchoCliente, altoCliente};
-  win32::AjustarMarco(marco, kEstilo, kEstiloEx, dpi_);
-  int ancho = marco.right - marco.left, alto = marco.bottom - marco.top;
-  RECT actual{};
-  GetWindowRect(h_, &actual);
-  POINT esquina{actual.left, actual.top};
-  if (sugerido) {
-    esquina = POINT{sugerido->left, sugerido->top};
-  } else if (!colocada_) {
-    // The first time beside the main window, on its right, kept on its monitor.
-    colocada_ = true;
-    HMONITOR monitor = dueno_ ? MonitorFromWindow(dueno_, MONITOR_DEFAULTTONEAREST)
-                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    GetMonitorInfoW(monitor, &mi);
-    RECT junto = mi.rcWork;
-    if (dueno_) GetWindowRect(dueno_, &junto);
-    esquina.x = std::clamp<int>(junto.right + e(kMargen), mi.rcWork.left,
-                                std::max<int>(mi.rcWork.left, mi.rcWork.right - ancho));
-    esquina.y = std::clamp<int>(junto.top, mi.rcWork.top,
-                                std::max<int>(mi.rcWork.top, mi.rcWork.bottom - alto));
-  }
-  SetWindowPos(h_, nullptr, esquina.x, esquina.y, ancho, alto, SWP_NOZORDER | SWP_NOACTIVATE);
-  // The system's frame at a DPI may miss (Wine draws every frame at 96 DPI): what counts
-  // is the client area.
-  RECT cliente{};
-  GetClientRect(h_, &cliente);
-  if (cliente.right != anchoCliente || cliente.bottom != altoCliente)
-    SetWindowPos(h_, nullptr, 0, 0, ancho + anchoCliente - cliente.right,
-                 alto + altoCliente - cliente.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  InvalidateRect(h_, nullptr, TRUE);
+  // The first time beside the main window, on its right, kept on its monitor.
+  win32::ColocarDialogo(h_, dueno_, SIZE{anchoCliente, altoCliente}, dpi_, sugerido, colocada_,
+                        win32::Junto::ALaDerecha, e(k.margen));
 }
 
 void TCalculadoraWin::Abrir() {

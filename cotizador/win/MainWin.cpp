@@ -94,7 +94,7 @@ TMainWin::TMainWin(const std::u16string& titulo) {
   // The monitor the system chose may have another DPI than the system's.
   dpi_ = win32::DpiDeVentana(h_);
   AjustarTamano(nullptr);
-  destinoTareas_ = h_;
+  tareas_.Fijar(h_, kMensajeTarea);
 
   colorLinea_ = Color(pr::kColorLinea);
   logo_ = win32::Imagen::DesdeRecurso(GetModuleHandleW(nullptr), L"LOGO");
@@ -338,30 +338,7 @@ std::u16string TMainWin::TooltipPrecio(Precio precio) const {
 }
 
 void TMainWin::Publicar(std::function<void()> tarea) {
-  std::lock_guard<std::mutex> cerrojo(mutexTareas_);
-  // A window already gone drops the task.
-  if (!destinoTareas_) return;
-  tareas_.push_back(std::move(tarea));
-  PostMessageW(destinoTareas_, kMensajeTarea, 0, 0);
-}
-
-void TMainWin::CorrerPublicadas() {
-  std::deque<std::function<void()>> listas;
-  {
-    std::lock_guard<std::mutex> cerrojo(mutexTareas_);
-    listas.swap(tareas_);
-  }
-  for (auto& tarea : listas)
-    if (tarea) tarea();
-}
-
-void TMainWin::DescartarPublicadas() {
-  std::deque<std::function<void()>> descartadas;
-  {
-    std::lock_guard<std::mutex> cerrojo(mutexTareas_);
-    destinoTareas_ = nullptr;
-    descartadas.swap(tareas_);
-  }
+  tareas_.Publicar(std::move(tarea));
 }
 
 POINT TMainWin::Posicion() const {
@@ -540,7 +517,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       if (w == kTemporizador && eventos_.tic) eventos_.tic();
       return 0;
     case kMensajeTarea:
-      CorrerPublicadas();
+      tareas_.Correr();
       return 0;
     case WM_SETTINGCHANGE:
       if (l && lstrcmpiW(reinterpret_cast<const wchar_t*>(l), L"intl") == 0 && eventos_.regional)
@@ -566,7 +543,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       return 0;
     case WM_DESTROY:
       KillTimer(h_, kTemporizador);
-      DescartarPublicadas();
+      tareas_.Descartar();
       if (eventos_.destruida) eventos_.destruida();
       return 0;
   }

@@ -8,10 +8,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
+#include "win32/Tareas.h"
 #include "win32/Ventana.h"
 
 namespace cotizador::nucleo {
@@ -139,8 +138,6 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   void Disponer();
   void Pintar(HDC hdc, const RECT& cliente) override;
   void TerminarUnaVez();
-  void CorrerPublicadas();
-  void DescartarPublicadas();
   // Sizes the frame so that the client area is the layout's at the window's DPI.
   void AjustarTamano(const RECT* sugerido);
   // Puts the journal's lines before those the box holds at its start, when there are.
@@ -169,7 +166,5 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
 
   // Tasks from other threads, run in order on the window's; a posted message only
   // wakes the window, so none is lost with a message the system drops.
-  std::mutex mutexTareas_;
-  std::deque<std::function<void()>> tareas_;
-  HWND destinoTareas_ = nullptr;  // none once the window is gone
+  win32::ColaTareas tareas_;
 };

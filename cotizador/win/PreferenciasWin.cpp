@@ -7,29 +7,29 @@
 #include <string>
 
 #include "cotizador/nucleo/ValoresAlmacen.h"
+#include "win32/Dialogo.h"
 
 namespace pr = cotizador::nucleo::presentacion;
+using win32::AltoEnvuelto;
 using win32::Escalar;
+using win32::MedirLinea;
 
 namespace {
 
-// A dialog's frame: caption and close button, no resizing, no minimise; Tab, the arrows,
-// Enter and Escape go through the controls as in any dialog.
-constexpr DWORD kEstilo = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-constexpr DWORD kEstiloEx = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr DWORD kEstilo = win32::kEstiloDialogo;
+constexpr DWORD kEstiloEx = win32::kEstiloExDialogo;
 
 // The layout at 96 DPI, as Windows' own dialogs space their controls.
-constexpr int kMargen = 11;
-constexpr int kSeparacionFilas = 7;
-constexpr int kSeparacionColumnas = 8;
-constexpr int kAltoCampo = 23;
+constexpr int kMargen = win32::kDialogo.margen;
+constexpr int kSeparacionFilas = win32::kDialogo.separacionFilas;
+constexpr int kSeparacionColumnas = win32::kDialogo.separacionColumnas;
+constexpr int kAltoCampo = win32::kDialogo.altoCampo;
 constexpr int kAltoCaja = 17;
 constexpr int kHuecoCaja = 22;  // the box's square and the gap before its text
-constexpr int kAnchoBoton = 75, kAltoBoton = 23, kSeparacionBotones = 6;
+constexpr int kAnchoBoton = win32::kDialogo.anchoBoton, kAltoBoton = win32::kDialogo.altoBoton,
+              kSeparacionBotones = win32::kDialogo.separacionBotones;
 constexpr int kSeparacionAntesDeBotones = 11;
 constexpr int kAltoListaPeriodos = 200;  // the period list when it drops down
-// The dialogs' text: 9 points, in the family of the system's own dialogs.
-constexpr int kPixelesFuente = 12;
 constexpr UINT kMensajeTarea = WM_APP + 1;
 
 constexpr COLORREF Colorref(uint32_t rgb) {
@@ -38,18 +38,6 @@ constexpr COLORREF Colorref(uint32_t rgb) {
 constexpr uint32_t Rgb(COLORREF c) {
   return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
          GetBValue(c);
-}
-
-SIZE MedirLinea(HDC hdc, const std::u16string& texto) {
-  SIZE s{};
-  GetTextExtentPoint32W(hdc, win32::W(texto), static_cast<int>(texto.size()), &s);
-  return s;
-}
-
-int AltoEnvuelto(HDC hdc, const std::u16string& texto, int ancho) {
-  RECT r{0, 0, ancho, 0};
-  DrawTextW(hdc, win32::W(texto), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  return r.bottom;
 }
 
 bool EsCaja(pr::Control c) {
@@ -196,8 +184,8 @@ void TPreferenciasWin::CrearControles() {
 }
 
 void TPreferenciasWin::CrearFuentes() {
-  fuente_ = win32::Fuente(win32::FamiliaDisponible({u"Segoe UI", u"Tahoma"}), kPixelesFuente, false,
-                          dpi_);
+  fuente_ = win32::Fuente(win32::FamiliaDisponible({u"Segoe UI", u"Tahoma"}),
+                          win32::kDialogo.pixelesFuente, false, dpi_);
   for (HWND c = GetWindow(h_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(fuente_.Manejador()), FALSE);
   SendMessageW(consejos_.Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(fuente_.Manejador()), FALSE);
@@ -275,40 +263,9 @@ void TPreferenciasWin::Disponer(const RECT* sugerido) {
   SelectObject(hdc, antes);
   ReleaseDC(h_, hdc);
 
-  RECT marco{0, 0, anchoCliente, altoCliente};
-  win32::AjustarMarco(marco, kEstilo, kEstiloEx, dpi_);
-  int ancho = marco.right - marco.left, alto = marco.bottom - marco.top;
-  RECT actual{};
-  GetWindowRect(h_, &actual);
-  POINT esquina{actual.left, actual.top};
-  if (sugerido) {
-    esquina = POINT{sugerido->left, sugerido->top};
-  } else if (!centrado_) {
-    // Centred over the owner, kept on its monitor.
-    centrado_ = true;
-    HMONITOR monitor = dueno_ ? MonitorFromWindow(dueno_, MONITOR_DEFAULTTONEAREST)
-                              : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    GetMonitorInfoW(monitor, &mi);
-    RECT zona = mi.rcWork;
-    if (dueno_) GetWindowRect(dueno_, &zona);
-    esquina.x = std::clamp<int>((zona.left + zona.right - ancho) / 2, mi.rcWork.left,
-                                std::max<int>(mi.rcWork.left, mi.rcWork.right - ancho));
-    esquina.y = std::clamp<int>((zona.top + zona.bottom - alto) / 2, mi.rcWork.top,
-                                std::max<int>(mi.rcWork.top, mi.rcWork.bottom - alto));
-  }
-  SetWindowPos(h_, nullptr, esquina.x, esquina.y, ancho, alto, SWP_NOZORDER | SWP_NOACTIVATE);
-  // The system's frame at a DPI may miss (Wine draws every frame at 96 DPI): what counts
-  // is the client area.
-  RECT cliente{};
-  GetClientRect(h_, &cliente);
-  if (cliente.right != anchoCliente || cliente.bottom != altoCliente) {
-    ancho += anchoCliente - cliente.right;
-    alto += altoCliente - cliente.bottom;
-    SetWindowPos(h_, nullptr, 0, 0, ancho, alto, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  InvalidateRect(h_, nullptr, TRUE);
+  // Centred over the owner the first time, kept on its monitor.
+  win32::ColocarDialogo(h_, dueno_, SIZE{anchoCliente, altoCliente}, dpi_, sugerido, centrado_,
+                        win32::Junto::Centrada);
 }
 
 void TPreferenciasWin::Mostrar() {
