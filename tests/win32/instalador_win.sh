@@ -202,10 +202,16 @@ set -e
 patron_inst='^Instalaci.n de Cambiolo *$'
 patron_desinst='^Desinstalaci.n de Cambiolo *$'
 paso=0
-foto() { # photographs window $1 as <n>-$2.png, after a moment for it to paint
+foto() { # photographs window $1 with its frame as <n>-$2.png, after a moment to paint
   sleep 1.5
   paso=$((paso + 1))
-  import -window "$1" "$capturas/$(printf %02d $paso)-$2.png"
+  local marco izquierda derecha arriba abajo
+  marco=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
+  IFS=, read -r izquierda derecha arriba abajo <<<"${marco:-0,0,0,0}"
+  geometria "$1"
+  import -window root "$trabajo/pantalla.png"
+  convert "$trabajo/pantalla.png" -crop "$((WIDTH + izquierda + derecha))x$((HEIGHT + arriba + abajo))+$((X - izquierda))+$((Y - arriba))" \
+    +repage "$capturas/$(printf %02d $paso)-$2.png"
 }
 ventana_de() { # the newest window whose caption matches $1 (waits for it)
   timeout 60 env LC_ALL=C.UTF-8 xdotool search --sync --name "$1" | tail -1 || {
