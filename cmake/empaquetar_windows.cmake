@@ -11,9 +11,21 @@
 # server, optional) and OSSLSIGNCODE.
 cmake_minimum_required(VERSION 3.25)
 
+# Escribir(<file> <what> <command>...): runs the command, which writes <file>.nuevo, and
+# puts that in the file's place only once the command has succeeded.
+function(Escribir archivo que)
+  file(REMOVE ${archivo}.nuevo)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    file(REMOVE ${archivo}.nuevo)
+    message(FATAL_ERROR "${que} failed (${r})")
+  endif()
+  file(RENAME ${archivo}.nuevo ${archivo})
+endfunction()
+
 function(Firmar archivo)
-  # Authenticode over SHA-256, the only digest Windows 10 and 11 accept for a new
-  # signature. osslsigncode writes a new file; it replaces the old one only once whole.
+  # Authenticode over SHA-256: Windows has deprecated SHA-1 signatures. osslsigncode
+  # writes a new file, which replaces the old one once whole.
   set(orden ${OSSLSIGNCODE} sign -pkcs12 ${FIRMA_PKCS12} -n Cambiolo -h sha256)
   if(FIRMA_CONTRASENA)
     list(APPEND orden -readpass ${FIRMA_CONTRASENA})
@@ -21,14 +33,7 @@ function(Firmar archivo)
   if(FIRMA_SELLO)
     list(APPEND orden -ts ${FIRMA_SELLO})
   endif()
-  file(REMOVE ${archivo}.firmado)
-  execute_process(COMMAND ${orden} -in ${archivo} -out ${archivo}.firmado
-                  RESULT_VARIABLE r OUTPUT_VARIABLE salida ERROR_VARIABLE salida)
-  if(NOT r EQUAL 0)
-    file(REMOVE ${archivo}.firmado)
-    message(FATAL_ERROR "osslsigncode could not sign ${archivo}:\n${salida}")
-  endif()
-  file(RENAME ${archivo}.firmado ${archivo})
+  Escribir(${archivo} osslsigncode ${orden} -in ${archivo} -out ${archivo}.nuevo)
 endfunction()
 
 if(FIRMA_PKCS12 AND NOT OSSLSIGNCODE)
@@ -57,13 +62,7 @@ elseif(PASO STREQUAL "instalador")
     string(APPEND firmar " -P \"${CMAKE_CURRENT_LIST_FILE}\"")
     list(APPEND orden "-DFIRMAR=${firmar}")
   endif()
-  file(REMOVE ${DESTINO}.nuevo)
-  execute_process(COMMAND ${orden} ${NSI} RESULT_VARIABLE r)
-  if(NOT r EQUAL 0)
-    file(REMOVE ${DESTINO}.nuevo)
-    message(FATAL_ERROR "makensis failed (${r})")
-  endif()
-  file(RENAME ${DESTINO}.nuevo ${DESTINO})
+  Escribir(${DESTINO} makensis ${orden} ${NSI})
 
 elseif(PASO STREQUAL "portable")
   get_filename_component(trabajo ${DESTINO} DIRECTORY)
@@ -72,15 +71,9 @@ elseif(PASO STREQUAL "portable")
   file(MAKE_DIRECTORY ${trabajo}/Cambiolo)
   file(COPY_FILE ${PROGRAMA} ${trabajo}/Cambiolo/cambiolo.exe)
   file(COPY_FILE ${LEAME} ${trabajo}/Cambiolo/LEAME.txt)
-  file(REMOVE ${DESTINO}.nuevo)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${DESTINO}.nuevo --format=zip Cambiolo
-                  WORKING_DIRECTORY ${trabajo} RESULT_VARIABLE r)
+  Escribir(${DESTINO} "the zip" ${CMAKE_COMMAND} -E chdir ${trabajo}
+           ${CMAKE_COMMAND} -E tar cf ${DESTINO}.nuevo --format=zip Cambiolo)
   file(REMOVE_RECURSE ${trabajo})
-  if(NOT r EQUAL 0)
-    file(REMOVE ${DESTINO}.nuevo)
-    message(FATAL_ERROR "the zip could not be made (${r})")
-  endif()
-  file(RENAME ${DESTINO}.nuevo ${DESTINO})
 
 elseif(PASO STREQUAL "firmar")
   Firmar(${ARCHIVO})

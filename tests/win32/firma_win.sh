@@ -12,6 +12,7 @@ programa=$1 leame=$2 wine=$3 base=$4 version=$5 cmake=$6 pasos=$7
 shift 7
 ajustes=("$@")
 falla() { echo "FALLO: $*" >&2; exit 1; }
+. "$(dirname "$0")/version_win.sh"
 command -v osslsigncode >/dev/null || falla "osslsigncode is not installed"
 rm -rf "$base"
 mkdir -p "$base/salida"
@@ -72,12 +73,7 @@ verificar "$programa" && falla "the unsigned program verified: $(cat "$base/veri
 # uninstaller it wrote is signed as well.
 export WINEPREFIX=$base/wine
 "$wine" wineboot --init >"$base/wineboot.txt" 2>&1
-set +e
-"$wine" "$firmado" --version >"$base/version.txt" 2>&1
-codigo=$?
-set -e
-[ "$codigo" -eq 0 ] && [ "$(tr -d '\r' <"$base/version.txt")" = "cambiolo $version" ] ||
-  falla "the signed program --version gave $codigo: $(cat "$base/version.txt")"
+responde_version "$firmado" "$base/version.txt" "the signed program"
 timeout 120 "$wine" "$instalador" /S || falla "the signed installer failed"
 desinstalador="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Programs/Cambiolo/desinstalar.exe"
 [ -f "$desinstalador" ] || falla "no uninstaller installed"

@@ -29,6 +29,7 @@ export WINEPREFIX=$base/wine
 "$wine" wineboot --init >"$base/wineboot.txt" 2>&1
 trabajo=$base/trabajo
 . "$aqui/comun_win.sh"
+. "$aqui/version_win.sh"
 capturas=$base/capturas
 mkdir -p "$capturas"
 
@@ -188,12 +189,7 @@ for pieza in ('Cambiolo ' + version, '%LOCALAPPDATA%\\korvex', 'memo.txt',
     assert pieza in texto, pieza
 z.extractall(destino)
 EOF
-set +e
-"$wine" "$trabajo/portable/Cambiolo/cambiolo.exe" --version >"$trabajo/version.txt" 2>&1
-codigo=$?
-set -e
-[ "$codigo" -eq 0 ] && [ "$(tr -d '\r' <"$trabajo/version.txt")" = "cambiolo $version" ] ||
-  falla "the zip's program --version gave $codigo: $(cat "$trabajo/version.txt")"
+responde_version "$trabajo/portable/Cambiolo/cambiolo.exe" "$trabajo/version.txt" "the zip's program"
 
 # ---- The interactive installer and uninstaller, page by page ----
 # Wine writes captions in the locale's character set: found by a pattern. Not by
