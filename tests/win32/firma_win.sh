@@ -6,7 +6,8 @@
 # the uninstaller the installer writes, and `osslsigncode verify` accepts each against
 # that certificate; the zip holds the signed program; the signed files still run under
 # Wine. A file changed after signing and the unsigned program are refused, so that the
-# verification is seen to check. Installs into a new Wine prefix of its own.
+# verification is seen to check. Installs into a new Wine prefix of its own, on the
+# display con_xvfb.sh gives it.
 set -euo pipefail
 programa=$1 leame=$2 wine=$3 base=$4 version=$5 cmake=$6 pasos=$7
 shift 7
@@ -14,6 +15,7 @@ ajustes=("$@")
 falla() { echo "FALLO: $*" >&2; exit 1; }
 . "$(dirname "$0")/version_win.sh"
 command -v osslsigncode >/dev/null || falla "osslsigncode is not installed"
+[ -n "${DISPLAY:-}" ] || falla "no display: run through con_xvfb.sh"
 rm -rf "$base"
 mkdir -p "$base/salida"
 # The key goes with the run, passed or failed.

@@ -17,8 +17,9 @@ Section
   ${If} $1 = 0
     !insertmacro FijarIdAplicacion $0 "${ID}" $2
     FileWrite $9 "fijar=$2$\r$\n"
-    ; Read back through the store's own GetValue, by the same key.
-    System::Call '*${SYSSTRUCT_PROPERTYKEY}(${PKEY_AppUserModel_ID})p.r3'
+    ; Read back through the store's own GetValue, by the key as Windows' propkey.h
+    ; names it, not by NSIS's name for it.
+    System::Call '*${SYSSTRUCT_PROPERTYKEY}("{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3}",5)p.r3'
     System::Alloc ${SYSSIZEOF_PROPVARIANT}
     Pop $4
     ${IPropertyStore::GetValue} $0 '($3,$4).r5'

@@ -77,6 +77,7 @@ sin_instalacion() { # what a removal must leave: $1 says after what
 }
 
 # ---- The step that puts the AppUserModelID on the shortcut ----
+command -v makensis >/dev/null || falla "makensis is not installed"
 makensis -V2 -WX -INPUTCHARSET UTF8 "-DRECURSOS=$aqui/../../recursos/windows" "-DID=$id_aplicacion" \
   "-DSALIDA=$trabajo/id_aplicacion.exe" "$aqui/id_aplicacion.nsi" >"$trabajo/makensis.txt" 2>&1 ||
   falla "makensis: $(cat "$trabajo/makensis.txt")"
