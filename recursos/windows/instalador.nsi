@@ -46,8 +46,8 @@ InstallDir "$LOCALAPPDATA\Programs\${NOMBRE}"
 ; An update goes where the last install went.
 InstallDirRegKey HKCU "${CLAVE_DESINSTALAR}" "InstallLocation"
 BrandingText "${NOMBRE} ${VERSION}"
-ShowInstDetails nevershow
-ShowUninstDetails nevershow
+ShowInstDetails hide
+ShowUninstDetails hide
 
 VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
