@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <exception>
@@ -25,6 +26,7 @@
 #include "cotizador/win/HistorialWin.h"
 #include "cotizador/win/MainWin.h"
 #include "cotizador/win/PreferenciasWin.h"
+#include "identidad_windows.h"
 #include "marco/nucleo/ArchivosModulo.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
@@ -146,6 +148,9 @@ bool OtraInstanciaActiva() {
 }
 
 int EjecutarProgramaWin(int comoMostrar) {
+  // Before anything is shown: the taskbar and the notifications take the process's ID
+  // when it shows its first window, and find the Start-menu shortcut by it.
+  SetCurrentProcessExplicitAppUserModelID(CAMBIOLO_ID_APLICACION);
   // The command line's questions are answered from the data folder alone, before the
   // set-up that writes the regional settings, any window or the instance's marker.
   if (const auto codigo = ResponderLinea()) return *codigo;
