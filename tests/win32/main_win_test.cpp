@@ -664,13 +664,10 @@ TEST_F(VentanaMain, DiarioSeleccionarYCopiarLineasEnteras) {
 
   // All of it from the menu of a right click, then Ctrl+C: the whole journal, its first
   // line and the empty one after its last break included.
-  RECT r{};
-  GetWindowRect(memo.Hwnd(), &r);
   MenuAbierto todo{{}, L't'};
   MenuAbierto::actual = &todo;
   SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
-  SendMessageW(memo.Hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(memo.Hwnd()),
-               MAKELPARAM(r.left + 20, r.top + 20));
+  SendMessageW(memo.Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(20, YDeFila(memo, 5)));
   MenuAbierto::actual = nullptr;
   ASSERT_EQ(todo.textos.size(), 7u) << "the box's own entries, then the window's";
   EXPECT_EQ(todo.textos[1], u"Seleccionar &todo\tCtrl+A");
