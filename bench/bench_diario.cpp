@@ -24,11 +24,11 @@
 
 #include "bench/estado_proceso.h"
 #include "comun/Funcion_u.h"
-#include "cotizador/Main_u.h"
+#include "cotizador/qt/Main_u.h"
 #include "plataforma/texto.h"
 
 using comun::CarpetaDatos;
-using nucleo::Precio;
+using cotizador::nucleo::Precio;
 
 namespace {
 

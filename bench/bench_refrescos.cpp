@@ -23,7 +23,7 @@
 #include <string>
 
 #include "comun/Funcion_u.h"
-#include "cotizador/Main_u.h"
+#include "cotizador/qt/Main_u.h"
 #include "plataforma/texto.h"
 
 using comun::CarpetaDatos;

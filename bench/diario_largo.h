@@ -15,7 +15,7 @@ inline std::string DiarioLargo(long lineas, int64_t fin) {
   int32_t compra = 1000, venta = 1040;
   char linea[96];
   for (int64_t i = 0; i < lineas; ++i) {  // 64 bits: i * 7919 outgrows a Windows long
-    const auto f = nucleo::FechaDeMinuto(fin - (lineas - 1 - i));
+    const auto f = cotizador::nucleo::FechaDeMinuto(fin - (lineas - 1 - i));
     const bool esCompra = i % 2 == 0;
     int32_t& precio = esCompra ? compra : venta;
     const int32_t nuevo = precio + static_cast<int32_t>((i * 7919) % 11) - 5;

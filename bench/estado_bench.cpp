@@ -25,12 +25,14 @@ fs::path Carpeta() {
   return fs::path(::mkdtemp(plantilla.data()));
 }
 
-const nucleo::Confirmacion kConfirmacion{1020, 1075, {2025, 3, 14, 10, 25, 0}, -10800, 60};
+const cotizador::nucleo::Confirmacion kConfirmacion{
+    1020, 1075, {2025, 3, 14, 10, 25, 0}, -10800, 60};
 
 void BM_ConfirmacionSinEsperarDisco(benchmark::State& estado) {
   const fs::path carpeta = Carpeta();
   const std::u16string ruta = plataforma::DesdeUtf8(carpeta.string());
-  for (auto _ : estado) benchmark::DoNotOptimize(nucleo::GrabarConfirmacion(ruta, kConfirmacion));
+  for (auto _ : estado)
+    benchmark::DoNotOptimize(cotizador::nucleo::GrabarConfirmacion(ruta, kConfirmacion));
   fs::remove_all(carpeta);
 }
 BENCHMARK(BM_ConfirmacionSinEsperarDisco)->Unit(benchmark::kMicrosecond);
@@ -38,8 +40,9 @@ BENCHMARK(BM_ConfirmacionSinEsperarDisco)->Unit(benchmark::kMicrosecond);
 // The same bytes replaced as every other file of the program is: flushed, folder too.
 void BM_ConfirmacionEsperandoAlDisco(benchmark::State& estado) {
   const fs::path carpeta = Carpeta();
-  const std::u16string ruta = nucleo::ArchivoConfirmacion(plataforma::DesdeUtf8(carpeta.string()));
-  const std::string bytes = nucleo::TextoConfirmacion(kConfirmacion);
+  const std::u16string ruta =
+      cotizador::nucleo::ArchivoConfirmacion(plataforma::DesdeUtf8(carpeta.string()));
+  const std::string bytes = cotizador::nucleo::TextoConfirmacion(kConfirmacion);
   for (auto _ : estado) benchmark::DoNotOptimize(plataforma::ReemplazarArchivo(ruta, bytes));
   fs::remove_all(carpeta);
 }
@@ -49,7 +52,7 @@ BENCHMARK(BM_ConfirmacionEsperandoAlDisco)->Unit(benchmark::kMicrosecond);
 void BM_ResponderJson(benchmark::State& estado) {
   const fs::path carpeta = Carpeta();
   const std::u16string ruta = plataforma::DesdeUtf8(carpeta.string());
-  nucleo::GrabarConfirmacion(ruta, kConfirmacion);
+  cotizador::nucleo::GrabarConfirmacion(ruta, kConfirmacion);
   {
     std::ofstream memo(carpeta / "memo.txt", std::ios::binary);
     for (int64_t i = 0; i < estado.range(0); ++i)
@@ -59,7 +62,8 @@ void BM_ResponderJson(benchmark::State& estado) {
   const auto reloj = plataforma::RelojSistema();
   for (auto _ : estado)
     benchmark::DoNotOptimize(
-        nucleo::ResponderEstado(nucleo::OpcionEstado::Json, ruta, *reloj).salida);
+        cotizador::nucleo::ResponderEstado(cotizador::nucleo::OpcionEstado::Json, ruta, *reloj)
+            .salida);
   fs::remove_all(carpeta);
 }
 BENCHMARK(BM_ResponderJson)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

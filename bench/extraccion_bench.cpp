@@ -8,9 +8,9 @@
 
 #include "cotizador/nucleo/Extraccion.h"
 
-using nucleo::ExtraerPrecio;
-using nucleo::kMarcadorCompra;
-using nucleo::kMarcadorVenta;
+using cotizador::nucleo::ExtraerPrecio;
+using cotizador::nucleo::kMarcadorCompra;
+using cotizador::nucleo::kMarcadorVenta;
 
 namespace {
 

@@ -23,17 +23,17 @@
 
 #include "bench/diario_largo.h"
 #include "bench/estado_proceso.h"
-#include "cotizador/VentanaHistorial.h"
 #include "cotizador/nucleo/Historial.h"
 #include "cotizador/nucleo/MovimientoDia.h"
+#include "cotizador/qt/VentanaHistorial.h"
 #include "plataforma/archivos.h"
 #include "plataforma/texto.h"
 
-using nucleo::CargarHistorial;
-using nucleo::FechaDeMinuto;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::MinutoDe;
+using cotizador::nucleo::CargarHistorial;
+using cotizador::nucleo::FechaDeMinuto;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::MinutoDe;
 
 namespace {
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     analisis.push_back(Ms(Reloj::now() - t0));
 
     t0 = Reloj::now();
-    const auto m = nucleo::MovimientoDeVenta(bytes, plataforma::RelojSistema()->Ahora());
+    const auto m = cotizador::nucleo::MovimientoDeVenta(bytes, plataforma::RelojSistema()->Ahora());
     movimiento.push_back(Ms(Reloj::now() - t0));
     if (!m.venta) {
       std::fprintf(stderr, "el movimiento no halló el precio de venta\n");

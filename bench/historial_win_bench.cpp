@@ -31,10 +31,10 @@
 #include "cotizador/win/HistorialWin.h"
 #include "plataforma/archivos.h"
 
-using nucleo::CargarHistorial;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::MinutoDe;
+using cotizador::nucleo::CargarHistorial;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::MinutoDe;
 
 namespace {
 

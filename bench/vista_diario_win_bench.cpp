@@ -59,7 +59,8 @@ void Medir(const char* que, TVistaDiarioWin& caja, F paso) {
 }
 
 std::string Arriba(const TVistaDiarioWin& caja, int fila) {
-  const int y = nucleo::presentacion::kMargenDiario + fila * caja.AltoFila() + caja.AltoFila() / 2;
+  const int y =
+      cotizador::nucleo::presentacion::kMargenDiario + fila * caja.AltoFila() + caja.AltoFila() / 2;
   const auto linea = caja.LineaEn(y);
   return linea ? plataforma::Utf8(caja.TextoLinea(*linea)) : "<ninguna>";
 }
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
   ventana.Mostrar();
   Bombear();
   TVistaDiarioWin& caja = ventana.Memo1;
-  nucleo::Diario diario;
+  cotizador::nucleo::Diario diario;
   Medir("leído y mostrado, su final a la vista", caja, [&] {
     diario.Cargar(std::move(plataforma::LeerVersion(ruta.u16string()).bytes));
     ventana.MostrarDiario(diario);

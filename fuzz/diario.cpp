@@ -11,8 +11,8 @@
 #include "cotizador/nucleo/Diario.h"
 #include "plataforma/texto.h"
 
-using nucleo::Diario;
-using nucleo::NormalizarSaltos;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::NormalizarSaltos;
 
 namespace {
 

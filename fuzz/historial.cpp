@@ -11,15 +11,15 @@
 #include "cotizador/nucleo/Historial.h"
 #include "cotizador/nucleo/LineaDiario.h"
 
-using nucleo::Escalon;
-using nucleo::FechaDeMinuto;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::MinutoDe;
-using nucleo::PuntosVisibles;
-using nucleo::Serie;
-using nucleo::TextoCsv;
-using nucleo::ValorEn;
+using cotizador::nucleo::Escalon;
+using cotizador::nucleo::FechaDeMinuto;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::MinutoDe;
+using cotizador::nucleo::PuntosVisibles;
+using cotizador::nucleo::Serie;
+using cotizador::nucleo::TextoCsv;
+using cotizador::nucleo::ValorEn;
 
 namespace {
 
@@ -55,8 +55,9 @@ int64_t LineasNoEnBlanco(std::string_view bytes) {
 // Lines of the journal by the general reading alone, without the quick path the history
 // takes for the usual line.
 int64_t LineasLeidasPorLaLecturaGeneral(std::string_view bytes) {
-  return Lineas(bytes,
-                [](std::string_view l) { return nucleo::LeerLineaDiarioGeneral(l).has_value(); });
+  return Lineas(bytes, [](std::string_view l) {
+    return cotizador::nucleo::LeerLineaDiarioGeneral(l).has_value();
+  });
 }
 
 void ComprobarPuntos(const Serie& serie, int64_t desde, int64_t hasta, int columnas) {

@@ -13,16 +13,16 @@
 #include "cotizador/nucleo/LineaDiario.h"
 #include "plataforma/texto.h"
 
-using nucleo::Diario;
-using nucleo::FechaDeMinuto;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::LeerLineaDiario;
-using nucleo::LeerLineaDiarioGeneral;
-using nucleo::LineaDiario;
-using nucleo::Precio;
-using nucleo::Serie;
-using nucleo::TextoLineaDiario;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::FechaDeMinuto;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::LeerLineaDiario;
+using cotizador::nucleo::LeerLineaDiarioGeneral;
+using cotizador::nucleo::LineaDiario;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::Serie;
+using cotizador::nucleo::TextoLineaDiario;
 
 namespace {
 

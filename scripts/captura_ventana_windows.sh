@@ -17,7 +17,7 @@ programa=$b/bin/cambiolo.exe
 wine=${WINE64:-$(command -v /usr/lib/wine/wine64 || command -v wine64 || command -v wine)}
 trabajo=$b/captura_ventana
 export WINEPREFIX="$b/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=en_US.UTF-8
-. "$raiz/tests/win32/comun_win.sh"
+. "$raiz/tests/programa/win/comun_win.sh"
 
 # A change a minute, the two prices in turns, up to a minute ago, ending at the prices the
 # settings keep.

@@ -14,29 +14,49 @@ PERMITIDAS = {
     'comun': {'plataforma'},
     'red': {'plataforma'},
     'recursos': set(),
+    'recursos/qt': set(),
+    # The Win32 toolkit the Windows fronts draw with.
+    'win32': {'plataforma'},
     'cotizador/nucleo': {'comun', 'plataforma'},
     'cotizador/nucleo/presentacion': {'cotizador/nucleo', 'comun', 'plataforma'},
     'cotizador/http': {'cotizador/nucleo', 'red', 'comun', 'plataforma'},
-    'cotizador': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'red',
-                  'comun', 'plataforma', 'recursos'},
+    # The fronts draw over the core; the fetch reaches them only through cotizador/http.
+    'cotizador/qt': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http',
+                     'comun', 'plataforma', 'recursos/qt'},
     # Tools built beside the window for people to look at what it draws.
-    'cotizador/herramientas': {'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion'},
-    'cotizador/win': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'marco/win', 'red', 'comun', 'plataforma', 'recursos'},
+    'cotizador/qt/herramientas': {'cotizador/qt', 'cotizador/nucleo', 'cotizador/nucleo/presentacion'},
+    'cotizador/win': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'marco/win', 'win32',
+                      'comun', 'plataforma', 'recursos'},
     # The Win32 dialogs alone, for people to look at.
     'cotizador/win/herramientas': {'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion',
-                                   'marco/win', 'plataforma'},
+                                   'marco/win', 'win32', 'plataforma'},
     'marco/nucleo': {'comun', 'plataforma'},
+    'marco/qt': {'marco/nucleo', 'comun', 'plataforma', 'recursos/qt'},
+    'marco/win': {'marco/nucleo', 'win32', 'comun', 'plataforma', 'recursos'},
     'programa/nucleo': {'cotizador/nucleo', 'comun', 'plataforma'},
-    'marco': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
-    'marco/win': {'marco/nucleo', 'comun', 'plataforma', 'recursos'},
-    'programa': {'programa/nucleo', 'cotizador', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco', 'marco/nucleo',
-                 'red', 'comun', 'plataforma', 'recursos'},
-    'programa/win': {'programa/nucleo', 'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http', 'marco/win',
-                     'marco/nucleo', 'red', 'comun', 'plataforma', 'recursos'},
+    'programa/qt': {'programa/nucleo', 'cotizador/qt', 'cotizador/nucleo', 'cotizador/nucleo/presentacion',
+                    'cotizador/http', 'marco/qt', 'marco/nucleo', 'comun', 'plataforma', 'recursos/qt'},
+    'programa/win': {'programa/nucleo', 'cotizador/win', 'cotizador/nucleo', 'cotizador/nucleo/presentacion',
+                     'cotizador/http', 'marco/win', 'marco/nucleo', 'win32', 'comun', 'plataforma',
+                     'recursos'},
 }
 # Longest first, so that a file of cotizador/nucleo is not taken for one of cotizador.
 LIBRERIAS = sorted(PERMITIDAS, key=len, reverse=True)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SISTEMA = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
+QT = re.compile(r'^Q[A-Za-z]*$|^Qt[A-Za-z]+/')
+
+
+def Front(ruta, nombre):
+    """True when `ruta` is a file of a `nombre` front (a qt/ or win/ folder and what is
+    under it), where that toolkit's headers belong."""
+    return ('/' + nombre + '/') in ('/' + os.path.dirname(ruta) + '/')
+
+
+def PuedeIncluirWindows(ruta):
+    # The Win32 fronts and toolkit, and the platform layer's one file per system.
+    return (Front(ruta, 'win') or ruta.startswith('win32/') or
+            re.search(r'_win\.(cpp|h)$', ruta) is not None)
 
 
 def Libreria(ruta):
@@ -63,6 +83,12 @@ def main(raiz):
         propia = Libreria(f)
         texto = open(os.path.join(raiz, f), encoding='utf-8').read()
         incluye[f] = []
+        for sistema in SISTEMA.findall(texto):
+            # The tools that draw the pictures are Qt programs of their own.
+            if QT.search(sistema) and not Front(f, 'qt') and not f.startswith('recursos/herramientas/'):
+                fallos.append(f'{f}: includes <{sistema}>, and only a qt/ folder draws with Qt')
+            if sistema.lower() == 'windows.h' and not PuedeIncluirWindows(f):
+                fallos.append(f'{f}: includes <windows.h> outside the Win32 fronts and toolkit')
         for destino in INCLUDE.findall(texto):
             if destino in cabeceras:
                 otra = Libreria(destino)

@@ -14,7 +14,14 @@ using red::CancelacionObtencion;
 using red::ObtenerPagina;
 using red::OpcionesObtencion;
 
-namespace nucleo {
+namespace cotizador::http {
+
+using cotizador::nucleo::Fallo;
+using cotizador::nucleo::FalloObtencion;
+using cotizador::nucleo::FuncionObtener;
+using cotizador::nucleo::MotivoFallo;
+using cotizador::nucleo::ObtencionPagina;
+using cotizador::nucleo::PedidoPagina;
 
 namespace {
 
@@ -98,4 +105,4 @@ FuncionObtener ObtenerPorHttp() {
   return [](const PedidoPagina& pedido) { return std::make_unique<ObtencionHttp>(pedido); };
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::http

@@ -4,8 +4,8 @@
 
 #include "cotizador/nucleo/CicloRefresco.h"
 
-namespace nucleo {
+namespace cotizador::http {
 
-FuncionObtener ObtenerPorHttp();
+cotizador::nucleo::FuncionObtener ObtenerPorHttp();
 
-}  // namespace nucleo
+}  // namespace cotizador::http

@@ -15,7 +15,7 @@
 using comun::DiagnosticoActivo;
 using comun::GrabarArchivo;
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -336,4 +336,4 @@ void CicloRefresco::CerrarDiario(bool sinCajas) {
   if (!sinCajas) vista_.MostrarError(mensaje);
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

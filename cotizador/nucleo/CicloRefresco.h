@@ -29,7 +29,7 @@ namespace plataforma {
 class AlmacenRegistro;
 }
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // What one refresh asks of the page fetch.
 struct PedidoPagina {
@@ -210,4 +210,4 @@ class CicloRefresco {
   std::optional<VistaCiclo::TextosFrescura> frescuraMostrada_;  // as shown
 };
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -4,7 +4,7 @@
 
 #include "plataforma/texto.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -118,4 +118,4 @@ std::u16string Diario::Texto() const {
   return NormalizarSaltos(plataforma::DesdeAnsi(Bytes()));
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -11,7 +11,7 @@
 #include "plataforma/mapeo.h"
 #include "plataforma/memoria.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // Every line break (CR LF, a lone CR, a lone LF) becomes CR LF.
 std::u16string NormalizarSaltos(std::u16string_view texto);
@@ -68,4 +68,4 @@ class Diario {
   std::vector<uint64_t, plataforma::AsignadorGrande<uint64_t>> adelante_{0};
 };
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
   return std::u16string(resto.substr(0, q));
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // Markers around the prices in the quote page. Each ends with the "$" the page
 // prints before the amount; the amount runs up to the next kMarcadorFin.
@@ -20,4 +20,4 @@ inline constexpr std::u16string_view kMarcadorFin = u"</div>";
 std::optional<std::u16string> ExtraerPrecio(std::u16string_view pagina,
                                             std::u16string_view marcador);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -7,7 +7,7 @@
 
 using comun::FormatearFechaHora;
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t
   return t;
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

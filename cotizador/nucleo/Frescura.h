@@ -12,7 +12,7 @@
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "plataforma/reloj.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 enum class EstadoFrescura {
   Vigente,        // a page gave both prices within the last two refresh periods
@@ -70,4 +70,4 @@ std::u16string TextoResumen(std::optional<int32_t> compra, std::optional<int32_t
 // "hace 3 min", "hace menos de un minuto", "hace 2 h 5 min".
 std::u16string TextoAntiguedad(int64_t segundos);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

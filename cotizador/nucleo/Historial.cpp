@@ -7,7 +7,7 @@
 #include "cotizador/nucleo/LineaDiario.h"
 #include "plataforma/archivos.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::string TextoCsv(const Historial& h, int64_t desde, int64_t hasta) {
   return r;
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -10,7 +10,7 @@
 
 #include "plataforma/reloj.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // Minutes since 1 January 1970 in local time, the journal's own clock. Whole minutes are
 // all a journal line holds.
@@ -61,4 +61,4 @@ Serie PuntosVisibles(const Serie& serie, int64_t desde, int64_t hasta, int colum
 // the year ("2025-03-14 10:25"); an empty cell where a price is not known yet.
 std::string TextoCsv(const Historial& h, int64_t desde, int64_t hasta);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

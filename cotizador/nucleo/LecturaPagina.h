@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 enum class Precio { Compra, Venta };
 
@@ -24,4 +24,4 @@ struct LecturaPagina {
   bool Completa() const { return compra && venta; }
 };
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -10,7 +10,7 @@
 using comun::FormatoPrograma;
 using comun::ValoresFormato;
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -152,4 +152,4 @@ std::optional<LineaDiario> LeerLineaDiario(std::string_view s) {
   return LeerLineaDiarioGeneral(s);
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -11,7 +11,7 @@
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "plataforma/reloj.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 struct LineaDiario {
   int dia = 1;
@@ -86,4 +86,4 @@ void RecorrerHaciaAtras(std::string_view bytes, const plataforma::FechaHora& esc
   }
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

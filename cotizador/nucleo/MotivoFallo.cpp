@@ -5,7 +5,7 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 Fallo ClasificarFallo(const std::exception& e) {
   if (const auto* f = dynamic_cast<const FalloObtencion*>(&e)) return f->Motivo();
@@ -94,4 +94,4 @@ std::u16string TextoFallo(const Fallo& fallo, std::u16string_view direccion) {
   return plataforma::TextoVisible(t);
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -12,7 +12,7 @@
 
 #include "plataforma/errores.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 enum class MotivoFallo {
   SinConexion,          // the name lookup failed, the connection was refused or reset
@@ -62,4 +62,4 @@ std::u16string HostDe(std::u16string_view direccion);
 // cut and free of control characters (the address and the proxy come from outside).
 std::u16string TextoFallo(const Fallo& fallo, std::u16string_view direccion);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

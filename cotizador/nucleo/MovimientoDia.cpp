@@ -6,7 +6,7 @@
 #include "cotizador/nucleo/LineaDiario.h"
 #include "plataforma/cadenas.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::u16string TextoMovimiento(const MovimientoVenta& m) {
   return t;
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

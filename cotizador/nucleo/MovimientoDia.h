@@ -9,7 +9,7 @@
 
 #include "plataforma/reloj.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 struct MovimientoVenta {
   // The selling price's last move (new - old, never 0); none when the journal holds no
@@ -55,4 +55,4 @@ Sentido SentidoMovimiento(const MovimientoVenta& m);
 // the minus sign U+2212. Empty without any selling price known.
 std::u16string TextoMovimiento(const MovimientoVenta& m);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -13,7 +13,7 @@
 #include "plataforma/reloj.h"
 #include "plataforma/texto.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -365,4 +365,4 @@ std::optional<std::string_view> RegistroPrecios::BytesDelArchivoDiario() const {
   return diario_.Bytes();
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -17,7 +17,7 @@
 #include "plataforma/reloj.h"
 #include "plataforma/sonido.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // What the window shows of the recording.
 class VistaPrecios {
@@ -123,4 +123,4 @@ class RegistroPrecios {
   bool diarioIlegible_ = false;
 };
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

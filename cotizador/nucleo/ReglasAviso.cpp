@@ -8,7 +8,7 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::u16string TextoNiveles(const std::vector<int32_t>& niveles) {
   return t;
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

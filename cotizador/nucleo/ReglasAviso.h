@@ -10,7 +10,7 @@
 
 #include "cotizador/nucleo/LecturaPagina.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 struct AjustesAviso {
   bool activo = true;
@@ -61,4 +61,4 @@ std::optional<int32_t> UmbralDesdeTexto(std::u16string_view texto);
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto);
 std::u16string TextoNiveles(const std::vector<int32_t>& niveles);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

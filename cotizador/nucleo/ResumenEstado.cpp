@@ -11,7 +11,7 @@
 #include "plataforma/perfil.h"
 #include "plataforma/texto.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 namespace {
 
@@ -347,4 +347,4 @@ RespuestaEstado ResponderEstado(OpcionEstado opcion, const std::u16string& carpe
   return respuesta;
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

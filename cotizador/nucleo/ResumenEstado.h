@@ -14,7 +14,7 @@
 #include "plataforma/errores.h"
 #include "plataforma/reloj.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // A refresh that gave both prices, as the program leaves it for readers. A cache:
 // replaced at each such refresh without waiting for the disk, so a reader takes it
@@ -113,4 +113,4 @@ struct RespuestaEstado {
 RespuestaEstado ResponderEstado(OpcionEstado opcion, const std::u16string& carpetaDatos,
                                 const plataforma::Reloj& reloj);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -2,7 +2,7 @@
 
 #include "plataforma/texto.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 std::u16string TextoPrecio(std::optional<int64_t> valor) {
   if (!valor) return u"\u2014";
@@ -13,4 +13,4 @@ std::u16string TextoPrecioNombrado(std::u16string_view nombre, std::optional<int
   return std::u16string(nombre) + u" " + TextoPrecio(valor);
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

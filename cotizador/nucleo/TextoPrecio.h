@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // "$" and the number; "—" when the price is not known.
 std::u16string TextoPrecio(std::optional<int64_t> valor);
 // The price after its name: "VENTA $1060", "COMPRA —".
 std::u16string TextoPrecioNombrado(std::u16string_view nombre, std::optional<int64_t> valor);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -7,7 +7,7 @@
 #include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 #ifndef CAMBIOLO_URL_COTIZACION
 #error "CAMBIOLO_URL_COTIZACION must come from the build"
@@ -128,4 +128,4 @@ void GuardarPosicion(plataforma::AlmacenRegistro& almacen, PosicionVentana posic
                                             {std::u16string(kValorArriba), posicion.y}});
 }
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -14,7 +14,7 @@ namespace plataforma {
 class AlmacenRegistro;
 }
 
-namespace nucleo {
+namespace cotizador::nucleo {
 
 // The quote page address in the store (text value "URL" at its root); empty when none.
 std::u16string DireccionGuardada(const plataforma::AlmacenRegistro& almacen);
@@ -67,4 +67,4 @@ std::optional<PosicionVentana> LeerPosicion(const plataforma::AlmacenRegistro& a
 // Throws plataforma::ErrorRegistro when the store cannot be written.
 void GuardarPosicion(plataforma::AlmacenRegistro& almacen, PosicionVentana posicion);
 
-}  // namespace nucleo
+}  // namespace cotizador::nucleo

@@ -10,10 +10,10 @@
 
 #include "cotizador/nucleo/presentacion/IconoBandeja.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
-#include "marco/win/Ventana.h"
+#include "win32/Ventana.h"
 
-namespace pr = nucleo::presentacion;
-using nucleo::Sentido;
+namespace pr = cotizador::nucleo::presentacion;
+using cotizador::nucleo::Sentido;
 
 namespace {
 
@@ -358,7 +358,7 @@ void TBandejaWin::FijarTooltip(std::u16string_view texto) {
   Modificar(NIF_TIP);
 }
 
-bool TBandejaWin::Avisar(const nucleo::Aviso& aviso) {
+bool TBandejaWin::Avisar(const cotizador::nucleo::Aviso& aviso) {
   if (!presente_) return false;
   NOTIFYICONDATAW d{};
   d.cbSize = sizeof(d);

@@ -18,8 +18,8 @@
 // coloured background, or the program's icon with the sign on a badge where the digits
 // would be too small to read (the icon alone without a price); grey when stale. Straight
 // (not premultiplied) 32-bit BGRA, as icons take it. Null when it cannot be made.
-HICON DibujarIconoBandeja(int lado, std::optional<int32_t> venta, nucleo::Sentido sentido,
-                          bool vencido);
+HICON DibujarIconoBandeja(int lado, std::optional<int32_t> venta,
+                          cotizador::nucleo::Sentido sentido, bool vencido);
 
 class TBandejaWin {
  public:
@@ -37,12 +37,12 @@ class TBandejaWin {
   bool Presente() const { return presente_; }
 
   // Draws the icon again only when the state changed.
-  void FijarEstado(std::optional<int32_t> venta, nucleo::Sentido sentido, bool vencido);
+  void FijarEstado(std::optional<int32_t> venta, cotizador::nucleo::Sentido sentido, bool vencido);
   void FijarTooltip(std::u16string_view texto);
   std::u16string Tooltip() const { return tooltip_; }
   // A change alert as the system's notification (a balloon, a toast on Windows 10/11),
   // with the program's icon, quiet during the user's quiet time. False without an icon.
-  bool Avisar(const nucleo::Aviso& aviso);
+  bool Avisar(const cotizador::nucleo::Aviso& aviso);
   // The icon drawn again for a new DPI.
   void CambiarDpi(UINT dpi);
 
@@ -70,7 +70,7 @@ class TBandejaWin {
   std::u16string tooltip_;
   struct Estado {
     std::optional<int32_t> venta;
-    nucleo::Sentido sentido = nucleo::Sentido::Igual;
+    cotizador::nucleo::Sentido sentido = cotizador::nucleo::Sentido::Igual;
     bool vencido = false;
     bool operator==(const Estado&) const = default;
   };
@@ -78,10 +78,10 @@ class TBandejaWin {
 };
 
 // The change alerts through the tray icon; none while the shell has no icon of ours.
-class TAvisosBandejaWin : public nucleo::Notificador {
+class TAvisosBandejaWin : public cotizador::nucleo::Notificador {
  public:
   explicit TAvisosBandejaWin(TBandejaWin& bandeja) : bandeja_(bandeja) {}
-  void Avisar(const nucleo::Aviso& aviso) override { bandeja_.Avisar(aviso); }
+  void Avisar(const cotizador::nucleo::Aviso& aviso) override { bandeja_.Avisar(aviso); }
 
  private:
   TBandejaWin& bandeja_;

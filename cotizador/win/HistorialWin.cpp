@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cotizador/nucleo/presentacion/DibujoHistorial.h"
-#include "marco/win/Com.h"
 #include "plataforma/archivos.h"
+#include "win32/Com.h"
 
-namespace pr = nucleo::presentacion;
+namespace pr = cotizador::nucleo::presentacion;
 using pr::DibujoHistorial;
 using pr::FormatoExportacion;
 using pr::kOpcionesRango;

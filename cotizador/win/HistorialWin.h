@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "cotizador/nucleo/presentacion/ModeloHistorial.h"
-#include "marco/win/Ventana.h"
 #include "plataforma/reloj.h"
+#include "win32/Ventana.h"
 
 // A push button; with `BS_PUSHLIKE | BS_RADIOBUTTON` one of a row of choices that stays
 // pressed while it is the one chosen.
@@ -32,7 +32,8 @@ class TBotonHistorial : public win32::Control {
 // keys. Its size is given in the window's pixels and reaches the model in 96-DPI ones.
 class TGraficoHistorialWin : public win32::Ventana {
  public:
-  explicit TGraficoHistorialWin(nucleo::presentacion::ModeloHistorial& modelo) : modelo_(modelo) {}
+  explicit TGraficoHistorialWin(cotizador::nucleo::presentacion::ModeloHistorial& modelo)
+      : modelo_(modelo) {}
   void Crear(HWND padre);
   void Mover(const RECT& r, UINT dpi);
   // The font of the chart's texts by its height at 96 DPI, made again for every scale it
@@ -51,7 +52,7 @@ class TGraficoHistorialWin : public win32::Ventana {
   void Cambio(bool cambio);
   void Pintar(HDC hdc, const RECT& cliente) override;
 
-  nucleo::presentacion::ModeloHistorial& modelo_;
+  cotizador::nucleo::presentacion::ModeloHistorial& modelo_;
   std::u16string familia_ = u"Tahoma";
   int pixeles_ = 11;
   UINT dpi_ = 96;
@@ -60,14 +61,14 @@ class TGraficoHistorialWin : public win32::Ventana {
 
 class THistorialWin : public win32::Ventana {
   // First: the chart below holds on to it.
-  nucleo::presentacion::ModeloHistorial modelo_;
+  cotizador::nucleo::presentacion::ModeloHistorial modelo_;
 
  public:
-  using Rango = nucleo::presentacion::Rango;
+  using Rango = cotizador::nucleo::presentacion::Rango;
   // Where an export goes: a path, or nothing when the user gave none. By default the
   // system's save dialog.
   using ElegirRuta = std::function<std::optional<std::u16string>(
-      HWND dueno, const nucleo::presentacion::Exportacion&)>;
+      HWND dueno, const cotizador::nucleo::presentacion::Exportacion&)>;
 
   // `rutaDiario`: memo.txt. The window is made hidden at the system's DPI; nothing is
   // read until Abrir() or Recargar().
@@ -86,7 +87,7 @@ class THistorialWin : public win32::Ventana {
   // Closing hides the window; the next Abrir() shows it again, read afresh.
   bool Visible() const { return IsWindowVisible(h_) != FALSE; }
 
-  const nucleo::presentacion::ModeloHistorial& Modelo() const { return modelo_; }
+  const cotizador::nucleo::presentacion::ModeloHistorial& Modelo() const { return modelo_; }
   UINT Dpi() const { return dpi_; }
 
   // The range on show as a picture twice the chart's 96-DPI size (as on Linux), or as
@@ -116,7 +117,7 @@ class THistorialWin : public win32::Ventana {
   void MarcarRango();
   // Shows what the model has laid out: the readout, the chart and its description.
   void Mostrar();
-  void ElegirYExportar(nucleo::presentacion::FormatoExportacion formato);
+  void ElegirYExportar(cotizador::nucleo::presentacion::FormatoExportacion formato);
   // The window's smallest frame at its DPI: the chart's smallest and the controls.
   POINT TamanoMinimo() const;
   int AltoLinea() const;

@@ -12,9 +12,9 @@
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/MenuWin.h"
 
-using nucleo::Diario;
-using nucleo::Precio;
-namespace pr = nucleo::presentacion;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::Precio;
+namespace pr = cotizador::nucleo::presentacion;
 
 namespace {
 
@@ -84,7 +84,7 @@ TMainWin::TMainWin(const std::u16string& titulo) {
   CrearFuentes();
   Disponer();
   ACCEL teclas[] = {
-      {FVIRTKEY, VK_F5, static_cast<WORD>(menuwin::IdDe(pr::Accion::Actualizar))},
+      {FVIRTKEY, VK_F5, static_cast<WORD>(cotizador::win::IdDe(pr::Accion::Actualizar))},
       {FVIRTKEY | FSHIFT, VK_F10, kIdMenuTeclado},
       {FVIRTKEY, VK_APPS, kIdMenuTeclado},
   };
@@ -362,7 +362,7 @@ void TMainWin::AbrirMenu(const std::vector<pr::EntradaMenu>& entradas, POINT don
     if (a == pr::Accion::Copiar) return Memo1.HaySeleccion();
     return !eventos_.habilitada || eventos_.habilitada(a);
   };
-  if (const auto elegida = menuwin::Elegir(h_, entradas, donde, habilitada, desdeBandeja))
+  if (const auto elegida = cotizador::win::Elegir(h_, entradas, donde, habilitada, desdeBandeja))
     Ejecutar(*elegida);
 }
 
@@ -427,7 +427,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
         MenuDesdeTeclado();
         return 0;
       }
-      if (const auto accion = menuwin::AccionDe(LOWORD(w)); accion && HIWORD(w) <= 1) {
+      if (const auto accion = cotizador::win::AccionDe(LOWORD(w)); accion && HIWORD(w) <= 1) {
         Ejecutar(*accion);
         return 0;
       }

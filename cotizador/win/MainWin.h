@@ -20,13 +20,13 @@
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
 #include "cotizador/win/VistaDiarioWin.h"
-#include "marco/win/Ventana.h"
+#include "win32/Ventana.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 class Diario;
 }
 
-class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
+class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
  public:
   // What the window hands on. Each runs on the window's thread.
   struct Eventos {
@@ -37,11 +37,11 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
     std::function<void()> regional;   // the user's regional settings changed ("intl")
     std::function<void()> destruida;  // the window is gone
     // An entry of a menu, its key or the tray's (the journal box's own are the box's).
-    std::function<void(nucleo::presentacion::Accion)> accion;
+    std::function<void(cotizador::nucleo::presentacion::Accion)> accion;
     // Whether a menu entry can be chosen now; none: every one.
-    std::function<bool(nucleo::presentacion::Accion)> habilitada;
+    std::function<bool(cotizador::nucleo::presentacion::Accion)> habilitada;
     // The user closed the window (its button, Alt+F4): hide it in the tray or end.
-    std::function<nucleo::presentacion::AlCerrar()> alCerrar;
+    std::function<cotizador::nucleo::presentacion::AlCerrar()> alCerrar;
   };
 
   // The window is made, hidden, on the monitor the system picks, at that monitor's DPI.
@@ -54,12 +54,13 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
 
   // ---- What it shows ----
   // The price label's text ("$1020").
-  void MostrarPrecio(nucleo::Precio precio, std::u16string_view texto);
-  void MostrarPrecio(nucleo::Precio precio, int32_t valor) override;
+  void MostrarPrecio(cotizador::nucleo::Precio precio, std::u16string_view texto);
+  void MostrarPrecio(cotizador::nucleo::Precio precio, int32_t valor) override;
   // The journal kept in memory, in the journal box: all of it can be scrolled through,
   // its newest line in view after each change.
-  void MostrarDiario(const nucleo::Diario& diario) override;
-  void AgregarAlDiario(const nucleo::Diario& diario, std::u16string_view agregado) override;
+  void MostrarDiario(const cotizador::nucleo::Diario& diario) override;
+  void AgregarAlDiario(const cotizador::nucleo::Diario& diario,
+                       std::u16string_view agregado) override;
   // The status pane's text ("Actualizando...", "Error", empty) and its tooltip.
   void MostrarEstado(const std::u16string& texto, const std::u16string& motivo) override;
   // The progress pane: `partes` filled out of `total`.
@@ -111,9 +112,9 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   static constexpr int kPaneCredito = 0, kPaneProgreso = 1, kPaneEstado = 2;
   // Where the logo and the two price boxes are painted, in client pixels.
   RECT RectLogo() const;
-  RECT RectPanel(nucleo::Precio precio) const;
+  RECT RectPanel(cotizador::nucleo::Precio precio) const;
   std::u16string TooltipEstado() const;
-  std::u16string TooltipPrecio(nucleo::Precio precio) const;
+  std::u16string TooltipPrecio(cotizador::nucleo::Precio precio) const;
 
  protected:
   LRESULT Procesar(UINT mensaje, WPARAM w, LPARAM l) override;
@@ -129,9 +130,9 @@ class TMainWin : public win32::Ventana, public nucleo::VistaCiclo {
   void DescartarPublicadas();
   // Sizes the frame so that the client area is the layout's at the window's DPI.
   void AjustarTamano(const RECT* sugerido);
-  void AbrirMenu(const std::vector<nucleo::presentacion::EntradaMenu>& entradas, POINT donde,
-                 bool desdeBandeja = false);
-  void Ejecutar(nucleo::presentacion::Accion accion);
+  void AbrirMenu(const std::vector<cotizador::nucleo::presentacion::EntradaMenu>& entradas,
+                 POINT donde, bool desdeBandeja = false);
+  void Ejecutar(cotizador::nucleo::presentacion::Accion accion);
 
   Eventos eventos_;
   std::unique_ptr<TBandejaWin> bandeja_;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "marco/win/Ventana.h"
+#include "win32/Ventana.h"
 
-namespace menuwin {
+namespace cotizador::win {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::optional<Accion> Elegir(HWND ventana, const std::vector<EntradaMenu>& entra
   return AccionDe(elegido);
 }
 
-}  // namespace menuwin
+}  // namespace cotizador::win

@@ -10,10 +10,10 @@
 
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 
-namespace menuwin {
+namespace cotizador::win {
 
-using nucleo::presentacion::Accion;
-using nucleo::presentacion::EntradaMenu;
+using cotizador::nucleo::presentacion::Accion;
+using cotizador::nucleo::presentacion::EntradaMenu;
 
 // The command id of an action, and back; nothing for an id of no action.
 UINT IdDe(Accion accion);
@@ -27,4 +27,4 @@ std::optional<Accion> Elegir(HWND ventana, const std::vector<EntradaMenu>& entra
                              const std::function<bool(Accion)>& habilitada,
                              bool desdeBandeja = false);
 
-}  // namespace menuwin
+}  // namespace cotizador::win

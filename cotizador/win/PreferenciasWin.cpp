@@ -8,7 +8,7 @@
 
 #include "cotizador/nucleo/ValoresAlmacen.h"
 
-namespace pr = nucleo::presentacion;
+namespace pr = cotizador::nucleo::presentacion;
 using win32::Escalar;
 
 namespace {
@@ -136,7 +136,7 @@ void TPreferenciasWin::CrearControles() {
     } else if (c == Control::Periodo) {
       // A list to pick from: a typed number would be read in the system's language.
       f.campo = crear(0, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IdCampo(c));
-      for (int m : nucleo::kMinutosRefresco) {
+      for (int m : cotizador::nucleo::kMinutosRefresco) {
         const std::u16string texto = pr::TextoPeriodo(m);
         const auto i =
             SendMessageW(f.campo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::W(texto)));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cotizador/nucleo/presentacion/ModeloPreferencias.h"
-#include "marco/win/Ventana.h"
+#include "win32/Ventana.h"
 
 namespace plataforma {
 class AlmacenRegistro;
@@ -19,7 +19,7 @@ struct IAccPropServices;
 
 class TPreferenciasWin : public win32::Ventana {
  public:
-  using Control = nucleo::presentacion::Control;
+  using Control = cotizador::nucleo::presentacion::Control;
 
   // The window class, to find the dialog on the screen.
   static constexpr const wchar_t* kClase = L"CambioloPreferencias";
@@ -32,7 +32,7 @@ class TPreferenciasWin : public win32::Ventana {
   // Made hidden, over `dueno` (centred on it; on the screen when null), with the
   // fields as the store and the session's entry hold them.
   TPreferenciasWin(plataforma::AlmacenRegistro& almacen,
-                   nucleo::presentacion::OpcionesPreferencias opciones, HWND dueno);
+                   cotizador::nucleo::presentacion::OpcionesPreferencias opciones, HWND dueno);
   ~TPreferenciasWin() override;
 
   // Shows the dialog and waits, the owner taking no input meanwhile, until it is
@@ -51,7 +51,7 @@ class TPreferenciasWin : public win32::Ventana {
 
  private:
   struct Fila {
-    nucleo::presentacion::FilaPreferencias datos;
+    cotizador::nucleo::presentacion::FilaPreferencias datos;
     HWND etiqueta = nullptr;  // none when the row has no label
     HWND campo = nullptr;
   };
@@ -66,9 +66,9 @@ class TPreferenciasWin : public win32::Ventana {
   void AlCambiar(int id, int notificacion);
   void Aceptar();
   void Terminar(bool guardado);
-  void Anotar(HWND campo, const nucleo::presentacion::FilaPreferencias& fila);
+  void Anotar(HWND campo, const cotizador::nucleo::presentacion::FilaPreferencias& fila);
 
-  nucleo::presentacion::ModeloPreferencias modelo_;
+  cotizador::nucleo::presentacion::ModeloPreferencias modelo_;
   HWND dueno_;
   UINT dpi_ = 96;
   win32::Fuente fuente_;
@@ -85,4 +85,4 @@ class TPreferenciasWin : public win32::Ventana {
 // when saved, and the caller then has the refresh cycle take them
 // (CicloRefresco::AplicarPreferencias).
 bool AbrirPreferenciasWin(HWND dueno, plataforma::AlmacenRegistro& almacen,
-                          const nucleo::presentacion::OpcionesPreferencias& opciones);
+                          const cotizador::nucleo::presentacion::OpcionesPreferencias& opciones);

@@ -11,8 +11,8 @@
 #include "cotizador/nucleo/Diario.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 
-namespace pr = nucleo::presentacion;
-using nucleo::Diario;
+namespace pr = cotizador::nucleo::presentacion;
+using cotizador::nucleo::Diario;
 
 namespace {
 

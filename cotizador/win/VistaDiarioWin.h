@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "cotizador/nucleo/presentacion/IndiceDiario.h"
-#include "marco/win/Ventana.h"
+#include "win32/Ventana.h"
 
-namespace nucleo {
+namespace cotizador::nucleo {
 class Diario;
 }
 
@@ -33,9 +33,9 @@ class TVistaDiarioWin : public win32::Ventana {
 
   // Shows the journal afresh (loaded or replaced), with its newest line in view. The
   // journal must outlive the box or be shown anew first.
-  void Mostrar(const nucleo::Diario& diario);
+  void Mostrar(const cotizador::nucleo::Diario& diario);
   // Lines were added at the end of the journal; the newest comes into view.
-  void Agregado(const nucleo::Diario& diario);
+  void Agregado(const cotizador::nucleo::Diario& diario);
 
   bool HaySeleccion() const { return indice_.HaySeleccion(); }
   // The whole lines selected, each break CR LF as Windows' clipboard takes text; empty
@@ -92,7 +92,7 @@ class TVistaDiarioWin : public win32::Ventana {
   void CambioDeTexto();
   LRESULT ObjetoAccesible(WPARAM w, LPARAM l);
 
-  nucleo::presentacion::IndiceDiario indice_;
+  cotizador::nucleo::presentacion::IndiceDiario indice_;
   std::unordered_map<size_t, Distribucion> distribuciones_;
   HFONT fuente_ = nullptr;
   int alto_ = 1;        // a row's height, the font's

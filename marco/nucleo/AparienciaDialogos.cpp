@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace modulo {
+namespace marco::nucleo {
 
 namespace {
 
@@ -89,4 +89,4 @@ BotonDialogo BotonDeRespaldo() {
   return b;
 }
 
-}  // namespace modulo
+}  // namespace marco::nucleo

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace modulo {
+namespace marco::nucleo {
 
 // The six looks the module's dialogs are stored with.
 enum class EstiloDialogo { Dlg, DlgError, DlgOk, DlgErrorOk, DlgSiNo, DlgErrorSiNo };
@@ -116,4 +116,4 @@ struct GeometriaDialogo {
 };
 inline constexpr GeometriaDialogo kGeometriaDialogo{};
 
-}  // namespace modulo
+}  // namespace marco::nucleo

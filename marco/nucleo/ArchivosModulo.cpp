@@ -12,7 +12,7 @@ using comun::FormatearFechaHora;
 using comun::RutaConExtension;
 using comun::TamanoArchivo;
 
-namespace modulo {
+namespace marco::nucleo {
 
 namespace {
 
@@ -72,4 +72,4 @@ void EscribirLog(std::u16string_view s, const std::u16string& sFileName,
   }
 }
 
-}  // namespace modulo
+}  // namespace marco::nucleo

@@ -9,7 +9,7 @@
 
 #include "plataforma/reloj.h"
 
-namespace modulo {
+namespace marco::nucleo {
 
 // Above this many bytes the log moves aside before the next line.
 constexpr int64_t kUmbralRotacionLog = 10'000'000;
@@ -33,4 +33,4 @@ void BorrarLatido(const std::u16string& ruta) noexcept;
 void EscribirLog(std::u16string_view s, const std::u16string& sFileName,
                  const plataforma::Reloj& reloj) noexcept;
 
-}  // namespace modulo
+}  // namespace marco::nucleo

@@ -5,17 +5,20 @@
 #include <algorithm>
 #include <memory>
 
-#include "marco/win/Ventana.h"
 #include "plataforma/texto.h"
+#include "win32/Ventana.h"
 
-namespace win32 {
+namespace marco::win {
+
+// The dialogs are drawn with the toolkit's controls, fonts and pictures throughout.
+using namespace ::win32;
 
 namespace {
 
-using modulo::AparienciaDialogo;
-using modulo::ColorRgb;
+using marco::nucleo::AparienciaDialogo;
+using marco::nucleo::ColorRgb;
 
-constexpr const modulo::GeometriaDialogo& kGeo = modulo::kGeometriaDialogo;
+constexpr const marco::nucleo::GeometriaDialogo& kGeo = marco::nucleo::kGeometriaDialogo;
 constexpr int kMargen = kGeo.margen, kAltoBanda = kGeo.altoBanda, kRadio = kGeo.radio;
 constexpr int kImagenTituloXY = kGeo.imagenTituloXY, kLadoImagenTitulo = kGeo.ladoImagenTitulo;
 constexpr int kLadoImagenBoton = kGeo.ladoImagenBoton, kReservaTitulo = kGeo.reservaTitulo;
@@ -32,8 +35,8 @@ constexpr COLORREF Colorref(ColorRgb c) {
 }
 
 // The pictures are embedded under their names in upper case.
-Imagen ImagenDe(HINSTANCE instancia, modulo::ImagenDialogo imagen) {
-  const std::u16string_view nombre = modulo::NombreImagen(imagen);
+Imagen ImagenDe(HINSTANCE instancia, marco::nucleo::ImagenDialogo imagen) {
+  const std::u16string_view nombre = marco::nucleo::NombreImagen(imagen);
   if (nombre.empty()) return Imagen();
   const std::u16string recurso = plataforma::MayusculasAscii(nombre);
   return Imagen::DesdeRecurso(instancia, W(recurso));
@@ -104,8 +107,8 @@ VentanaDialogo::VentanaDialogo(const AparienciaDialogo& apariencia, const std::u
       sobre_(sobre),
       dpi_(sobre ? win32::DpiDeVentana(sobre) : win32::DpiDelSistema()) {
   auto e = [&](int v) { return Escalar(v, dpi_); };
-  const std::u16string familia(modulo::kFamiliaDialogos);
-  auto fuente = [&](modulo::FuenteDialogo f) {
+  const std::u16string familia(marco::nucleo::kFamiliaDialogos);
+  auto fuente = [&](marco::nucleo::FuenteDialogo f) {
     return Fuente(familia, f.pixeles, f.negrita, dpi_);
   };
   fuenteTitulo_ = fuente(apariencia.fuenteTitulo);
@@ -306,7 +309,7 @@ void VentanaDialogo::PintarBoton(const DRAWITEMSTRUCT& d) {
   // The body shows through the button's fill.
   POINT arriba{0, r.top};
   MapWindowPoints(d.hwndItem, h_, &arriba, 1);
-  const modulo::AparienciaBoton& a = b.apariencia;
+  const marco::nucleo::AparienciaBoton& a = b.apariencia;
   const COLORREF propio = Colorref(i == sobre_boton_ ? a.colorSobre
                                    : foco            ? a.colorEnfocado
                                                      : a.color);
@@ -409,8 +412,8 @@ std::u16string TextoDeMarcado(std::u16string_view m) {
 
 TKVDialogoWin::TKVDialogoWin(EstiloDialogo estilo)
     : estilo_(estilo),
-      botones_(modulo::BotonesGuardados(estilo)),
-      predeterminado_(modulo::BotonPredeterminado(estilo)) {}
+      botones_(marco::nucleo::BotonesGuardados(estilo)),
+      predeterminado_(marco::nucleo::BotonPredeterminado(estilo)) {}
 
 void TKVDialogoWin::LimpiarBotones() {
   botones_.clear();
@@ -418,17 +421,17 @@ void TKVDialogoWin::LimpiarBotones() {
 }
 
 BotonDialogo& TKVDialogoWin::AgregarBoton(std::u16string titulo) {
-  return botones_.emplace_back(modulo::BotonAgregado(std::move(titulo)));
+  return botones_.emplace_back(marco::nucleo::BotonAgregado(std::move(titulo)));
 }
 
 int TKVDialogoWin::Ejecutar(HWND sobre) {
   identificadorPulsado_ = 0;
   std::vector<BotonDialogo> botones = botones_;
   size_t predeterminado = predeterminado_;
-  if (botones.empty()) botones.push_back(modulo::BotonDeRespaldo());
+  if (botones.empty()) botones.push_back(marco::nucleo::BotonDeRespaldo());
   if (predeterminado >= botones.size()) predeterminado = 0;
-  VentanaDialogo ventana(modulo::AparienciaDe(estilo_), titulo_, mensaje_, botones, predeterminado,
-                         sobre ? GetAncestor(sobre, GA_ROOT) : nullptr);
+  VentanaDialogo ventana(marco::nucleo::AparienciaDe(estilo_), titulo_, mensaje_, botones,
+                         predeterminado, sobre ? GetAncestor(sobre, GA_ROOT) : nullptr);
   const int indice = ventana.Esperar();
   if (indice < 0) return 0;
   identificadorPulsado_ = botones[static_cast<size_t>(indice)].identificador;
@@ -476,4 +479,4 @@ bool TDialogosWin::msgErrorSiNo(std::u16string t, std::u16string m) {
   return Preguntar(dlgErrorSiNo, std::move(t), std::move(m), nullptr) == kResultadoSi;
 }
 
-}  // namespace win32
+}  // namespace marco::win

@@ -12,14 +12,14 @@
 
 #include "marco/nucleo/AparienciaDialogos.h"
 
-namespace win32 {
+namespace marco::win {
 
 // The looks, buttons and answers are the core's table; this window only draws them.
-using modulo::BotonDialogo;
-using modulo::EstiloDialogo;
-using modulo::kResultadoNo;
-using modulo::kResultadoOk;
-using modulo::kResultadoSi;
+using marco::nucleo::BotonDialogo;
+using marco::nucleo::EstiloDialogo;
+using marco::nucleo::kResultadoNo;
+using marco::nucleo::kResultadoOk;
+using marco::nucleo::kResultadoSi;
 
 // The message as shown: the dialog takes a little markup. "<br>" and the end of a
 // paragraph break the line, other tags are left out, and &amp; &lt; &gt; &quot;
@@ -90,4 +90,4 @@ class TDialogosWin {
   HWND principal_ = nullptr;
 };
 
-}  // namespace win32
+}  // namespace marco::win

@@ -28,7 +28,7 @@ bool AjustarRegionalAlIniciar(const std::u16string& titulo) {
   plataforma::AlmacenRegistro almacen;
   almacen.FijarRaiz(u"Software\\korvex\\" + titulo);
   try {
-    return ::nucleo::LeerAjustarRegional(almacen);
+    return ::cotizador::nucleo::LeerAjustarRegional(almacen);
   } catch (const std::exception&) {
     // A hive that cannot be read: the described start, whose writing then tells why.
     return true;

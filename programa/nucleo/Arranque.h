@@ -10,6 +10,10 @@
 
 namespace programa::nucleo {
 
+// The program's name: its dialogs' title, the application store's key under
+// Software\korvex and the instance's marker.
+inline constexpr std::u16string_view kNombrePrograma = u"Cambiolo";
+
 // Whether this start must give way to a running instance: one of this session (the
 // session's marker is held), or of another session of the same user over the same data
 // folder. A marker of another user's marks nothing of ours.

@@ -33,12 +33,13 @@ LineaDeOrdenes LeerLineaDeOrdenes(int argc, const char* const* argv, Sistema sis
     if (a == "--") break;
     if (a.size() < 2 || a.front() != '-') continue;  // "-" and plain words: not options
     Orden propia = Orden::Programa;
-    ::nucleo::OpcionEstado estado = ::nucleo::OpcionEstado::Ninguna;
+    ::cotizador::nucleo::OpcionEstado estado = ::cotizador::nucleo::OpcionEstado::Ninguna;
     if (a == "--help" || a == "-h")
       propia = Orden::Ayuda;
     else if (a == "--version")
       propia = Orden::Version;
-    else if ((estado = ::nucleo::LeerOpcionEstado(a)) != ::nucleo::OpcionEstado::Ninguna)
+    else if ((estado = ::cotizador::nucleo::LeerOpcionEstado(a)) !=
+             ::cotizador::nucleo::OpcionEstado::Ninguna)
       propia = Orden::Estado;
     if (propia != Orden::Programa) {
       if (r.orden == Orden::Programa) {
@@ -56,7 +57,7 @@ LineaDeOrdenes LeerLineaDeOrdenes(int argc, const char* const* argv, Sistema sis
       continue;
     }
     if (delToolkit && Contiene(kQtSinValor, nombre)) continue;
-    return {Orden::Desconocida, ::nucleo::OpcionEstado::Ninguna, std::string(a)};
+    return {Orden::Desconocida, ::cotizador::nucleo::OpcionEstado::Ninguna, std::string(a)};
   }
   return r;
 }
@@ -108,7 +109,8 @@ Respuesta Responder(const LineaDeOrdenes& linea, Sistema sistema, const std::u16
                   " (pruebe «cambiolo --help»)\n",
               2};
     case Orden::Estado: {
-      const ::nucleo::RespuestaEstado r = ::nucleo::ResponderEstado(linea.estado, carpeta, reloj);
+      const ::cotizador::nucleo::RespuestaEstado r =
+          ::cotizador::nucleo::ResponderEstado(linea.estado, carpeta, reloj);
       return {plataforma::Utf8(r.salida), plataforma::Utf8(r.error), r.codigo};
     }
     case Orden::Programa:

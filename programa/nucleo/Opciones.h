@@ -15,7 +15,7 @@ enum class Orden { Programa, Ayuda, Version, Estado, Desconocida };
 
 struct LineaDeOrdenes {
   Orden orden = Orden::Programa;
-  ::nucleo::OpcionEstado estado = ::nucleo::OpcionEstado::Ninguna;
+  ::cotizador::nucleo::OpcionEstado estado = ::cotizador::nucleo::OpcionEstado::Ninguna;
   std::string desconocida;  // the first option not known, for Desconocida
 };
 

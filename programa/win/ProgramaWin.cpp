@@ -1,5 +1,7 @@
 #include "programa/win/ProgramaWin.h"
 
+#include "marco/win/AplicacionWin.h"
+
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -24,7 +26,6 @@
 #include "cotizador/win/MainWin.h"
 #include "cotizador/win/PreferenciasWin.h"
 #include "marco/nucleo/ArchivosModulo.h"
-#include "marco/win/Ventana.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
@@ -35,19 +36,20 @@
 #include "programa/nucleo/Arranque.h"
 #include "programa/nucleo/Opciones.h"
 #include "version_cambiolo.h"
+#include "win32/Ventana.h"
 
 using comun::CarpetaAplicacionFijada;
 using comun::CarpetaDatosFijada;
 using comun::ConfiguracionDeCarga;
 using comun::RutaConExtension;
 using comun::TomarFormatoRegional;
-using nucleo::CicloRefresco;
-using nucleo::DependenciasCiclo;
-using nucleo::ObtenerPorHttp;
+using cotizador::http::ObtenerPorHttp;
+using cotizador::nucleo::CicloRefresco;
+using cotizador::nucleo::DependenciasCiclo;
 
 namespace {
 
-constexpr char16_t kTitulo[] = u"Cambiolo";
+const std::u16string kTitulo(programa::nucleo::kNombrePrograma);
 
 // A failure that ends the start goes to standard error too: a start from a script or
 // a scheduler may never show the box.
@@ -129,37 +131,15 @@ std::optional<int> ResponderLinea() {
 
 // "Acerca de": the program, its version, where its data is and the page in use.
 void MostrarAcercaDe(HWND ventana, const CicloRefresco& ciclo) {
-  const nucleo::presentacion::TextosAcercaDe t = nucleo::presentacion::AcercaDe(
-      plataforma::DesdeUtf8(CAMBIOLO_VERSION), CarpetaDatosFijada(), ciclo.Direccion());
+  const cotizador::nucleo::presentacion::TextosAcercaDe t =
+      cotizador::nucleo::presentacion::AcercaDe(plataforma::DesdeUtf8(CAMBIOLO_VERSION),
+                                                CarpetaDatosFijada(), ciclo.Direccion());
   const std::u16string texto = t.nombre + u" " + t.version + u"\n\n" + t.descripcion + u"\n\n" +
                                t.credito + u"\n\n" + t.datos + u"\n" + t.pagina;
   MessageBoxW(ventana, win32::W(texto), win32::W(t.titulo), MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace
-
-TAplicacionWin::TAplicacionWin() {
-  Registry.FijarRaiz(std::u16string(u"Software\\korvex\\") + kTitulo);
-  const std::u16string programa = plataforma::RutaPrograma();
-  ActFilename = RutaConExtension(programa, u".act");
-  IniFileName = RutaConExtension(programa, u".ini");
-}
-
-TAplicacionWin::~TAplicacionWin() {
-  modulo::BorrarLatido(ActFilename);
-}
-
-void TAplicacionWin::EstoyActivo() {
-  modulo::EscribirLatido(ActFilename, *reloj_);
-}
-
-void TAplicacionWin::Log(const std::u16string& s, const std::u16string& sFileName) {
-  modulo::EscribirLog(s, sFileName, *reloj_);
-}
-
-void TAplicacionWin::FijarReloj(std::shared_ptr<plataforma::Reloj> reloj) {
-  reloj_ = reloj ? std::move(reloj) : plataforma::RelojSistema();
-}
 
 bool OtraInstanciaActiva() {
   return programa::nucleo::OtraInstanciaActiva(kTitulo, CarpetaDatosFijada());
@@ -195,7 +175,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     // After the cycle, so that it goes first: it reads the cycle's journal.
     std::unique_ptr<THistorialWin> historial;
     try {
-      modulo = std::make_unique<TAplicacionWin>();
+      modulo = std::make_unique<TAplicacionWin>(kTitulo);
       ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
       modulo->Dialogos.FijarVentanaPrincipal(ventana->Hwnd());
       DependenciasCiclo d;
@@ -226,7 +206,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     // The system announces a change of the regional settings to the top-level windows.
     eventos.regional = [] { TomarFormatoRegional(); };
     eventos.destruida = [] { PostQuitMessage(0); };
-    namespace pr = nucleo::presentacion;
+    namespace pr = cotizador::nucleo::presentacion;
     eventos.accion = [&](pr::Accion accion) {
       switch (accion) {
         case pr::Accion::Actualizar:
@@ -260,7 +240,7 @@ int EjecutarProgramaWin(int comoMostrar) {
       }
     };
     eventos.alCerrar = [&] {
-      return pr::DecidirCierre(true, nucleo::LeerSeguirEnBandeja(modulo->Registry),
+      return pr::DecidirCierre(true, cotizador::nucleo::LeerSeguirEnBandeja(modulo->Registry),
                                ventana->Bandeja().Presente());
     };
     ventana->FijarEventos(std::move(eventos));

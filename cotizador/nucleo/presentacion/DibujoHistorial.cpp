@@ -8,7 +8,7 @@
 
 #include "cotizador/nucleo/TextoPrecio.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 namespace {
 
@@ -142,4 +142,4 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
   return d;
 }
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -16,7 +16,7 @@
 
 #include "cotizador/nucleo/presentacion/ModeloHistorial.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 // The two prices' colours, RGB.
 inline constexpr uint32_t kColorCompra = 0x1f5fbf;
@@ -124,4 +124,4 @@ struct DibujoHistorial {
 // The chart of what `modelo` has on show, at its size.
 DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaTexto& medida);
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

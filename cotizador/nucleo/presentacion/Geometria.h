@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 // A colour as 0xRRGGBB.
 using Rgb = uint32_t;
@@ -34,4 +34,4 @@ struct Rectangulo {
   bool operator==(const Rectangulo&) const = default;
 };
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

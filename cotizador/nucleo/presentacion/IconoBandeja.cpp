@@ -5,7 +5,7 @@
 
 #include "plataforma/texto.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 const std::vector<int>& LadosIconoBandeja() {
   static const std::vector<int> lados = {16, 22, 24, 32, 48, 64};
@@ -76,4 +76,4 @@ std::u16string DigitosIcono(int64_t venta) {
   return plataforma::DesdeUtf8(std::to_string(venta));
 }
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -12,7 +12,7 @@
 #include "cotizador/nucleo/MovimientoDia.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 // The sizes a tray asks for: 16 and 22 to 24 on most panels, 32 and up on large ones or
 // at a higher scale.
@@ -62,4 +62,4 @@ constexpr uint8_t GrisVencido(int gris) {
   return static_cast<uint8_t>(60 + gris * 180 / 255);
 }
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -6,7 +6,7 @@
 #include "cotizador/nucleo/Diario.h"
 #include "plataforma/texto.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 namespace {
 
@@ -303,4 +303,4 @@ std::vector<size_t> PartirEnFilas(std::u16string_view t,
   return filas;
 }
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-namespace nucleo {
+namespace cotizador::nucleo {
 class Diario;
 }
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 // The margin around the journal's text, as a plain text box has it (96-DPI pixels).
 inline constexpr int kMargenDiario = 4;
@@ -133,4 +133,4 @@ class IndiceDiario {
 std::vector<size_t> PartirEnFilas(std::u16string_view texto,
                                   const std::function<size_t(size_t desde)>& caben);
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -8,7 +8,7 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 namespace {
 
@@ -255,4 +255,4 @@ std::u16string ModeloHistorial::TextoFalloExportacion(std::u16string_view ruta) 
   return u"No se pudo escribir " + std::u16string(ruta) + u".";
 }
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -17,7 +17,7 @@
 #include "cotizador/nucleo/presentacion/Geometria.h"
 #include "plataforma/reloj.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 enum class Rango { Hoy, Semana, Mes, Todo };
 
@@ -157,4 +157,4 @@ class ModeloHistorial {
   std::optional<int64_t> cursor_;
 };
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -11,7 +11,7 @@
 #include "plataforma/direccion_http.h"
 #include "plataforma/texto.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 namespace {
 
@@ -204,4 +204,4 @@ std::optional<ErrorPreferencias> ModeloPreferencias::Aceptar() {
   return std::nullopt;
 }
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

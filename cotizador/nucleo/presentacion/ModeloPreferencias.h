@@ -17,7 +17,7 @@ namespace plataforma {
 class AlmacenRegistro;
 }
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 // What the dialog offers beyond the store depends on the desktop it runs on.
 struct OpcionesPreferencias {
@@ -70,7 +70,7 @@ struct CamposPreferencias {
   bool avisos = true;
   std::u16string umbral;   // "1,5"; empty: any change
   std::u16string niveles;  // "1000;1100"
-  int minutos = 1;         // one of nucleo::kMinutosRefresco
+  int minutos = 1;         // one of cotizador::nucleo::kMinutosRefresco
   bool inicioSesion = false;
   bool seguirEnBandeja = false;
   bool ajustarRegional = true;
@@ -120,4 +120,4 @@ class ModeloPreferencias {
   bool inicioApagado_ = false;             // turned off in the system's start-up list
 };
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

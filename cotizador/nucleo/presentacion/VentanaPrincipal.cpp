@@ -3,7 +3,7 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas) {
   return false;
 }
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

@@ -13,15 +13,17 @@
 #include "cotizador/nucleo/TextoPrecio.h"
 #include "cotizador/nucleo/presentacion/Geometria.h"
 
-namespace nucleo::presentacion {
+namespace cotizador::nucleo::presentacion {
 
 // ---- The window's own texts and colours ----
 
 inline constexpr std::u16string_view kTituloCompra = u"COMPRA";
 inline constexpr std::u16string_view kTituloVenta = u"VENTA";
 inline constexpr std::u16string_view kCredito = u"Desarrollado por korvex";
+// The program's name as the desktop shows it: the alerts' sender, the tray's first tooltip.
+inline constexpr std::u16string_view kNombreAplicacion = u"Cambiolo";
 // The tray icon's tooltip before any price.
-inline constexpr std::u16string_view kTooltipInicial = u"Cambiolo";
+inline constexpr std::u16string_view kTooltipInicial = kNombreAplicacion;
 
 inline constexpr Rgb kFondo = 0xffffff;
 inline constexpr Rgb kColorTexto = 0x000000;
@@ -35,11 +37,11 @@ inline constexpr Rgb kColorLineaPendientes = 0xb00000;
 inline constexpr Rgb kColorSombra = 0x808080;
 
 // How a price reads: "$" and the number, "—" when it is not known.
-using nucleo::TextoPrecio;
+using cotizador::nucleo::TextoPrecio;
 
 // The names a screen reader gives the window and its parts.
 struct NombresAcceso {
-  std::u16string_view ventana = u"Cambiolo";
+  std::u16string_view ventana = kNombreAplicacion;
   std::u16string_view descripcion = u"Cotización del dólar: compra, venta y diario de cambios";
   std::u16string_view logo = u"Logotipo de Cambiolo";
   std::u16string_view panelCompra = u"Compra";
@@ -140,4 +142,4 @@ AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
 // the window).
 bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas);
 
-}  // namespace nucleo::presentacion
+}  // namespace cotizador::nucleo::presentacion

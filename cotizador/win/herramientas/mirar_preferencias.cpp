@@ -18,9 +18,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR linea, int) {
   plataforma::AlmacenRegistro almacen;
   almacen.FijarRaiz(u"Software\\korvex\\CambioloMirar");
   almacen.EscribirTexto(u"", u"URL", u"https://www.ejemplo.com.ar/cotizacion/dolar");
-  nucleo::GuardarAjustesAviso(almacen, nucleo::AjustesAviso{true, 15, {1000, 1100}});
-  nucleo::GuardarMinutosRefresco(almacen, 5);
-  nucleo::presentacion::OpcionesPreferencias opciones;
+  cotizador::nucleo::GuardarAjustesAviso(almacen,
+                                         cotizador::nucleo::AjustesAviso{true, 15, {1000, 1100}});
+  cotizador::nucleo::GuardarMinutosRefresco(almacen, 5);
+  cotizador::nucleo::presentacion::OpcionesPreferencias opciones;
   opciones.hayBandeja = true;
   opciones.inicio = plataforma::ProgramaInicio{u"cambiolo-mirar", u"Cambiolo", u"",
                                                u"C:\\Programas\\Cambiolo\\cambiolo.exe"};

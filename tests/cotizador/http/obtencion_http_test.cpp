@@ -15,10 +15,10 @@
 #include "servidor_prueba.h"
 #include "zocalos.h"
 
-using nucleo::Fallo;
-using nucleo::FalloObtencion;
-using nucleo::MotivoFallo;
-using nucleo::PedidoPagina;
+using cotizador::nucleo::Fallo;
+using cotizador::nucleo::FalloObtencion;
+using cotizador::nucleo::MotivoFallo;
+using cotizador::nucleo::PedidoPagina;
 using prueba::ProxyPrueba;
 using prueba::RespuestaHttp;
 using prueba::ServidorPrueba;
@@ -33,7 +33,8 @@ struct Resultado {
 
 Resultado Obtener(const std::string& direccion) {
   Resultado r;
-  auto obtencion = nucleo::ObtenerPorHttp()(PedidoPagina{plataforma::DesdeUtf8(direccion), 1, 2});
+  auto obtencion =
+      cotizador::http::ObtenerPorHttp()(PedidoPagina{plataforma::DesdeUtf8(direccion), 1, 2});
   try {
     r.pagina = obtencion->Obtener();
   } catch (const FalloObtencion& e) {
@@ -125,7 +126,8 @@ TEST_F(ObtencionHttp, UnaDireccionQueNoSePuedePedirNoLlegaAlServidor) {
       SCOPED_TRACE(mala + (delEntorno ? " (CAMBIOLO_URL)" : " (URL)"));
       entorno_.Fijar("CAMBIOLO_URL", delEntorno ? std::optional(mala) : std::nullopt);
       almacen.EscribirTexto(u"", u"URL", delEntorno ? u"" : plataforma::DesdeUtf8(mala));
-      const Resultado r = Obtener(plataforma::Utf8(nucleo::DireccionCotizacion(&almacen)));
+      const Resultado r =
+          Obtener(plataforma::Utf8(cotizador::nucleo::DireccionCotizacion(&almacen)));
       EXPECT_EQ(r.fallo.motivo, MotivoFallo::DireccionInvalida) << r.detalle;
       EXPECT_NE(r.detalle.find(std::string(motivo) + "."), std::string::npos) << r.detalle;
     }
@@ -146,8 +148,8 @@ TEST_F(ObtencionHttp, UnProxyQueNoDaPasoSeNombra) {
     entorno_.Fijar("http_proxy", proxy);
     const Resultado r = Obtener(s.Direccion());
     EXPECT_EQ(r.fallo.motivo, MotivoFallo::Proxy) << r.detalle;
-    const std::string frase =
-        plataforma::Utf8(nucleo::TextoFallo(r.fallo, plataforma::DesdeUtf8(s.Direccion())));
+    const std::string frase = plataforma::Utf8(
+        cotizador::nucleo::TextoFallo(r.fallo, plataforma::DesdeUtf8(s.Direccion())));
     EXPECT_EQ(frase,
               "El proxy 127.0.0.1 no dio paso a 127.0.0.1: revise la configuración del "
               "proxy.");

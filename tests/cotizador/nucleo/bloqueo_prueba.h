@@ -1,7 +1,7 @@
 // Files that the store cannot read or remove, made the way each system makes them: on
 // Linux by file modes (which bind only an ordinary user: as root the test runs again as
 // one), on Windows by a handle held open without sharing and by the read-only attribute,
-// which bind every user.
+// which bind every user. Inabrible binds every user on both.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,6 +49,25 @@ class Imborrable {
 
  private:
   std::filesystem::path archivo_;
+  bool activo_ = true;
+};
+
+// While it lives, something is at `ruta` that nobody can open, root and the
+// administrator included (Linux: a Unix socket's name; Windows: a file it makes and
+// holds open without sharing). `ruta` must be free.
+class Inabrible {
+ public:
+  explicit Inabrible(const std::filesystem::path& ruta);
+  ~Inabrible();
+  Inabrible(const Inabrible&) = delete;
+  Inabrible& operator=(const Inabrible&) = delete;
+  // Still the thing made here, not replaced by a file someone wrote at its name.
+  bool Sigue() const;
+  void Soltar();  // takes it away: the name is free again
+
+ private:
+  std::filesystem::path ruta_;
+  void* manejador_ = nullptr;  // Windows: the handle held
   bool activo_ = true;
 };
 

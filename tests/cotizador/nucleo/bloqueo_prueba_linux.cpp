@@ -1,4 +1,10 @@
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "bloqueo_prueba.h"
 #include "usuario_comun.h"
@@ -48,6 +54,37 @@ void Imborrable::Soltar() {
   if (!activo_) return;
   activo_ = false;
   fs::permissions(archivo_.parent_path(), fs::perms::owner_all);
+}
+
+// open() refuses a socket's name to every user, root too.
+Inabrible::Inabrible(const fs::path& ruta) : ruta_(ruta) {
+  sockaddr_un dir{};
+  dir.sun_family = AF_UNIX;
+  const std::string nombre = ruta_.string();
+  if (nombre.size() >= sizeof dir.sun_path) {
+    ADD_FAILURE() << "too long for a socket's name: " << nombre;
+    return;
+  }
+  std::memcpy(dir.sun_path, nombre.c_str(), nombre.size() + 1);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0)
+    ADD_FAILURE() << "no socket made at " << nombre << ": " << std::strerror(errno);
+  if (s >= 0) ::close(s);  // the name stays until it is removed
+}
+
+Inabrible::~Inabrible() {
+  Soltar();
+}
+
+bool Inabrible::Sigue() const {
+  return fs::is_socket(ruta_);
+}
+
+void Inabrible::Soltar() {
+  if (!activo_) return;
+  activo_ = false;
+  std::error_code ec;
+  if (fs::is_socket(ruta_, ec)) fs::remove(ruta_, ec);
 }
 
 }  // namespace prueba

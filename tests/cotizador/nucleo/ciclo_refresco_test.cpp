@@ -20,6 +20,7 @@
 #include "cotizador/nucleo/Extraccion.h"
 #include "cotizador/nucleo/MotivoFallo.h"
 #include "cotizador/nucleo/ResumenEstado.h"
+#include "cotizador/nucleo/TextoPrecio.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "plataforma/almacen_registro.h"
@@ -28,27 +29,27 @@
 #include "plataforma/texto.h"
 
 using comun::CodigoDiagnostico;
-using nucleo::Aviso;
-using nucleo::CicloRefresco;
-using nucleo::DependenciasCiclo;
-using nucleo::Diario;
-using nucleo::DireccionCotizacion;
-using nucleo::EncolarEnDueno;
-using nucleo::Fallo;
-using nucleo::FuncionObtener;
-using nucleo::GuardarAjustesAviso;
-using nucleo::GuardarDireccion;
-using nucleo::GuardarMinutosRefresco;
-using nucleo::kMarcadorCompra;
-using nucleo::kMarcadorVenta;
-using nucleo::LeerMinutosRefresco;
-using nucleo::MotivoFallo;
-using nucleo::Notificador;
-using nucleo::ObtencionPagina;
-using nucleo::PedidoPagina;
-using nucleo::PosicionVentana;
-using nucleo::Precio;
-using nucleo::VistaCiclo;
+using cotizador::nucleo::Aviso;
+using cotizador::nucleo::CicloRefresco;
+using cotizador::nucleo::DependenciasCiclo;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::DireccionCotizacion;
+using cotizador::nucleo::EncolarEnDueno;
+using cotizador::nucleo::Fallo;
+using cotizador::nucleo::FuncionObtener;
+using cotizador::nucleo::GuardarAjustesAviso;
+using cotizador::nucleo::GuardarDireccion;
+using cotizador::nucleo::GuardarMinutosRefresco;
+using cotizador::nucleo::kMarcadorCompra;
+using cotizador::nucleo::kMarcadorVenta;
+using cotizador::nucleo::LeerMinutosRefresco;
+using cotizador::nucleo::MotivoFallo;
+using cotizador::nucleo::Notificador;
+using cotizador::nucleo::ObtencionPagina;
+using cotizador::nucleo::PedidoPagina;
+using cotizador::nucleo::PosicionVentana;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::VistaCiclo;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -117,7 +118,8 @@ class FuenteFalsa {
         e_->cv.wait_for(l, 20s, [&] { return e_->soltada || cancelada_; });
         if (cancelada_) throw plataforma::Error("ErrorCancelada: Fetch cancelled.");
       }
-      if (!r_.fallo.empty() && r_.motivo) throw nucleo::FalloObtencion(*r_.motivo, r_.fallo);
+      if (!r_.fallo.empty() && r_.motivo)
+        throw cotizador::nucleo::FalloObtencion(*r_.motivo, r_.fallo);
       if (!r_.fallo.empty()) throw plataforma::Error(r_.fallo);
       return r_.pagina;
     }
@@ -178,7 +180,7 @@ class VistaGrabadora : public VistaCiclo {
   std::string estado, motivo;
   std::vector<std::string> estados;  // every status text, in order
   int partes = -1, total = -1;
-  std::string compra, venta;  // the price labels
+  std::string compra, venta;  // the price labels, as the window reads them
   TextosFrescura frescura;
   int frescuras = 0;  // times told
   std::vector<std::string> errores;
@@ -186,7 +188,7 @@ class VistaGrabadora : public VistaCiclo {
   std::string pendientes;  // what the window says of the lines waiting
 
   void MostrarPrecio(Precio p, int32_t v) override {
-    (p == Precio::Compra ? compra : venta) = "$" + std::to_string(v);
+    (p == Precio::Compra ? compra : venta) = plataforma::Utf8(cotizador::nucleo::TextoPrecio(v));
   }
   void MostrarDiario(const Diario&) override {}
   void AgregarAlDiario(const Diario&, std::u16string_view) override {}
@@ -668,7 +670,7 @@ TEST_F(Ciclo, ElMovimientoDelDiaSigueAlDiarioYAlCambioDeDia) {
   const std::string masCinco = "▲ +5 · hoy +15 (+1,4 %)";
   EXPECT_EQ(plataforma::Utf8(vista.frescura.movimiento), masCinco);
   EXPECT_EQ(vista.frescura.venta, 1075);
-  EXPECT_EQ(vista.frescura.sentido, nucleo::Sentido::Sube);
+  EXPECT_EQ(vista.frescura.sentido, cotizador::nucleo::Sentido::Sube);
   EXPECT_EQ(plataforma::Utf8(vista.frescura.resumen),
             "COMPRA $1000 · VENTA $1075 " + masCinco + "\nConfirmados hace menos de un minuto");
   ASSERT_EQ(avisos->cuerpos.size(), 1u);
@@ -677,17 +679,18 @@ TEST_F(Ciclo, ElMovimientoDelDiaSigueAlDiarioYAlCambioDeDia) {
   reloj->momento = {2025, 3, 15, 0, 1, 0};
   ASSERT_FALSE(Tic(*c));
   EXPECT_EQ(plataforma::Utf8(vista.frescura.movimiento), "= (0 % hoy)") << "a new day";
-  EXPECT_EQ(vista.frescura.sentido, nucleo::Sentido::Igual);
+  EXPECT_EQ(vista.frescura.sentido, cotizador::nucleo::Sentido::Igual);
 
   fuente.ServirSiempre(Pagina(u"1000", u"1050"));
   Refrescar(*c);
   EXPECT_EQ(plataforma::Utf8(vista.frescura.movimiento), "▼ −25 (−2,3 % hoy)");
-  EXPECT_EQ(vista.frescura.sentido, nucleo::Sentido::Baja);
+  EXPECT_EQ(vista.frescura.sentido, cotizador::nucleo::Sentido::Baja);
   ASSERT_EQ(avisos->cuerpos.size(), 2u);
   EXPECT_EQ(avisos->cuerpos[1], "COMPRA $1000 (sin cambio)\nVENTA $1050 ▼ −25 (−2,3 % hoy)");
   // What was followed is what the journal on disk tells.
-  EXPECT_EQ(vista.frescura.movimiento, nucleo::TextoMovimiento(nucleo::MovimientoDeVenta(
-                                           LeerTodo(datos / "memo.txt"), reloj->momento)));
+  EXPECT_EQ(vista.frescura.movimiento,
+            cotizador::nucleo::TextoMovimiento(cotizador::nucleo::MovimientoDeVenta(
+                LeerTodo(datos / "memo.txt"), reloj->momento)));
 }
 
 // Failed refreshes confirm nothing: two periods of them grey the prices and say since
@@ -731,9 +734,9 @@ TEST_F(Ciclo, SoloLaActualizacionCompletaDejaSuConfirmacion) {
   auto c = Crear();
   EXPECT_FALSE(fs::exists(archivo)) << "nothing confirmed yet";
   Refrescar(*c);
-  const nucleo::Confirmacion primera{1020, 1060, reloj->momento,
-                                     plataforma::DesfaseUtc(reloj->momento), 60};
-  EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)), primera);
+  const cotizador::nucleo::Confirmacion primera{1020, 1060, reloj->momento,
+                                                plataforma::DesfaseUtc(reloj->momento), 60};
+  EXPECT_EQ(cotizador::nucleo::LeerConfirmacion(LeerTodo(archivo)), primera);
 
   reloj->momento.minuto = 26;
   fuente.Encolar(
@@ -743,14 +746,14 @@ TEST_F(Ciclo, SoloLaActualizacionCompletaDejaSuConfirmacion) {
   fuente.Encolar({u"", "ErrorSocket: Cannot connect", false, Fallo{MotivoFallo::SinConexion}});
   c->ActualizarAhora();
   ASSERT_TRUE(cola.CorrerUna());
-  EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)), primera);
+  EXPECT_EQ(cotizador::nucleo::LeerConfirmacion(LeerTodo(archivo)), primera);
 
   reloj->momento.minuto = 27;
   c->ActualizarAhora();
   ASSERT_TRUE(cola.CorrerUna());
-  EXPECT_EQ(nucleo::LeerConfirmacion(LeerTodo(archivo)),
-            (nucleo::Confirmacion{1020, 1060, reloj->momento,
-                                  plataforma::DesfaseUtc(reloj->momento), 60}));
+  EXPECT_EQ(cotizador::nucleo::LeerConfirmacion(LeerTodo(archivo)),
+            (cotizador::nucleo::Confirmacion{1020, 1060, reloj->momento,
+                                             plataforma::DesfaseUtc(reloj->momento), 60}));
 }
 
 // Reviewed at every tick, told to the window only when a text changes: an idle window
@@ -838,7 +841,7 @@ TEST_F(Ciclo, ElPeriodoGuardadoSeLeeYSoloUnoOfrecido) {
     EXPECT_EQ(c->MinutosRefresco(), caso.minutos);
     EXPECT_EQ(c->TicsEntreActualizaciones(), caso.minutos * 60);
   }
-  for (int m : nucleo::kMinutosRefresco) {
+  for (int m : cotizador::nucleo::kMinutosRefresco) {
     GuardarMinutosRefresco(almacen, m);
     EXPECT_EQ(LeerMinutosRefresco(almacen), m);
   }

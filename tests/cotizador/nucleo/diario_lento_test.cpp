@@ -24,11 +24,11 @@
 #include "proceso.h"
 #include "vista_muda.h"
 
-using nucleo::DependenciasRegistro;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::Precio;
-using nucleo::RegistroPrecios;
+using cotizador::nucleo::DependenciasRegistro;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::RegistroPrecios;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -32,15 +32,15 @@
 #include "usuario_comun.h"
 #include "vista_muda.h"
 
-using nucleo::DependenciasRegistro;
-using nucleo::Diario;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::MovimientoDeVenta;
-using nucleo::NormalizarSaltos;
-using nucleo::Precio;
-using nucleo::RegistroPrecios;
-using nucleo::VistaPrecios;
+using cotizador::nucleo::DependenciasRegistro;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::MovimientoDeVenta;
+using cotizador::nucleo::NormalizarSaltos;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::RegistroPrecios;
+using cotizador::nucleo::VistaPrecios;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -191,27 +191,20 @@ class ArchivoDelDiario : public ::testing::Test {
   VistaMuda vista;
 };
 
+// Appended in place, also to a file whose breaks are not CR LF (what such a file then
+// holds, and how its lines read, the store's tests check on every system).
 TEST_F(ArchivoDelDiario, SeAgreganLasLineasAlMismoArchivo) {
-  EscribirTodo(memo, "13/03 09:00 COMPRA 1 -> 2\r\n");
-  const ino_t nodo = Nodo();
-  auto r = Crear();
-  r->AgregarMemo(u"uno");
-  r->AgregarMemo(u"dos");
-  EXPECT_EQ(LeerTodo(memo), "13/03 09:00 COMPRA 1 -> 2\r\nuno\r\ndos\r\n");
-  EXPECT_EQ(Nodo(), nodo) << "appended in place, not replaced";
-  EXPECT_TRUE(r->LineasPendientes().empty());
-}
-
-// A file whose breaks are not CR LF keeps them: the next line is appended to it, with
-// its own CR LF, and the lines read as before.
-TEST_F(ArchivoDelDiario, OtrosSaltosSeConservan) {
-  EscribirTodo(memo, "a\nb\rc\n");
-  const ino_t nodo = Nodo();
-  auto r = Crear();
-  r->AgregarMemo(u"nueva");
-  EXPECT_EQ(LeerTodo(memo), "a\nb\rc\nnueva\r\n");
-  EXPECT_EQ(Nodo(), nodo);
-  EXPECT_EQ(Lineas(r->DiarioEnMemoria()), (std::vector<std::string>{"a", "b", "c", "nueva", ""}));
+  for (const std::string antes : {"13/03 09:00 COMPRA 1 -> 2\r\n", "a\nb\rc\n"}) {
+    SCOPED_TRACE(antes);
+    EscribirTodo(memo, antes);
+    const ino_t nodo = Nodo();
+    auto r = Crear();
+    r->AgregarMemo(u"uno");
+    r->AgregarMemo(u"dos");
+    EXPECT_EQ(LeerTodo(memo), antes + "uno\r\ndos\r\n");
+    EXPECT_EQ(Nodo(), nodo) << "appended in place, not replaced";
+    EXPECT_TRUE(r->LineasPendientes().empty());
+  }
 }
 
 // Every other name of the file keeps the content it had, as with every replace.

@@ -8,10 +8,10 @@
 #include "cotizador/nucleo/Extraccion.h"
 #include "plataforma/texto.h"
 
-using nucleo::ExtraerPrecio;
-using nucleo::kMarcadorCompra;
-using nucleo::kMarcadorFin;
-using nucleo::kMarcadorVenta;
+using cotizador::nucleo::ExtraerPrecio;
+using cotizador::nucleo::kMarcadorCompra;
+using cotizador::nucleo::kMarcadorFin;
+using cotizador::nucleo::kMarcadorVenta;
 
 namespace {
 

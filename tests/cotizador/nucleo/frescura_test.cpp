@@ -8,15 +8,15 @@
 
 #include "plataforma/texto.h"
 
-using nucleo::ControlFrescura;
-using nucleo::EstadoFrescura;
-using nucleo::Frescura;
-using nucleo::LecturaPagina;
-using nucleo::PrecioLeido;
-using nucleo::TextoAntiguedad;
-using nucleo::TextoConfirmado;
-using nucleo::TextoResumen;
-using nucleo::TextoVencido;
+using cotizador::nucleo::ControlFrescura;
+using cotizador::nucleo::EstadoFrescura;
+using cotizador::nucleo::Frescura;
+using cotizador::nucleo::LecturaPagina;
+using cotizador::nucleo::PrecioLeido;
+using cotizador::nucleo::TextoAntiguedad;
+using cotizador::nucleo::TextoConfirmado;
+using cotizador::nucleo::TextoResumen;
+using cotizador::nucleo::TextoVencido;
 
 namespace {
 

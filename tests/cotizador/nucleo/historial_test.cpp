@@ -10,18 +10,18 @@
 #include <random>
 #include <string>
 
-using nucleo::Escalon;
-using nucleo::FechaDeMinuto;
-using nucleo::Historial;
-using nucleo::LeerHistorial;
-using nucleo::LeerLineaDiario;
-using nucleo::LeerLineaDiarioGeneral;
-using nucleo::LineaDiario;
-using nucleo::MinutoDe;
-using nucleo::PuntosVisibles;
-using nucleo::Serie;
-using nucleo::TextoCsv;
-using nucleo::ValorEn;
+using cotizador::nucleo::Escalon;
+using cotizador::nucleo::FechaDeMinuto;
+using cotizador::nucleo::Historial;
+using cotizador::nucleo::LeerHistorial;
+using cotizador::nucleo::LeerLineaDiario;
+using cotizador::nucleo::LeerLineaDiarioGeneral;
+using cotizador::nucleo::LineaDiario;
+using cotizador::nucleo::MinutoDe;
+using cotizador::nucleo::PuntosVisibles;
+using cotizador::nucleo::Serie;
+using cotizador::nucleo::TextoCsv;
+using cotizador::nucleo::ValorEn;
 
 // Found by the test framework next to Escalon, to print a step as a date.
 void PrintTo(const Escalon& e, std::ostream* os) {

@@ -8,11 +8,11 @@
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
-using nucleo::ClasificarFallo;
-using nucleo::Fallo;
-using nucleo::HostDe;
-using nucleo::MotivoFallo;
-using nucleo::TextoFallo;
+using cotizador::nucleo::ClasificarFallo;
+using cotizador::nucleo::Fallo;
+using cotizador::nucleo::HostDe;
+using cotizador::nucleo::MotivoFallo;
+using cotizador::nucleo::TextoFallo;
 
 namespace {
 
@@ -88,7 +88,8 @@ TEST(HostDe, SinEsquemaUsuarioPuertoNiRuta) {
 
 TEST(ClasificarFallo, LosFallosDelProgramaTambienTienenClase) {
   EXPECT_EQ(
-      ClasificarFallo(nucleo::FalloObtencion({MotivoFallo::Certificado}, "ErrorTLS: x")).motivo,
+      ClasificarFallo(cotizador::nucleo::FalloObtencion({MotivoFallo::Certificado}, "ErrorTLS: x"))
+          .motivo,
       MotivoFallo::Certificado);
   EXPECT_EQ(ClasificarFallo(plataforma::ErrorConversion("'x' is not a valid integer value")).motivo,
             MotivoFallo::PrecioIlegible);

@@ -10,11 +10,11 @@
 #include "cotizador/nucleo/LineaDiario.h"
 #include "plataforma/texto.h"
 
-using nucleo::ConCambio;
-using nucleo::MovimientoDeVenta;
-using nucleo::MovimientoVenta;
-using nucleo::NuevoDia;
-using nucleo::TextoMovimiento;
+using cotizador::nucleo::ConCambio;
+using cotizador::nucleo::MovimientoDeVenta;
+using cotizador::nucleo::MovimientoVenta;
+using cotizador::nucleo::NuevoDia;
+using cotizador::nucleo::TextoMovimiento;
 
 namespace {
 
@@ -191,9 +191,11 @@ TEST(MovimientoIncremental, SigueAlDiarioCambioPorCambio) {
     int32_t& precio = esVenta ? venta : compra;
     const int32_t nuevo = 1000 + std::uniform_int_distribution<int32_t>(-40, 40)(azar);
     if (nuevo == precio) continue;
-    const auto linea = nucleo::LineaDeCambio(
-        ahora, esVenta ? nucleo::Precio::Venta : nucleo::Precio::Compra, precio, nuevo);
-    for (char16_t c : nucleo::TextoLineaDiario(linea, u'/', u':')) diario += static_cast<char>(c);
+    const auto linea = cotizador::nucleo::LineaDeCambio(
+        ahora, esVenta ? cotizador::nucleo::Precio::Venta : cotizador::nucleo::Precio::Compra,
+        precio, nuevo);
+    for (char16_t c : cotizador::nucleo::TextoLineaDiario(linea, u'/', u':'))
+      diario += static_cast<char>(c);
     diario += "\r\n";
     if (esVenta) m = ConCambio(m, precio, nuevo);
     precio = nuevo;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bloqueo_prueba.h"
@@ -19,10 +20,10 @@
 #include "plataforma/texto.h"
 #include "vista_muda.h"
 
-using nucleo::DependenciasRegistro;
-using nucleo::Diario;
-using nucleo::Precio;
-using nucleo::RegistroPrecios;
+using cotizador::nucleo::DependenciasRegistro;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::RegistroPrecios;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -43,8 +44,9 @@ class Recuperacion : public ::testing::Test {
     return r;
   }
   static std::u16string Pagina(int compra, int venta) {
-    return std::u16string(nucleo::kMarcadorCompra) + plataforma::Numero(compra) + u"</div>" +
-           std::u16string(nucleo::kMarcadorVenta) + plataforma::Numero(venta) + u"</div>";
+    return std::u16string(cotizador::nucleo::kMarcadorCompra) + plataforma::Numero(compra) +
+           u"</div>" + std::u16string(cotizador::nucleo::kMarcadorVenta) +
+           plataforma::Numero(venta) + u"</div>";
   }
   std::string Memo() const { return LeerTodo(memo); }
 
@@ -110,32 +112,39 @@ TEST_F(Recuperacion, ElPrimerCambioQueNoLlegoAlDiarioSeRecupera) {
 
 // A value that cannot be read (or that the file holds twice, differently) is no
 // evidence that a change was lost: it recovers nothing, and the price held is the
-// journal's last, so that a page that did not move records nothing either.
+// journal's last (0 without a journal), so that a page that did not move records
+// nothing either.
 TEST_F(Recuperacion, UnValorGuardadoIlegibleNoInventaCambios) {
   struct Caso {
     const char* nombre;
     const char* ini;
+    bool conDiario;
   };
   const Caso casos[] = {
-      {"vacío", "[CONFIG]\r\nCOMPRA=\r\nVENTA=1050\r\n"},
-      {"hexadecimal", "[CONFIG]\r\nCOMPRA=0x3E8\r\nVENTA=1050\r\n"},
-      {"con separador de miles", "[CONFIG]\r\nCOMPRA=1,000\r\nVENTA=1050\r\n"},
-      {"clave doble", "[CONFIG]\r\nCOMPRA=0\r\nCOMPRA=1000\r\nVENTA=1050\r\n"},
-      {"sección doble", "[CONFIG]\r\nCOMPRA=\r\nVENTA=1050\r\n[CONFIG]\r\nCOMPRA=1000\r\n"},
+      {"vacío", "[CONFIG]\r\nCOMPRA=\r\nVENTA=1050\r\n", true},
+      {"hexadecimal", "[CONFIG]\r\nCOMPRA=0x3E8\r\nVENTA=1050\r\n", true},
+      {"con separador de miles", "[CONFIG]\r\nCOMPRA=1,000\r\nVENTA=1050\r\n", true},
+      {"clave doble", "[CONFIG]\r\nCOMPRA=0\r\nCOMPRA=1000\r\nVENTA=1050\r\n", true},
+      {"sección doble", "[CONFIG]\r\nCOMPRA=\r\nVENTA=1050\r\n[CONFIG]\r\nCOMPRA=1000\r\n", true},
+      {"palabra y decimal sin diario", "[CONFIG]\r\nCOMPRA=mil\r\nVENTA=1060.5\r\n", false},
   };
   const std::string diario = "13/03 09:00 COMPRA 990 -> 1000\r\n13/03 09:00 VENTA 1040 -> 1050\r\n";
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    fs::remove(memo);
     EscribirTodo(ini, c.ini);
-    EscribirTodo(memo, diario);
+    if (c.conDiario) EscribirTodo(memo, diario);
+    const std::string antes = c.conDiario ? diario : "";
+    const int compra = c.conDiario ? 1000 : 0, venta = c.conDiario ? 1050 : 0;
     auto r = Arrancar();
-    EXPECT_EQ(Memo(), diario) << "the start recovered nothing";
-    EXPECT_EQ(r->Compra(), 1000) << "the journal's last value";
-    EXPECT_EQ(r->Venta(), 1050);
-    r->LeerPrecios(Pagina(1000, 1050));
-    EXPECT_EQ(Memo(), diario) << "a page that did not move records nothing";
-    r->LeerPrecios(Pagina(1010, 1050));
-    EXPECT_EQ(Memo(), diario + "14/03 10:25 COMPRA 1000 -> 1010\r\n");
+    EXPECT_EQ(Memo(), antes) << "the start recovered nothing";
+    EXPECT_EQ(fs::exists(memo), c.conDiario);
+    EXPECT_EQ(r->Compra(), compra) << "the journal's last value";
+    EXPECT_EQ(r->Venta(), venta);
+    r->LeerPrecios(Pagina(compra, venta));
+    EXPECT_EQ(Memo(), antes) << "a page that did not move records nothing";
+    r->LeerPrecios(Pagina(1010, venta));
+    EXPECT_EQ(Memo(), antes + "14/03 10:25 COMPRA " + std::to_string(compra) + " -> 1010\r\n");
   }
 }
 
@@ -192,24 +201,37 @@ TEST_F(Recuperacion, LasLineasGuardadasAparteSeAgreganUnaSolaVez) {
   EXPECT_EQ(Memo(), despues + "14/03 10:25 COMPRA 1020 -> 1030\r\n");
 }
 
-// A journal that exists but cannot be read does not keep the prices from loading: left
+// A journal that cannot be read (the file closed to this user, or something at its
+// place that nobody can open, root included) does not keep the prices from loading: left
 // at 0, the first refresh would record the stored prices as changes from 0. The start
-// says so, and the journal's lines are kept for when it can be read again.
+// says so, naming the file. While it stays, changes are kept and shown and it is left as
+// it is; once a journal can be read there, its own lines come first, then this run's,
+// and new lines go on after them.
 TEST_F(Recuperacion, UnDiarioIlegibleNoHaceQueSeRegistreDesdeCero) {
   CON_BLOQUEOS_QUE_VALEN(60s);
   const std::string antes = "13/03 09:00 COMPRA 990 -> 999\r\n13/03 09:00 VENTA 1040 -> 1049\r\n";
-  EscribirTodo(memo, antes);
-  EscribirTodo(ini, "[CONFIG]\r\nCOMPRA=999\r\nVENTA=1049\r\n");
-  auto r = Nuevo();
-  {
-    prueba::Ilegible cerrado(memo);
+  for (const bool archivoCerrado : {true, false}) {
+    SCOPED_TRACE(archivoCerrado ? "the file closed" : "nothing anyone can open");
+    fs::remove(memo);
+    sonido->reproducidos.clear();
+    EscribirTodo(ini, "[CONFIG]\r\nCOMPRA=999\r\nVENTA=1049\r\n");
+    std::optional<prueba::Ilegible> cerrado;
+    std::optional<prueba::Inabrible> inabrible;
+    if (archivoCerrado) {
+      EscribirTodo(memo, antes);
+      cerrado.emplace(memo);
+    } else {
+      inabrible.emplace(memo);
+    }
+    auto r = Nuevo();
     ASSERT_THROW(plataforma::LeerBytes(plataforma::DesdeUtf8(memo.string())), plataforma::Error)
         << "the journal could be read: the test proves nothing";
     try {
       r->Cargar();
       ADD_FAILURE() << "the start did not say that the journal cannot be read";
     } catch (const plataforma::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("memo.txt"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(plataforma::Utf8(r->ArchivoDiario())), std::string::npos)
+          << e.what();
     }
     EXPECT_EQ(r->Compra(), 999);
     EXPECT_EQ(r->Venta(), 1049);
@@ -217,14 +239,29 @@ TEST_F(Recuperacion, UnDiarioIlegibleNoHaceQueSeRegistreDesdeCero) {
     const std::vector<std::u16string> esperadas = {u"14/03 10:25 COMPRA 999 -> 1000",
                                                    u"14/03 10:25 VENTA 1049 -> 1050"};
     EXPECT_EQ(r->LineasPendientes(), esperadas);
+    EXPECT_EQ(plataforma::Utf8(r->TextoDiario()),
+              "14/03 10:25 COMPRA 999 -> 1000\r\n14/03 10:25 VENTA 1049 -> 1050\r\n")
+        << "the box shows them";
     EXPECT_EQ(sonido->reproducidos.size(), 1u);
+    if (inabrible) {
+      EXPECT_TRUE(inabrible->Sigue()) << "what is at the journal's place is left alone";
+      inabrible.reset();
+      EscribirTodo(memo, antes);  // a journal file there again
+    }
+    cerrado.reset();
+
+    // Readable again: its own lines first, then those of this run.
+    r->LeerPrecios(Pagina(1001, 1050));
+    const std::string juntos =
+        antes +
+        "14/03 10:25 COMPRA 999 -> 1000\r\n14/03 10:25 VENTA 1049 -> 1050\r\n"
+        "14/03 10:25 COMPRA 1000 -> 1001\r\n";
+    EXPECT_EQ(Memo(), juntos);
+    EXPECT_EQ(plataforma::Utf8(r->TextoDiario()), juntos);
+    EXPECT_TRUE(r->LineasPendientes().empty());
+    r->LeerPrecios(Pagina(1002, 1050));
+    EXPECT_EQ(Memo(), juntos + "14/03 10:25 COMPRA 1001 -> 1002\r\n");
   }
-  // Readable again: its own lines first, then those of this run.
-  r->LeerPrecios(Pagina(1001, 1050));
-  EXPECT_EQ(Memo(), antes +
-                        "14/03 10:25 COMPRA 999 -> 1000\r\n14/03 10:25 VENTA 1049 -> 1050\r\n"
-                        "14/03 10:25 COMPRA 1000 -> 1001\r\n");
-  EXPECT_TRUE(r->LineasPendientes().empty());
 }
 
 }  // namespace

@@ -11,36 +11,55 @@
 #include <vector>
 
 #include "cotizador/nucleo/Extraccion.h"
+#include "cotizador/nucleo/TextoPrecio.h"
 #include "dobles.h"
 #include "entorno.h"
 #include "plataforma/errores.h"
+#include "plataforma/perfil.h"
 #include "plataforma/texto.h"
 
-using nucleo::Diario;
-using nucleo::kMarcadorCompra;
-using nucleo::kMarcadorVenta;
-using nucleo::LecturaPagina;
-using nucleo::Precio;
-using nucleo::PrecioLeido;
-using nucleo::RegistroPrecios;
-using nucleo::VistaPrecios;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::kMarcadorCompra;
+using cotizador::nucleo::kMarcadorVenta;
+using cotizador::nucleo::LecturaPagina;
+using cotizador::nucleo::Precio;
+using cotizador::nucleo::PrecioLeido;
+using cotizador::nucleo::RegistroPrecios;
+using cotizador::nucleo::VistaPrecios;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps what the window would have shown, as one event per line.
+// A quote page with the given number texts after the markers (none: marker left out).
+std::u16string Pagina(const std::optional<std::u16string>& compra,
+                      const std::optional<std::u16string>& venta) {
+  std::u16string p = u"<html><body>\n";
+  if (compra) p += std::u16string(kMarcadorCompra) + *compra + u"</div></div>\n";
+  if (venta) p += std::u16string(kMarcadorVenta) + *venta + u"</div></div>\n";
+  return p + u"</body></html>\n";
+}
+
+// Keeps what the window would have shown, as one event per line, and the labels and the
+// journal box as the window reads what it is told.
 class VistaGrabadora : public VistaPrecios {
  public:
   std::vector<std::string> eventos;
+  std::string etiquetaCompra, etiquetaVenta;  // "" while never told
+  std::string caja;  // the journal box's lines, each after a "\n" but the first
+
   void MostrarPrecio(Precio p, int32_t v) override {
     eventos.push_back((p == Precio::Compra ? "compra " : "venta ") + std::to_string(v));
+    (p == Precio::Compra ? etiquetaCompra : etiquetaVenta) =
+        plataforma::Utf8(cotizador::nucleo::TextoPrecio(v));
   }
   void MostrarDiario(const Diario& d) override {
     eventos.push_back("diario " + plataforma::Utf8(d.Texto()));
+    Caja(d);
   }
-  void AgregarAlDiario(const Diario&, std::u16string_view t) override {
+  void AgregarAlDiario(const Diario& d, std::u16string_view t) override {
     eventos.push_back("agregado " + plataforma::Utf8(t));
+    Caja(d);
   }
   // What a page gave, which the recording hands back to its caller.
   void Anotar(const LecturaPagina& l) {
@@ -48,6 +67,13 @@ class VistaGrabadora : public VistaPrecios {
       return p ? std::to_string(p->antes) + "->" + std::to_string(p->ahora) : std::string("-");
     };
     eventos.push_back("lectura " + texto(l.compra) + " " + texto(l.venta));
+  }
+
+ private:
+  void Caja(const Diario& d) {
+    caja.clear();
+    for (size_t i = 0; i < d.Lineas(); ++i)
+      caja += (i ? "\n" : "") + plataforma::Utf8(plataforma::DesdeAnsi(d.Linea(i)));
   }
 };
 
@@ -57,9 +83,15 @@ class RegistroNucleo : public ::testing::Test {
   RegistroPrecios Crear() {
     return RegistroPrecios({plataforma::DesdeUtf8(datos.string()), reloj, sonido}, vista);
   }
+  int32_t IniEntero(const char* clave) const {
+    return plataforma::LeerEnteroPerfil(plataforma::DesdeUtf8(ini.string()), "CONFIG", clave, -999);
+  }
+  std::string Memo() const { return LeerTodo(memo); }
 
   EntornoTemporal entorno;
   fs::path datos = entorno.Datos() / "korvex";
+  fs::path ini = datos / "Cambiolo.ini";
+  fs::path memo = datos / "memo.txt";
   std::shared_ptr<RelojFijo> reloj = std::make_shared<RelojFijo>();
   std::shared_ptr<ReproductorGrabador> sonido = std::make_shared<ReproductorGrabador>();
   VistaGrabadora vista;
@@ -90,17 +122,143 @@ TEST_F(RegistroNucleo, CargaSinMostrarPreciosYRegistraEnOrden) {
             "14/03 10:25 VENTA 1050 -> 1060\r\n");
   ASSERT_EQ(sonido->reproducidos.size(), 1u);
   EXPECT_EQ(plataforma::Utf8(sonido->reproducidos[0]), (datos / "Cambiolo.wav").string());
+  EXPECT_EQ(IniEntero("VENTA"), 1060);
+
+  // Each later change starts from the value held just before it, at the clock's time
+  // then; only the selling price is heard.
+  reloj->momento = {2025, 12, 1, 7, 5, 0};
+  r.Fijar(Precio::Compra, 1020);
+  r.Fijar(Precio::Venta, 1000);
+  r.Fijar(Precio::Venta, 1001);
+  EXPECT_EQ(Memo(),
+            "01/03 09:00 COMPRA 1 -> 1010\n01/03 09:00 VENTA 1 -> 1050\n"
+            "14/03 10:25 VENTA 1050 -> 1060\r\n01/12 07:05 COMPRA 1010 -> 1020\r\n"
+            "01/12 07:05 VENTA 1060 -> 1000\r\n01/12 07:05 VENTA 1000 -> 1001\r\n");
+  EXPECT_EQ(sonido->reproducidos.size(), 3u);
+  EXPECT_EQ(IniEntero("COMPRA"), 1020);
+  EXPECT_EQ(IniEntero("VENTA"), 1001);
 }
 
-TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
-  fs::create_directories(datos / "Cambiolo.ini");  // a folder cannot be replaced by a file
+// A first start, with neither file: both prices count from 0, and the buying price is
+// recorded (settings file, journal line, label) before the selling price.
+TEST_F(RegistroNucleo, LaPrimeraVezSinArchivosLaCompraSeRegistraAntesQueLaVenta) {
   RegistroPrecios r = Crear();
   r.Cargar();
+  EXPECT_EQ(r.Compra(), 0);
+  EXPECT_EQ(r.Venta(), 0);
+  EXPECT_TRUE(vista.eventos.empty()) << "no journal to show, no price to label";
+
+  r.LeerPrecios(Pagina(u"1020", u"1060"));
+  const std::vector<std::string> esperado = {
+      "agregado 14/03 10:25 COMPRA 0 -> 1020\r\n",
+      "compra 1020",
+      "agregado 14/03 10:25 VENTA 0 -> 1060\r\n",
+      "venta 1060",
+  };
+  EXPECT_EQ(vista.eventos, esperado);
+  EXPECT_EQ(Memo(), "14/03 10:25 COMPRA 0 -> 1020\r\n14/03 10:25 VENTA 0 -> 1060\r\n");
+  EXPECT_EQ(vista.caja, "14/03 10:25 COMPRA 0 -> 1020\n14/03 10:25 VENTA 0 -> 1060\n");
+  EXPECT_EQ(vista.etiquetaCompra, "$1020");
+  EXPECT_EQ(vista.etiquetaVenta, "$1060");
+  EXPECT_EQ(IniEntero("COMPRA"), 1020);
+  EXPECT_EQ(IniEntero("VENTA"), 1060);
+  ASSERT_EQ(sonido->reproducidos.size(), 1u);
+  EXPECT_EQ(plataforma::Utf8(sonido->reproducidos[0]), (datos / "Cambiolo.wav").string());
+}
+
+// A page that gives the stored prices records nothing: no line, no sound, the settings
+// file as it was. Only the labels, which loading leaves alone, show them.
+TEST_F(RegistroNucleo, ElMismoValorSoloPoneLaEtiqueta) {
+  const std::string guardado = "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n";
+  EscribirTodo(ini, guardado);
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  EXPECT_EQ(r.Compra(), 1020);
+  EXPECT_EQ(r.Venta(), 1060);
+  EXPECT_TRUE(vista.eventos.empty()) << "loading sets no label";
+
+  vista.Anotar(r.LeerPrecios(Pagina(u"1020", u"1060")));
+  const std::vector<std::string> esperado = {"compra 1020", "venta 1060",
+                                             "lectura 1020->1020 1060->1060"};
+  EXPECT_EQ(vista.eventos, esperado);
+  EXPECT_EQ(vista.etiquetaCompra, "$1020");
+  EXPECT_EQ(vista.etiquetaVenta, "$1060");
+  EXPECT_FALSE(fs::exists(memo));
+  EXPECT_TRUE(sonido->reproducidos.empty());
+  EXPECT_EQ(LeerTodo(ini), guardado);
+}
+
+// A settings file that cannot be written stops a change before anything else: no
+// journal line, no label, no sound; a page stops at its buying price, so the selling
+// price is not even read.
+TEST_F(RegistroNucleo, UnIniQueNoSePuedeEscribirDetieneTodoAntesDelDiario) {
+  fs::create_directories(ini);  // a folder cannot be replaced by a file
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  EXPECT_THROW(r.LeerPrecios(Pagina(u"1020", u"1060")), plataforma::Error);
   EXPECT_THROW(r.Fijar(Precio::Venta, 1060), plataforma::Error);
+  EXPECT_EQ(r.Compra(), 0);
   EXPECT_EQ(r.Venta(), 0);
   EXPECT_TRUE(vista.eventos.empty());
   EXPECT_TRUE(sonido->reproducidos.empty());
-  EXPECT_FALSE(fs::exists(datos / "memo.txt"));
+  EXPECT_FALSE(fs::exists(memo));
+}
+
+// A journal that cannot be written (a folder in its place) holds nothing up: the price
+// is kept, labelled and heard, its line shown in the box; the line waits, and once a
+// file can be written there the whole journal goes into it.
+TEST_F(RegistroNucleo, UnDiarioQueNoSePuedeEscribirNoDetieneElRegistro) {
+  RegistroPrecios r = Crear();
+  r.Cargar();
+  fs::create_directory(memo);
+  r.Fijar(Precio::Venta, 1060);
+  EXPECT_EQ(r.Venta(), 1060);
+  EXPECT_EQ(IniEntero("VENTA"), 1060);
+  EXPECT_EQ(vista.etiquetaVenta, "$1060");
+  EXPECT_EQ(vista.caja, "14/03 10:25 VENTA 0 -> 1060\n");
+  EXPECT_EQ(sonido->reproducidos.size(), 1u);
+  EXPECT_EQ(r.LineasPendientes(), std::vector<std::u16string>{u"14/03 10:25 VENTA 0 -> 1060"});
+  EXPECT_TRUE(fs::is_directory(memo));
+
+  fs::remove(memo);
+  r.Fijar(Precio::Venta, 1070);
+  EXPECT_EQ(Memo(), "14/03 10:25 VENTA 0 -> 1060\r\n14/03 10:25 VENTA 1060 -> 1070\r\n");
+  EXPECT_TRUE(r.LineasPendientes().empty());
+}
+
+// A journal whose breaks are not CR LF, or whose last line has none, is only ever added
+// to: its bytes stay as they are, the box reads each of its breaks as one, and a new
+// line goes after a break with CR LF of its own, or else after a CR LF and without one.
+TEST_F(RegistroNucleo, LosSaltosDelDiarioSeConservan) {
+  const struct {
+    const char* nombre;
+    std::string archivo;
+    std::string caja;     // as loaded
+    std::string trasUna;  // the file after one change
+    std::string trasDos;  // and after a second
+    std::string cajaTrasDos;
+  } casos[] = {
+      {"saltos LF y CR sueltos", "uno\ndos\rtres\n", "uno\ndos\ntres\n",
+       "uno\ndos\rtres\n14/03 10:25 COMPRA 0 -> 5\r\n",
+       "uno\ndos\rtres\n14/03 10:25 COMPRA 0 -> 5\r\n14/03 10:25 COMPRA 5 -> 6\r\n",
+       "uno\ndos\ntres\n14/03 10:25 COMPRA 0 -> 5\n14/03 10:25 COMPRA 5 -> 6\n"},
+      {"sin salto final", "uno\r\ndos", "uno\ndos", "uno\r\ndos\r\n14/03 10:25 COMPRA 0 -> 5",
+       "uno\r\ndos\r\n14/03 10:25 COMPRA 0 -> 5\r\n14/03 10:25 COMPRA 5 -> 6",
+       "uno\ndos\n14/03 10:25 COMPRA 0 -> 5\n14/03 10:25 COMPRA 5 -> 6"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(ini);
+    EscribirTodo(memo, c.archivo);
+    RegistroPrecios r = Crear();
+    r.Cargar();
+    EXPECT_EQ(vista.caja, c.caja);
+    r.Fijar(Precio::Compra, 5);
+    EXPECT_EQ(Memo(), c.trasUna);
+    r.Fijar(Precio::Compra, 6);
+    EXPECT_EQ(Memo(), c.trasDos);
+    EXPECT_EQ(vista.caja, c.cajaTrasDos);
+  }
 }
 
 // The history may take the journal's bytes from memory only while they are the file's.
@@ -278,45 +436,89 @@ TEST_F(RegistroNucleo, UnaLineaCortadaAlMatarAlEscritorSeQuitaAlArrancar) {
   }
 }
 
-}  // namespace
+// A page read from no stored prices: each price found is recorded and labelled, the
+// buying price first, and the reading gives what it had and what it replaced; the first
+// price that is not a whole number ends it there with its failure, so a selling price
+// after it is not even read. The labels are what the window would show.
+struct CasoLectura {
+  const char* nombre;
+  std::u16string pagina;
+  const char* etiquetaCompra;  // "" while the label was never set
+  const char* etiquetaVenta;
+  const char* lectura;  // nullptr: the page fails
+};
 
-// Every page read through gives the prices it had and what they replaced; a page
-// that breaks off gives nothing but its failure.
-TEST_F(RegistroNucleo, LaLecturaDiceQuePreciosTrajoLaPagina) {
-  const std::u16string compra = std::u16string(kMarcadorCompra);
-  const std::u16string venta = std::u16string(kMarcadorVenta);
-  struct Caso {
-    const char* nombre;
-    std::u16string pagina;
-    const char* lectura;  // nullptr: none
-  };
-  const Caso casos[] = {
-      {"ambos", compra + u"1020</div>" + venta + u"1060</div>", "lectura 0->1020 0->1060"},
-      {"sin cambio", compra + u"1020</div>" + venta + u"1060</div>",
-       "lectura 1020->1020 1060->1060"},
-      {"solo venta", venta + u"1070</div>", "lectura - 1060->1070"},
-      {"sin marcadores", u"<html>mantenimiento</html>", "lectura - -"},
-      {"página vacía", u"", "lectura - -"},
-      {"compra ilegible", compra + u"12a</div>" + venta + u"1080</div>", nullptr},
-  };
+void PrintTo(const CasoLectura& c, std::ostream* os) {
+  *os << c.nombre;
+}
+
+class LecturaDePagina : public RegistroNucleo, public ::testing::WithParamInterface<CasoLectura> {};
+
+TEST_P(LecturaDePagina, RegistraLoQueLeeYSeDetieneEnElPrimerFallo) {
+  const CasoLectura& c = GetParam();
   RegistroPrecios r = Crear();
   r.Cargar();
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    vista.eventos.clear();
-    try {
-      vista.Anotar(r.LeerPrecios(c.pagina));
-    } catch (const plataforma::Error&) {
-      EXPECT_EQ(c.lectura, nullptr) << "failed where a reading was due";
-    }
-    const bool hubo = !vista.eventos.empty() && vista.eventos.back().rfind("lectura", 0) == 0;
-    if (c.lectura)
-      EXPECT_EQ(hubo ? vista.eventos.back() : "(none)", c.lectura);
-    else
-      EXPECT_FALSE(hubo);
+  std::string lectura = "(failed)";
+  try {
+    vista.Anotar(r.LeerPrecios(c.pagina));
+    lectura = vista.eventos.back();
+  } catch (const plataforma::Error&) {
   }
-  EXPECT_EQ(r.Venta(), 1070) << "the failed page left the selling price unread";
+  EXPECT_EQ(lectura, c.lectura ? c.lectura : "(failed)");
+  EXPECT_EQ(vista.etiquetaCompra, c.etiquetaCompra);
+  EXPECT_EQ(vista.etiquetaVenta, c.etiquetaVenta);
+  // A line for each label set, every price changing from 0.
+  std::string diario;
+  if (*c.etiquetaCompra)
+    diario += std::string("14/03 10:25 COMPRA 0 -> ") + (c.etiquetaCompra + 1) + "\r\n";
+  if (*c.etiquetaVenta)
+    diario += std::string("14/03 10:25 VENTA 0 -> ") + (c.etiquetaVenta + 1) + "\r\n";
+  EXPECT_EQ(Memo(), diario);
 }
+
+const std::u16string kCompra(kMarcadorCompra);
+const std::u16string kVenta(kMarcadorVenta);
+
+const CasoLectura kLecturas[] = {
+    {"ambos", Pagina(u"1020", u"1060"), "$1020", "$1060", "lectura 0->1020 0->1060"},
+    {"espacioTrasElPeso", Pagina(u" 1020", u"1060"), "$1020", "$1060", "lectura 0->1020 0->1060"},
+    {"espacioAntesDelFin", Pagina(u"1020 ", u"1060"), "", "", nullptr},
+    {"puntoDeMiles", Pagina(u"1.020", u"1060"), "", "", nullptr},
+    {"comaDecimal", Pagina(u"1020,50", u"1060"), "", "", nullptr},
+    {"tabulador", Pagina(u"\t1020", u"1060"), "", "", nullptr},
+    {"saltoDeLinea", Pagina(u"\n1020", u"1060"), "", "", nullptr},
+    {"letra", Pagina(u"10a0", u"1060"), "", "", nullptr},
+    {"soloSigno", Pagina(u"-", u"1060"), "", "", nullptr},
+    {"hexadecimal0x", Pagina(u"0x3FC", u"1060"), "", "", nullptr},
+    {"hexadecimalPesos", Pagina(u"$3FC", u"1060"), "", "", nullptr},
+    {"fueraDeRango", Pagina(u"9999999999", u"1060"), "", "", nullptr},
+    {"justoFueraDeRango", Pagina(u"2147483648", u"1060"), "", "", nullptr},
+    {"maximo", Pagina(u"2147483647", u"-2147483648"), "$2147483647", "$-2147483648",
+     "lectura 0->2147483647 0->-2147483648"},
+    {"negativo", Pagina(u"-5", u"+7"), "$-5", "$7", "lectura 0->-5 0->7"},
+    {"compraBuenaVentaMala", Pagina(u"1020", u"1 060"), "$1020", "", nullptr},
+    {"paginaVacia", u"", "", "", "lectura - -"},
+    {"sinMarcadorDeCompra", Pagina(std::nullopt, u"1060"), "", "$1060", "lectura - 0->1060"},
+    {"sinMarcadores", u"<html>Compra 1020 Venta 1060</html>", "", "", "lectura - -"},
+    {"numeroVacio", Pagina(u"", u"1060"), "", "$1060", "lectura - 0->1060"},
+    {"sinFinTrasLaVenta", kCompra + u"1020</div>" + kVenta + u"1060", "$1020", "",
+     "lectura 0->1020 -"},
+    {"marcadorAlFinal", kCompra, "", "", "lectura - -"},
+    {"compraRepetida", Pagina(u"1020", u"1060") + kCompra + u"999</div>", "$1020", "$1060",
+     "lectura 0->1020 0->1060"},
+    {"otrasMayusculas",
+     u"<div class=\"compra\"><div class=\"label\">COMPRA</div><div class=\"val\">$1020</div>" +
+         Pagina(std::nullopt, u"1060"),
+     "", "$1060", "lectura - 0->1060"},
+    {"otroEspaciado",
+     u"<div class=\"compra\"> <div class=\"label\">Compra</div><div class=\"val\">$1020</div>", "",
+     "", "lectura - -"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casos, LecturaDePagina, ::testing::ValuesIn(kLecturas),
+                         [](const auto& i) { return std::string(i.param.nombre); });
+
+}  // namespace
 
 // A price that cannot be read is quoted whole in the failure, which standard error
 // carries: a zero character of the page neither cuts the quote short (what() ends at

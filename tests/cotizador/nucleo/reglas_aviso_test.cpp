@@ -14,19 +14,19 @@
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
 
-using nucleo::AjustesAviso;
-using nucleo::DecidirAviso;
-using nucleo::DecimasDesdeTexto;
-using nucleo::GuardarAjustesAviso;
-using nucleo::LecturaPagina;
-using nucleo::LeerAjustesAviso;
-using nucleo::NivelesDesdeTexto;
-using nucleo::PrecioLeido;
-using nucleo::TextoDecimas;
-using nucleo::TextoNiveles;
-using nucleo::TextoUmbral;
-using nucleo::TextoVariacion;
-using nucleo::UmbralDesdeTexto;
+using cotizador::nucleo::AjustesAviso;
+using cotizador::nucleo::DecidirAviso;
+using cotizador::nucleo::DecimasDesdeTexto;
+using cotizador::nucleo::GuardarAjustesAviso;
+using cotizador::nucleo::LecturaPagina;
+using cotizador::nucleo::LeerAjustesAviso;
+using cotizador::nucleo::NivelesDesdeTexto;
+using cotizador::nucleo::PrecioLeido;
+using cotizador::nucleo::TextoDecimas;
+using cotizador::nucleo::TextoNiveles;
+using cotizador::nucleo::TextoUmbral;
+using cotizador::nucleo::TextoVariacion;
+using cotizador::nucleo::UmbralDesdeTexto;
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "entorno.h"
 #include "plataforma/texto.h"
 
-using nucleo::ClaseDe;
-using nucleo::ClaseEstado;
-using nucleo::Confirmacion;
-using nucleo::LeerConfirmacion;
-using nucleo::LeerFechaIso;
-using nucleo::LeerResumenEstado;
-using nucleo::ResumenEstado;
+using cotizador::nucleo::ClaseDe;
+using cotizador::nucleo::ClaseEstado;
+using cotizador::nucleo::Confirmacion;
+using cotizador::nucleo::LeerConfirmacion;
+using cotizador::nucleo::LeerFechaIso;
+using cotizador::nucleo::LeerResumenEstado;
+using cotizador::nucleo::ResumenEstado;
 using plataforma::FechaHora;
 
 namespace fs = std::filesystem;
@@ -36,11 +36,11 @@ class Resumen : public ::testing::Test {
 
   ResumenEstado Leer() { return LeerResumenEstado(plataforma::DesdeUtf8(datos.string()), reloj); }
   std::string Linea(const ResumenEstado& r) {
-    return plataforma::Utf8(nucleo::LineaEstado(r, reloj.momento));
+    return plataforma::Utf8(cotizador::nucleo::LineaEstado(r, reloj.momento));
   }
   void Confirmado(FechaHora cuando, int64_t periodo = 60, int32_t venta = 1075) {
-    ASSERT_TRUE(nucleo::GrabarConfirmacion(plataforma::DesdeUtf8(datos.string()),
-                                           {1020, venta, cuando, Desfase(cuando), periodo}));
+    ASSERT_TRUE(cotizador::nucleo::GrabarConfirmacion(
+        plataforma::DesdeUtf8(datos.string()), {1020, venta, cuando, Desfase(cuando), periodo}));
   }
 
   static int32_t Desfase(const FechaHora& f) { return plataforma::DesfaseUtc(f); }
@@ -51,9 +51,11 @@ class Resumen : public ::testing::Test {
 };
 
 TEST(FechaIso, SeEscribeYSeLeeConSuDesfase) {
-  EXPECT_EQ(nucleo::FechaIso({2025, 3, 4, 9, 5, 7}, -3 * 3600), u"2025-03-04T09:05:07-03:00");
-  EXPECT_EQ(nucleo::FechaIso({2025, 3, 4, 9, 5, 7}, 5 * 3600 + 1800), u"2025-03-04T09:05:07+05:30");
-  EXPECT_EQ(nucleo::FechaIso({2025, 3, 4, 9, 5, 7}, 0), u"2025-03-04T09:05:07+00:00");
+  EXPECT_EQ(cotizador::nucleo::FechaIso({2025, 3, 4, 9, 5, 7}, -3 * 3600),
+            u"2025-03-04T09:05:07-03:00");
+  EXPECT_EQ(cotizador::nucleo::FechaIso({2025, 3, 4, 9, 5, 7}, 5 * 3600 + 1800),
+            u"2025-03-04T09:05:07+05:30");
+  EXPECT_EQ(cotizador::nucleo::FechaIso({2025, 3, 4, 9, 5, 7}, 0), u"2025-03-04T09:05:07+00:00");
 
   struct Caso {
     const char* texto;
@@ -82,7 +84,7 @@ TEST(FechaIso, SeEscribeYSeLeeConSuDesfase) {
     if (f && c.valida) {
       EXPECT_EQ(f->desfase, c.desfase) << c.texto;
       if (c.texto[19] != 'Z') {
-        EXPECT_EQ(plataforma::Utf8(nucleo::FechaIso(f->local, f->desfase)), c.texto);
+        EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::FechaIso(f->local, f->desfase)), c.texto);
       }
     }
   }
@@ -93,7 +95,7 @@ TEST(FechaIso, SeEscribeYSeLeeConSuDesfase) {
 // "6" out of "60", a price "10" out of "1020").
 TEST(Confirmacion, CortadaEnCualquierPuntoNoDaOtrosValores) {
   const Confirmacion c{1020, 1075, {2025, 3, 14, 10, 25, 30}, -10800, 300};
-  const std::string texto = nucleo::TextoConfirmacion(c);
+  const std::string texto = cotizador::nucleo::TextoConfirmacion(c);
   ASSERT_EQ(LeerConfirmacion(texto), c);
   for (size_t n = 0; n < texto.size(); ++n) {
     const auto leida = LeerConfirmacion(texto.substr(0, n));
@@ -117,17 +119,17 @@ TEST_F(Resumen, UnaConfirmacionRecienteDaLosPreciosSuHoraYElMovimiento) {
   EXPECT_FALSE(r.viejo);
   EXPECT_EQ(ClaseDe(r), ClaseEstado::Sube);
   EXPECT_EQ(Linea(r), "COMPRA $1020 · VENTA $1075 ▲ +5 · hoy +15 (+1,4 %) · 10:24");
-  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(r, reloj.momento)),
+  EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::DetalleEstado(r, reloj.momento)),
             "COMPRA $1020 · VENTA $1075 ▲ +5 · hoy +15 (+1,4 %)\n"
             "Confirmados a las 10:24 (hace 1 min)");
-  EXPECT_EQ(
-      nucleo::JsonEstado(r, reloj.momento),
-      R"j({"text":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy +15 (+1,4 %) )j"
-      R"j(\u00b7 10:24","tooltip":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy )j"
-      R"j(+15 (+1,4 %)\nConfirmados a las 10:24 (hace 1 min)","class":"sube",)j"
-      R"j("compra":1020,"venta":1075,"confirmado":")j" +
-          plataforma::Utf8(nucleo::FechaIso({2025, 3, 14, 10, 24, 0}, Desfase(reloj.momento))) +
-          "\"}");
+  EXPECT_EQ(cotizador::nucleo::JsonEstado(r, reloj.momento),
+            R"j({"text":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy +15 (+1,4 %) )j"
+            R"j(\u00b7 10:24","tooltip":"COMPRA $1020 \u00b7 VENTA $1075 \u25b2 +5 \u00b7 hoy )j"
+            R"j(+15 (+1,4 %)\nConfirmados a las 10:24 (hace 1 min)","class":"sube",)j"
+            R"j("compra":1020,"venta":1075,"confirmado":")j" +
+                plataforma::Utf8(
+                    cotizador::nucleo::FechaIso({2025, 3, 14, 10, 24, 0}, Desfase(reloj.momento))) +
+                "\"}");
 }
 
 // Older than two refresh periods is old, by the period the program ran with; the age
@@ -158,15 +160,15 @@ TEST_F(Resumen, ViejaSegunElPeriodoEnVigor) {
   Confirmado({2025, 3, 14, 11, 0, 0});
   const ResumenEstado futuro = Leer();
   EXPECT_EQ(Linea(futuro), "COMPRA $1020 · VENTA $1075 · sin confirmar desde 11:00");
-  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(futuro, reloj.momento)),
+  EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::DetalleEstado(futuro, reloj.momento)),
             "COMPRA $1020 · VENTA $1075\nSin confirmar desde las 11:00");
-  EXPECT_NE(nucleo::JsonEstado(futuro, reloj.momento).find(R"("class":"viejo")"),
+  EXPECT_NE(cotizador::nucleo::JsonEstado(futuro, reloj.momento).find(R"("class":"viejo")"),
             std::string::npos);
   Confirmado({2025, 3, 13, 22, 5, 0});
   EXPECT_EQ(Linea(Leer()), "COMPRA $1020 · VENTA $1075 · sin confirmar desde 13/03 22:05");
 
   // Written at 10:24 in a zone four hours ahead of this one is 06:24 here.
-  nucleo::GrabarConfirmacion(
+  cotizador::nucleo::GrabarConfirmacion(
       plataforma::DesdeUtf8(datos.string()),
       {1020, 1075, {2025, 3, 14, 10, 24, 0}, Desfase(reloj.momento) + 4 * 3600, 60});
   EXPECT_EQ(Leer().antiguedad, 4 * 3600 + 60);
@@ -179,15 +181,15 @@ TEST_F(Resumen, ElDetalleNombraElDiaDeOtraFecha) {
   Confirmado({2025, 1, 2, 23, 59, 0});
   ResumenEstado r = Leer();
   ASSERT_FALSE(r.viejo);
-  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(r, reloj.momento)),
+  EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::DetalleEstado(r, reloj.momento)),
             "COMPRA $1020 · VENTA $1075\nConfirmados el 02/01 a las 23:59 (hace 1 min)");
   Confirmado({2025, 1, 2, 23, 50, 0});
   r = Leer();
   ASSERT_TRUE(r.viejo);
-  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(r, reloj.momento)),
+  EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::DetalleEstado(r, reloj.momento)),
             "COMPRA $1020 · VENTA $1075\nSin confirmar desde el 02/01 a las 23:50 (hace 10 min)");
   Confirmado({2025, 1, 3, 0, 0, 0});
-  EXPECT_EQ(plataforma::Utf8(nucleo::DetalleEstado(Leer(), reloj.momento)),
+  EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::DetalleEstado(Leer(), reloj.momento)),
             "COMPRA $1020 · VENTA $1075\nConfirmados a las 00:00 (hace menos de un minuto)");
 }
 
@@ -208,8 +210,8 @@ TEST_F(Resumen, SinRegistroLosPreciosGuardadosYLaUltimaLineaDelDiario) {
   r = Leer();
   EXPECT_FALSE(r.confirmado);
   EXPECT_EQ(Linea(r), "COMPRA $1020 · VENTA $1075 · sin confirmar");
-  EXPECT_EQ(nucleo::JsonEstado(r, reloj.momento)
-                .substr(nucleo::JsonEstado(r, reloj.momento).find("\"class\"")),
+  EXPECT_EQ(cotizador::nucleo::JsonEstado(r, reloj.momento)
+                .substr(cotizador::nucleo::JsonEstado(r, reloj.momento).find("\"class\"")),
             R"j("class":"viejo","compra":1020,"venta":1075,"confirmado":null})j");
 }
 
@@ -248,9 +250,10 @@ TEST_F(Resumen, SinPreciosNiCarpeta) {
   EXPECT_FALSE(fs::exists(datos)) << "reading makes no folder";
   EXPECT_EQ(Linea(r), "Cambiolo: todavía sin precios");
   EXPECT_EQ(ClaseDe(r), ClaseEstado::Viejo);
-  EXPECT_THROW(LeerResumenEstado(u"", reloj), nucleo::ErrorCarpetaDatos) << "no folder known";
+  EXPECT_THROW(LeerResumenEstado(u"", reloj), cotizador::nucleo::ErrorCarpetaDatos)
+      << "no folder known";
   EscribirTodo(datos, "a file where the folder goes");
-  EXPECT_THROW(Leer(), nucleo::ErrorCarpetaDatos);
+  EXPECT_THROW(Leer(), cotizador::nucleo::ErrorCarpetaDatos);
 }
 
 TEST(Json, CadenasEscapadas) {
@@ -268,18 +271,18 @@ TEST(Json, CadenasEscapadas) {
       {u"\U0001F4B5", R"j("\ud83d\udcb5")j"},
       {u"</script>", R"j("</script>")j"},
   };
-  for (const Caso& c : casos) EXPECT_EQ(nucleo::CadenaJson(c.texto), c.json) << c.json;
+  for (const Caso& c : casos) EXPECT_EQ(cotizador::nucleo::CadenaJson(c.texto), c.json) << c.json;
 }
 
 TEST(Opcion, FormasDeLaLineaDeOrdenes) {
-  using nucleo::OpcionEstado;
-  EXPECT_EQ(nucleo::LeerOpcionEstado("--estado"), OpcionEstado::Texto);
-  EXPECT_EQ(nucleo::LeerOpcionEstado("--estado=texto"), OpcionEstado::Texto);
-  EXPECT_EQ(nucleo::LeerOpcionEstado("--estado=json"), OpcionEstado::Json);
-  EXPECT_EQ(nucleo::LeerOpcionEstado("--estado=JSON"), OpcionEstado::Invalida);
-  EXPECT_EQ(nucleo::LeerOpcionEstado("--estado="), OpcionEstado::Invalida);
-  EXPECT_EQ(nucleo::LeerOpcionEstado("--estados"), OpcionEstado::Ninguna);
-  EXPECT_EQ(nucleo::LeerOpcionEstado("-platform"), OpcionEstado::Ninguna);
+  using cotizador::nucleo::OpcionEstado;
+  EXPECT_EQ(cotizador::nucleo::LeerOpcionEstado("--estado"), OpcionEstado::Texto);
+  EXPECT_EQ(cotizador::nucleo::LeerOpcionEstado("--estado=texto"), OpcionEstado::Texto);
+  EXPECT_EQ(cotizador::nucleo::LeerOpcionEstado("--estado=json"), OpcionEstado::Json);
+  EXPECT_EQ(cotizador::nucleo::LeerOpcionEstado("--estado=JSON"), OpcionEstado::Invalida);
+  EXPECT_EQ(cotizador::nucleo::LeerOpcionEstado("--estado="), OpcionEstado::Invalida);
+  EXPECT_EQ(cotizador::nucleo::LeerOpcionEstado("--estados"), OpcionEstado::Ninguna);
+  EXPECT_EQ(cotizador::nucleo::LeerOpcionEstado("-platform"), OpcionEstado::Ninguna);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "plataforma/texto.h"
 
-using nucleo::TextoPrecio;
+using cotizador::nucleo::TextoPrecio;
 
 TEST(TextoPrecio, PesosConElNumeroEnteroORayaSinPrecio) {
   const struct {
@@ -26,6 +26,8 @@ TEST(TextoPrecio, PesosConElNumeroEnteroORayaSinPrecio) {
 }
 
 TEST(TextoPrecio, ConSuNombreDelante) {
-  EXPECT_EQ(plataforma::Utf8(nucleo::TextoPrecioNombrado(u"VENTA", 1060)), "VENTA $1060");
-  EXPECT_EQ(plataforma::Utf8(nucleo::TextoPrecioNombrado(u"COMPRA", std::nullopt)), "COMPRA —");
+  EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::TextoPrecioNombrado(u"VENTA", 1060)),
+            "VENTA $1060");
+  EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::TextoPrecioNombrado(u"COMPRA", std::nullopt)),
+            "COMPRA —");
 }

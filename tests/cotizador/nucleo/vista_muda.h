@@ -3,9 +3,9 @@
 
 #include "cotizador/nucleo/RegistroPrecios.h"
 
-class VistaMuda : public nucleo::VistaPrecios {
+class VistaMuda : public cotizador::nucleo::VistaPrecios {
  public:
-  void MostrarPrecio(nucleo::Precio, int32_t) override {}
-  void MostrarDiario(const nucleo::Diario&) override {}
-  void AgregarAlDiario(const nucleo::Diario&, std::u16string_view) override {}
+  void MostrarPrecio(cotizador::nucleo::Precio, int32_t) override {}
+  void MostrarDiario(const cotizador::nucleo::Diario&) override {}
+  void AgregarAlDiario(const cotizador::nucleo::Diario&, std::u16string_view) override {}
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace modulo;
+using namespace marco::nucleo;
 
 TEST(AparienciaDialogos, LosNumerosDeColorLeenRojoVerdeAzulDesdeElByteBajo) {
   struct Caso {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uintmax_t kUmbral = modulo::kUmbralRotacionLog;
+constexpr uintmax_t kUmbral = marco::nucleo::kUmbralRotacionLog;
 
 class ArchivosModuloTest : public testing::Test {
  protected:
@@ -41,7 +41,7 @@ class ArchivosModuloTest : public testing::Test {
   }
 
   void Log(std::u16string_view s, const fs::path& archivo = {}) {
-    modulo::EscribirLog(s, archivo.empty() ? std::u16string() : U(archivo), reloj);
+    marco::nucleo::EscribirLog(s, archivo.empty() ? std::u16string() : U(archivo), reloj);
   }
 
   EntornoTemporal env;
@@ -52,16 +52,16 @@ class ArchivosModuloTest : public testing::Test {
 
 TEST_F(ArchivosModuloTest, LatidoUnaLineaConLaUltimaHoraYBorrado) {
   const std::u16string act = U(En("a/Cambiolo.act"));
-  modulo::EscribirLatido(act, reloj);
+  marco::nucleo::EscribirLatido(act, reloj);
   reloj.momento = {2025, 12, 31, 23, 59, 58};
-  modulo::EscribirLatido(act, reloj);
+  marco::nucleo::EscribirLatido(act, reloj);
   EXPECT_EQ(LeerTodo(En("a/Cambiolo.act")), Marca(u"31/12/25 23:59:58") + " \r\n");
-  modulo::BorrarLatido(act);
+  marco::nucleo::BorrarLatido(act);
   EXPECT_FALSE(fs::exists(En("a/Cambiolo.act")));
-  EXPECT_NO_THROW(modulo::BorrarLatido(act)) << "none left: nothing to delete";
+  EXPECT_NO_THROW(marco::nucleo::BorrarLatido(act)) << "none left: nothing to delete";
 
   // In a folder that does not exist the heartbeat is lost, and nothing is made.
-  EXPECT_NO_THROW(modulo::EscribirLatido(U(En("falta/Cambiolo.act")), reloj));
+  EXPECT_NO_THROW(marco::nucleo::EscribirLatido(U(En("falta/Cambiolo.act")), reloj));
   EXPECT_FALSE(fs::exists(En("falta")));
 }
 

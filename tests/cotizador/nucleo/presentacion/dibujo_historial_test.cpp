@@ -13,16 +13,16 @@
 #include "historial_prueba.h"
 #include "plataforma/texto.h"
 
-using nucleo::presentacion::DibujarHistorial;
-using nucleo::presentacion::DibujoHistorial;
-using nucleo::presentacion::EtiquetaTiempo;
-using nucleo::presentacion::kColorCompra;
-using nucleo::presentacion::kColorVenta;
-using nucleo::presentacion::MedidaTexto;
-using nucleo::presentacion::ModeloHistorial;
-using nucleo::presentacion::Rango;
-using nucleo::presentacion::Rectangulo;
-using nucleo::presentacion::TextoEnCaja;
+using cotizador::nucleo::presentacion::DibujarHistorial;
+using cotizador::nucleo::presentacion::DibujoHistorial;
+using cotizador::nucleo::presentacion::EtiquetaTiempo;
+using cotizador::nucleo::presentacion::kColorCompra;
+using cotizador::nucleo::presentacion::kColorVenta;
+using cotizador::nucleo::presentacion::MedidaTexto;
+using cotizador::nucleo::presentacion::ModeloHistorial;
+using cotizador::nucleo::presentacion::Rango;
+using cotizador::nucleo::presentacion::Rectangulo;
+using cotizador::nucleo::presentacion::TextoEnCaja;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "entorno.h"
 
 inline int64_t M(int a, int mes, int d, int h, int min) {
-  return nucleo::MinutoDe({a, mes, d, h, min, 0});
+  return cotizador::nucleo::MinutoDe({a, mes, d, h, min, 0});
 }
 
 // Two weeks of changes, a line written by hand among them, both time separators.
@@ -31,10 +31,10 @@ inline constexpr char kDiario[] =
 // must show these.
 struct EscalonesDelRango {
   int64_t desde = 0;
-  nucleo::Serie compra, venta;
+  cotizador::nucleo::Serie compra, venta;
 };
-inline EscalonesDelRango EscalonesDe(nucleo::presentacion::Rango rango) {
-  using nucleo::presentacion::Rango;
+inline EscalonesDelRango EscalonesDe(cotizador::nucleo::presentacion::Rango rango) {
+  using cotizador::nucleo::presentacion::Rango;
   const int64_t ahora = M(2025, 3, 14, 10, 25);
   switch (rango) {
     case Rango::Hoy:
@@ -75,9 +75,9 @@ inline EscalonesDelRango EscalonesDe(nucleo::presentacion::Rango rango) {
 // chart of 720 by 300.
 class HistorialPrueba : public ::testing::Test {
  protected:
-  std::unique_ptr<nucleo::presentacion::ModeloHistorial> Abrir(
-      nucleo::presentacion::Rango rango = nucleo::presentacion::Rango::Hoy) {
-    auto m = std::make_unique<nucleo::presentacion::ModeloHistorial>(
+  std::unique_ptr<cotizador::nucleo::presentacion::ModeloHistorial> Abrir(
+      cotizador::nucleo::presentacion::Rango rango = cotizador::nucleo::presentacion::Rango::Hoy) {
+    auto m = std::make_unique<cotizador::nucleo::presentacion::ModeloHistorial>(
         (entorno.Raiz() / "sin-memo.txt").u16string(), reloj);
     m->TomarBytesDe([this]() -> std::optional<std::string_view> { return diario; });
     m->FijarTamano(720, 300);

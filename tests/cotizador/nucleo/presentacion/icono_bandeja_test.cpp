@@ -9,7 +9,7 @@
 
 #include "plataforma/texto.h"
 
-namespace pr = nucleo::presentacion;
+namespace pr = cotizador::nucleo::presentacion;
 
 namespace {
 
@@ -64,8 +64,10 @@ TEST(IconoBandeja, LosDigitosLlenanSuZonaOSeOmitenSiNoSeLeen) {
 }
 
 TEST(IconoBandeja, FondosYGris) {
-  EXPECT_NE(pr::FondoIcono(nucleo::Sentido::Sube), pr::FondoIcono(nucleo::Sentido::Baja));
-  EXPECT_NE(pr::FondoIcono(nucleo::Sentido::Igual), pr::FondoIcono(nucleo::Sentido::Sube));
+  EXPECT_NE(pr::FondoIcono(cotizador::nucleo::Sentido::Sube),
+            pr::FondoIcono(cotizador::nucleo::Sentido::Baja));
+  EXPECT_NE(pr::FondoIcono(cotizador::nucleo::Sentido::Igual),
+            pr::FondoIcono(cotizador::nucleo::Sentido::Sube));
   // Grey keeps the order of light and dark and never reaches black or white.
   EXPECT_EQ(pr::GrisVencido(0), 60);
   EXPECT_EQ(pr::GrisVencido(255), 240);

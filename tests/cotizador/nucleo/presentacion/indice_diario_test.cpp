@@ -13,9 +13,9 @@
 #include "cotizador/nucleo/Diario.h"
 #include "plataforma/texto.h"
 
-using nucleo::Diario;
-using nucleo::presentacion::IndiceDiario;
-using nucleo::presentacion::PartirEnFilas;
+using cotizador::nucleo::Diario;
+using cotizador::nucleo::presentacion::IndiceDiario;
+using cotizador::nucleo::presentacion::PartirEnFilas;
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "historial_prueba.h"
 #include "plataforma/texto.h"
 
-using nucleo::Escalon;
-using nucleo::presentacion::EtiquetaTiempo;
-using nucleo::presentacion::FormatoExportacion;
-using nucleo::presentacion::ModeloHistorial;
-using nucleo::presentacion::Rango;
-using nucleo::presentacion::SepararEtiquetas;
-using nucleo::presentacion::TextoFechaHora;
+using cotizador::nucleo::Escalon;
+using cotizador::nucleo::presentacion::EtiquetaTiempo;
+using cotizador::nucleo::presentacion::FormatoExportacion;
+using cotizador::nucleo::presentacion::ModeloHistorial;
+using cotizador::nucleo::presentacion::Rango;
+using cotizador::nucleo::presentacion::SepararEtiquetas;
+using cotizador::nucleo::presentacion::TextoFechaHora;
 
 namespace {
 
@@ -111,10 +111,10 @@ TEST_F(ModeloHistorialPrueba, CadaRangoCubreSusMinutosHastaAhora) {
   reloj->momento = {2025, 3, 14, 10, 25, 0};
   diario = kDiario;
   const auto m = Abrir(Rango::Todo);
-  EXPECT_EQ(m->PuntosCompra(), (nucleo::Serie{{M(2025, 2, 28, 9, 0), 1000},
-                                              {M(2025, 3, 14, 9, 15), 1010},
-                                              {M(2025, 3, 14, 10, 5), 1020},
-                                              {M(2025, 3, 14, 10, 25), 1020}}));
+  EXPECT_EQ(m->PuntosCompra(), (cotizador::nucleo::Serie{{M(2025, 2, 28, 9, 0), 1000},
+                                                         {M(2025, 3, 14, 9, 15), 1010},
+                                                         {M(2025, 3, 14, 10, 5), 1020},
+                                                         {M(2025, 3, 14, 10, 25), 1020}}));
   m->FijarRango(Rango::Hoy);
   EXPECT_EQ(m->PuntosVenta().front(), (Escalon{M(2025, 3, 14, 0, 0), 1050}));
   diario += "14/03 10:20 VENTA 1060 -> 1070\r\n";

@@ -12,8 +12,8 @@
 #include "plataforma/registro.h"
 #include "plataforma/texto.h"
 
-using nucleo::presentacion::ModeloPreferencias;
-using nucleo::presentacion::OpcionesPreferencias;
+using cotizador::nucleo::presentacion::ModeloPreferencias;
+using cotizador::nucleo::presentacion::OpcionesPreferencias;
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(ModeloPreferenciasFallos, UnaEntradaDeInicioQueNoSePuedeHacerSeDiceYLoDemas
   EXPECT_NE(error->texto.find(u"con\uFFFDsalto"), std::u16string::npos)
       << plataforma::Utf8(error->texto);
   EXPECT_FALSE(plataforma::IniciaConSesion(programa));
-  EXPECT_EQ(nucleo::LeerMinutosRefresco(almacen), 5) << "the rest is kept all the same";
+  EXPECT_EQ(cotizador::nucleo::LeerMinutosRefresco(almacen), 5) << "the rest is kept all the same";
 }
 
 }  // namespace

@@ -11,15 +11,15 @@
 #include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
 
-using nucleo::AjustesAviso;
-using nucleo::presentacion::CamposPreferencias;
-using nucleo::presentacion::ColorError;
-using nucleo::presentacion::Control;
-using nucleo::presentacion::ErrorPreferencias;
-using nucleo::presentacion::FilaPreferencias;
-using nucleo::presentacion::ModeloPreferencias;
-using nucleo::presentacion::OpcionesPreferencias;
-using nucleo::presentacion::TextoPeriodo;
+using cotizador::nucleo::AjustesAviso;
+using cotizador::nucleo::presentacion::CamposPreferencias;
+using cotizador::nucleo::presentacion::ColorError;
+using cotizador::nucleo::presentacion::Control;
+using cotizador::nucleo::presentacion::ErrorPreferencias;
+using cotizador::nucleo::presentacion::FilaPreferencias;
+using cotizador::nucleo::presentacion::ModeloPreferencias;
+using cotizador::nucleo::presentacion::OpcionesPreferencias;
+using cotizador::nucleo::presentacion::TextoPeriodo;
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_F(ModeloPreferenciasTest, LosCamposMuestranLoGuardado) {
       << "nothing stored: the build's address, alerts on without rules, one minute";
 
   almacen_.EscribirTexto(u"", u"URL", u"https://ejemplo.com/dolar");
-  nucleo::GuardarAjustesAviso(almacen_, AjustesAviso{false, 15, {1100, 1000}});
+  cotizador::nucleo::GuardarAjustesAviso(almacen_, AjustesAviso{false, 15, {1100, 1000}});
   almacen_.EscribirEntero(u"", u"MinutosRefresco", 15);
   almacen_.EscribirBooleano(u"", u"SeguirEnBandeja", true);
   EXPECT_EQ(ModeloPreferencias(almacen_, {}).campos,
@@ -142,11 +142,11 @@ TEST_F(ModeloPreferenciasTest, ElPrimerCampoQueNoSePuedeTomarSeNombraYNadaSeGuar
     EXPECT_EQ(m.Aceptar(), c.error);
     if (c.error) {
       EXPECT_EQ(Guardada(u"AvisoUmbral"), u"(none)");
-      EXPECT_EQ(nucleo::LeerMinutosRefresco(almacen_), 1);
+      EXPECT_EQ(cotizador::nucleo::LeerMinutosRefresco(almacen_), 1);
     }
   }
-  EXPECT_EQ(nucleo::LeerAjustesAviso(almacen_), (AjustesAviso{true, 15, {1000, 1100}}));
-  EXPECT_EQ(nucleo::LeerMinutosRefresco(almacen_), 30);
+  EXPECT_EQ(cotizador::nucleo::LeerAjustesAviso(almacen_), (AjustesAviso{true, 15, {1000, 1100}}));
+  EXPECT_EQ(cotizador::nucleo::LeerMinutosRefresco(almacen_), 30);
   EXPECT_EQ(ModeloPreferencias(almacen_, {}).campos.niveles, u"1000;1100");
 }
 
@@ -161,7 +161,7 @@ TEST_F(ModeloPreferenciasTest, SeguirEnLaBandejaSoloSeGuardaConBandeja) {
     EXPECT_EQ(m.Activo(Control::SeguirEnBandeja), hayBandeja);
     m.campos.seguirEnBandeja = false;
     EXPECT_EQ(m.Aceptar(), std::nullopt);
-    EXPECT_EQ(nucleo::LeerSeguirEnBandeja(almacen_), !hayBandeja);
+    EXPECT_EQ(cotizador::nucleo::LeerSeguirEnBandeja(almacen_), !hayBandeja);
   }
 }
 
@@ -192,14 +192,14 @@ TEST_F(ModeloPreferenciasTest, ElInicioConLaSesionSigueALaCasilla) {
 // the start reads, which a hand-made value of either kind also sets.
 TEST_F(ModeloPreferenciasTest, AjustarLaConfiguracionRegionalSeGuarda) {
   EXPECT_TRUE(ModeloPreferencias(almacen_, {}).campos.ajustarRegional);
-  EXPECT_TRUE(nucleo::LeerAjustarRegional(almacen_));
+  EXPECT_TRUE(cotizador::nucleo::LeerAjustarRegional(almacen_));
   for (const bool ajustar : {false, true}) {
     SCOPED_TRACE(ajustar);
     ModeloPreferencias m(almacen_, {});
     m.campos.ajustarRegional = ajustar;
     EXPECT_EQ(m.Aceptar(), std::nullopt);
     EXPECT_EQ(almacen_.LeerEntero(u"", u"AjustarRegional", -1), ajustar ? 1 : 0);
-    EXPECT_EQ(nucleo::LeerAjustarRegional(almacen_), ajustar);
+    EXPECT_EQ(cotizador::nucleo::LeerAjustarRegional(almacen_), ajustar);
     EXPECT_EQ(ModeloPreferencias(almacen_, {}).campos.ajustarRegional, ajustar);
   }
   almacen_.EscribirTexto(u"", u"AjustarRegional", u"false");
@@ -211,7 +211,7 @@ TEST_F(ModeloPreferenciasTest, AjustarLaConfiguracionRegionalSeGuarda) {
   m.campos.ajustarRegional = false;
   m.campos.direccion = u"ftp://x";
   EXPECT_NE(m.Aceptar(), std::nullopt);
-  EXPECT_TRUE(nucleo::LeerAjustarRegional(almacen_));
+  EXPECT_TRUE(cotizador::nucleo::LeerAjustarRegional(almacen_));
 }
 
 TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
@@ -265,7 +265,8 @@ TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
 
 TEST(TextoPeriodo, UnMinutoYLosDemas) {
   std::u16string todos;
-  for (int m : nucleo::kMinutosRefresco) todos += (todos.empty() ? u"" : u", ") + TextoPeriodo(m);
+  for (int m : cotizador::nucleo::kMinutosRefresco)
+    todos += (todos.empty() ? u"" : u", ") + TextoPeriodo(m);
   EXPECT_EQ(todos,
             u"1 minuto, 2 minutos, 5 minutos, 10 minutos, 15 minutos, 30 minutos, 60 minutos");
 }

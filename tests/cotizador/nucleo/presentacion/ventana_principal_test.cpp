@@ -10,7 +10,7 @@
 
 #include "plataforma/texto.h"
 
-namespace pr = nucleo::presentacion;
+namespace pr = cotizador::nucleo::presentacion;
 
 namespace {
 

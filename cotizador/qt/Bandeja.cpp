@@ -1,0 +1,204 @@
+#include "cotizador/qt/Bandeja.h"
+
+#include <QAction>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "cotizador/nucleo/presentacion/IconoBandeja.h"
+#include "recursos/qt/recursos.h"
+
+using cotizador::nucleo::Sentido;
+
+namespace {
+
+namespace pr = cotizador::nucleo::presentacion;
+
+QColor Color(pr::Rgb c) {
+  return QColor(pr::Rojo(c), pr::Verde(c), pr::Azul(c));
+}
+
+QRectF Rect(const pr::RectanguloReal& r) {
+  return QRectF(r.x, r.y, r.ancho, r.alto);
+}
+
+// ▲, ▼ or = filling `r`, drawn as shapes: no font needs to carry the glyphs.
+void DibujarSigno(QPainter& p, const QRectF& r, Sentido s, const QColor& color) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  if (s == Sentido::Igual) {
+    const double barra = std::max(1.0, r.height() * 0.3);
+    p.drawRect(QRectF(r.left(), r.top(), r.width(), barra));
+    p.drawRect(QRectF(r.left(), r.bottom() - barra, r.width(), barra));
+    return;
+  }
+  const bool sube = s == Sentido::Sube;
+  const QPointF punta(r.center().x(), sube ? r.top() : r.bottom());
+  const double base = sube ? r.bottom() : r.top();
+  p.drawPolygon(QPolygonF({QPointF(r.left(), base), QPointF(r.right(), base), punta}));
+}
+
+QFont FuenteDigitos() {
+  QFont f(QStringLiteral("DejaVu Sans Condensed"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setStretch(QFont::Condensed);
+  f.setBold(true);
+  return f;
+}
+
+// The price's digits under the sign, or nothing when they would be too small to read.
+std::optional<QImage> ConDigitos(int lado, int32_t venta, Sentido s) {
+  const QString digitos = QString::fromStdU16String(pr::DigitosIcono(venta));
+  QFont fuente = FuenteDigitos();
+  fuente.setPixelSize(100);
+  const QRectF caja = QFontMetricsF(fuente).tightBoundingRect(digitos);
+  const auto tamano = pr::TamanoDigitos(lado, caja.width(), caja.height());
+  if (!tamano) return std::nullopt;
+  fuente.setPixelSize(*tamano);
+  const pr::GeometriaDigitos g = pr::GeometriaConDigitos(lado);
+
+  QImage imagen(lado, lado, QImage::Format_ARGB32_Premultiplied);
+  imagen.fill(Qt::transparent);
+  QPainter p(&imagen);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Color(pr::FondoIcono(s)));
+  p.drawRoundedRect(QRectF(0, 0, lado, lado), g.radio, g.radio);
+  const QColor blanco = Color(pr::kColorSignoYDigitos);
+  DibujarSigno(p, Rect(g.signo), s, blanco);
+
+  // The digits' own ink centred in what is left, not their line box: at these sizes a
+  // pixel of the font's leading would push them off.
+  const QRectF tinta = QFontMetricsF(fuente).tightBoundingRect(digitos);
+  const QRectF zona = Rect(g.zonaDigitos);
+  const QPointF origen(zona.center().x() - tinta.width() / 2 - tinta.left(),
+                       zona.center().y() - tinta.height() / 2 - tinta.top());
+  p.setFont(fuente);
+  p.setPen(blanco);
+  p.drawText(QPointF(std::round(origen.x()), std::round(origen.y())), digitos);
+  p.end();
+  return imagen;
+}
+
+// The logo with the sign on a round badge in its lower right corner.
+QImage ConSigno(const QIcon& logo, int lado, std::optional<Sentido> s) {
+  QImage imagen =
+      logo.pixmap(QSize(lado, lado)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (imagen.size() != QSize(lado, lado))
+    imagen = imagen.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (!s) return imagen;
+  const pr::GeometriaInsignia g = pr::GeometriaConSigno(lado);
+  QPainter p(&imagen);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Color(pr::kColorSignoYDigitos), g.borde));
+  p.setBrush(Color(pr::FondoIcono(*s)));
+  p.drawEllipse(Rect(g.circulo).adjusted(0.5, 0.5, -0.5, -0.5));
+  DibujarSigno(p, Rect(g.signo), *s, Color(pr::kColorSignoYDigitos));
+  p.end();
+  return imagen;
+}
+
+// Stale: every pixel grey, lighter, its transparency kept.
+QImage Gris(QImage imagen) {
+  imagen = imagen.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < imagen.height(); ++y) {
+    auto* fila = reinterpret_cast<QRgb*>(imagen.scanLine(y));
+    for (int x = 0; x < imagen.width(); ++x) {
+      const int g = pr::GrisVencido(qGray(fila[x]));
+      fila[x] = qRgba(g, g, g, qAlpha(fila[x]));
+    }
+  }
+  return imagen;
+}
+
+}  // namespace
+
+QIcon IconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido) {
+  const QIcon logo = IconoPrograma();
+  QIcon icono;
+  for (int lado : pr::LadosIconoBandeja()) {
+    std::optional<QImage> imagen;
+    if (venta) imagen = ConDigitos(lado, *venta, sentido);
+    if (!imagen)
+      imagen = ConSigno(logo, lado, venta ? std::optional<Sentido>(sentido) : std::nullopt);
+    if (vencido) imagen = Gris(*imagen);
+    icono.addPixmap(QPixmap::fromImage(*imagen));
+  }
+  return icono;
+}
+
+TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial)
+    : QObject(&ventana), ventana_(ventana) {
+  // Not the window's child: the menu takes the desktop's look, not the window's.
+  menu_ = std::make_unique<QMenu>();
+  menu_->setObjectName(QStringLiteral("MenuBandeja"));
+  for (const pr::EntradaMenu& e : pr::MenuBandeja()) {
+    switch (e.accion) {
+      case pr::Accion::Mostrar:
+        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
+                &QAction::triggered, this, &TBandeja::Mostrar);
+        break;
+      case pr::Accion::Salir:
+        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
+                &QAction::triggered, &ventana_, &QWidget::close);
+        break;
+      case pr::Accion::Separador:
+        menu_->addSeparator();
+        break;
+      case pr::Accion::Actualizar:
+        menu_->addAction(actualizar);
+        break;
+      case pr::Accion::Preferencias:
+        menu_->addAction(preferencias);
+        break;
+      case pr::Accion::Historial:
+        if (historial) menu_->addAction(historial);
+        break;
+      case pr::Accion::AcercaDe:
+      case pr::Accion::Copiar:
+      case pr::Accion::SeleccionarTodo:
+        break;
+    }
+  }
+
+  // Shown even when no tray is there yet: the toolkit adds the icon once one appears.
+  icono_ = new QSystemTrayIcon(IconoBandeja(std::nullopt, Sentido::Igual, false), this);
+  icono_->setContextMenu(menu_.get());
+  icono_->setToolTip(QString::fromStdU16String(std::u16string(pr::kTooltipInicial)));
+  connect(icono_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) Mostrar();
+  });
+  icono_->show();
+}
+
+TBandeja::~TBandeja() {
+  icono_->hide();
+  delete icono_;  // before the menu it refers to
+}
+
+void TBandeja::FijarTooltip(const QString& texto) {
+  if (icono_->toolTip() != texto) icono_->setToolTip(texto);
+}
+
+void TBandeja::FijarEstado(std::optional<int32_t> venta, Sentido sentido, bool vencido) {
+  const Estado estado{venta, sentido, vencido};
+  if (estado == estado_) return;
+  estado_ = estado;
+  icono_->setIcon(IconoBandeja(venta, sentido, vencido));
+}
+
+void TBandeja::Mostrar() {
+  ventana_.setWindowState(ventana_.windowState() & ~Qt::WindowMinimized);
+  ventana_.show();
+  ventana_.raise();
+  ventana_.activateWindow();
+}

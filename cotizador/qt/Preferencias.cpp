@@ -1,0 +1,162 @@
+#include "cotizador/qt/Preferencias.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "cotizador/nucleo/ValoresAlmacen.h"
+
+using cotizador::nucleo::presentacion::ColorError;
+using cotizador::nucleo::presentacion::Control;
+using cotizador::nucleo::presentacion::FilaPreferencias;
+
+namespace {
+
+QString Q(std::u16string_view s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent,
+                             OpcionesPreferencias opciones)
+    : QDialog(parent), modelo_(almacen, std::move(opciones)) {
+  setWindowTitle(Q(cotizador::nucleo::presentacion::kTituloPreferencias));
+  setObjectName(QStringLiteral("Preferencias"));
+  const auto& campos = modelo_.campos;
+
+  // Made in the order the focus goes through them.
+  edDireccion = new QLineEdit(Q(campos.direccion), this);
+  edDireccion->setMinimumWidth(cotizador::nucleo::presentacion::kAnchoMinimoDireccion);
+  lbEntorno = new QLabel(this);
+  lbEntorno->setWordWrap(true);
+  lbEntorno->setTextFormat(Qt::PlainText);
+  chkAvisos = new QCheckBox(this);
+  chkAvisos->setChecked(campos.avisos);
+  // Text fields, not a spin box: a spin box reads the number in the language the
+  // program runs in, where "1,5" may be fifteen.
+  edUmbral = new QLineEdit(Q(campos.umbral), this);
+  edNiveles = new QLineEdit(Q(campos.niveles), this);
+  cbPeriodo = new QComboBox(this);
+  for (int m : cotizador::nucleo::kMinutosRefresco) {
+    cbPeriodo->addItem(Q(cotizador::nucleo::presentacion::TextoPeriodo(m)), m);
+    if (m == campos.minutos) cbPeriodo->setCurrentIndex(cbPeriodo->count() - 1);
+  }
+  chkInicioSesion = new QCheckBox(this);
+  chkInicioSesion->setChecked(campos.inicioSesion);
+  chkSeguirEnBandeja = new QCheckBox(this);
+  chkSeguirEnBandeja->setChecked(campos.seguirEnBandeja);
+  chkAjustarRegional = new QCheckBox(this);
+  chkAjustarRegional->setChecked(campos.ajustarRegional);
+
+  lbError = new QLabel(this);
+  const QColor error(ColorError(palette().color(QPalette::Window).rgb() & 0xFFFFFF));
+  lbError->setStyleSheet(QStringLiteral("color: %1;").arg(error.name()));
+  lbError->setWordWrap(true);
+  lbError->setTextFormat(Qt::PlainText);
+  lbError->hide();
+
+  auto* formulario = new QFormLayout;
+  for (const FilaPreferencias& f : modelo_.Filas()) {
+    QWidget* w = Widget(f.control);
+    if (auto* caja = qobject_cast<QCheckBox*>(w)) caja->setText(Q(f.texto));
+    if (auto* nota = qobject_cast<QLabel*>(w)) nota->setText(Q(f.texto));
+    if (auto* campo = qobject_cast<QLineEdit*>(w)) campo->setPlaceholderText(Q(f.indicacion));
+    if (!f.nombreAccesible.empty()) w->setAccessibleName(Q(f.nombreAccesible));
+    if (!f.descripcionAccesible.empty()) w->setAccessibleDescription(Q(f.descripcionAccesible));
+    if (!f.consejo.empty()) w->setToolTip(Q(f.consejo));
+    w->setEnabled(modelo_.Activo(f.control));
+    if (!f.visible) w->hide();
+    if (f.todoElAncho)
+      formulario->addRow(w);
+    else
+      formulario->addRow(Q(f.etiqueta), w);
+  }
+  auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  botones->button(QDialogButtonBox::Ok)->setText(Q(cotizador::nucleo::presentacion::kTextoAceptar));
+  botones->button(QDialogButtonBox::Cancel)
+      ->setText(Q(cotizador::nucleo::presentacion::kTextoCancelar));
+  botones->setAccessibleName(Q(cotizador::nucleo::presentacion::kNombreBotonesPreferencias));
+  connect(botones, &QDialogButtonBox::accepted, this, &TPreferencias::accept);
+  connect(botones, &QDialogButtonBox::rejected, this, &TPreferencias::reject);
+  auto* todo = new QVBoxLayout(this);
+  todo->addLayout(formulario);
+  todo->addWidget(lbError);
+  todo->addWidget(botones);
+
+  // Every edit goes to the model as it is made.
+  connect(edDireccion, &QLineEdit::textChanged, this,
+          [this](const QString& t) { modelo_.campos.direccion = t.toStdU16String(); });
+  connect(chkAvisos, &QCheckBox::toggled, this, [this](bool activo) {
+    modelo_.campos.avisos = activo;
+    for (Control c : {Control::Umbral, Control::Niveles}) Widget(c)->setEnabled(modelo_.Activo(c));
+  });
+  connect(edUmbral, &QLineEdit::textChanged, this,
+          [this](const QString& t) { modelo_.campos.umbral = t.toStdU16String(); });
+  connect(edNiveles, &QLineEdit::textChanged, this,
+          [this](const QString& t) { modelo_.campos.niveles = t.toStdU16String(); });
+  connect(cbPeriodo, &QComboBox::currentIndexChanged, this,
+          [this] { modelo_.campos.minutos = cbPeriodo->currentData().toInt(); });
+  connect(chkInicioSesion, &QCheckBox::toggled, this,
+          [this](bool si) { modelo_.campos.inicioSesion = si; });
+  connect(chkSeguirEnBandeja, &QCheckBox::toggled, this,
+          [this](bool si) { modelo_.campos.seguirEnBandeja = si; });
+  connect(chkAjustarRegional, &QCheckBox::toggled, this,
+          [this](bool si) { modelo_.campos.ajustarRegional = si; });
+}
+
+QWidget* TPreferencias::Widget(Control control) const {
+  switch (control) {
+    case Control::Direccion:
+      return edDireccion;
+    case Control::Entorno:
+      return lbEntorno;
+    case Control::Periodo:
+      return cbPeriodo;
+    case Control::Avisos:
+      return chkAvisos;
+    case Control::Umbral:
+      return edUmbral;
+    case Control::Niveles:
+      return edNiveles;
+    case Control::InicioSesion:
+      return chkInicioSesion;
+    case Control::SeguirEnBandeja:
+      return chkSeguirEnBandeja;
+    case Control::AjustarRegional:
+      return chkAjustarRegional;
+  }
+  return nullptr;
+}
+
+void TPreferencias::Crecer() {
+  // The wrapped notes need more height the narrower the dialog is, which a window's
+  // least size does not follow: without this, a note that appears squeezes every row.
+  layout()->activate();
+  const int alto = layout()->totalHeightForWidth(width());
+  if (alto > height()) resize(width(), alto);
+}
+
+void TPreferencias::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Crecer();
+}
+
+void TPreferencias::accept() {
+  const auto error = modelo_.Aceptar();
+  if (!error) {
+    QDialog::accept();
+    return;
+  }
+  lbError->setText(Q(error->texto));
+  lbError->show();
+  Crecer();
+  if (error->campo) Widget(*error->campo)->setFocus();
+}

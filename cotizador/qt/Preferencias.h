@@ -1,0 +1,55 @@
+// The settings a user changes without rebuilding: the quote page address, how often it
+// is fetched, the change alerts and what closing the window does, kept in the
+// application store; and whether the program starts with the session, kept where the
+// desktop looks for that. The dialog's Qt front: its rows, texts, checks and saving
+// are the core's (ModeloPreferencias); this builds the widgets and forwards the edits.
+#pragma once
+
+#include <QDialog>
+
+#include "cotizador/nucleo/presentacion/ModeloPreferencias.h"
+
+namespace plataforma {
+class AlmacenRegistro;
+}
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+using cotizador::nucleo::presentacion::InicioDeCambiolo;
+using cotizador::nucleo::presentacion::OpcionesPreferencias;
+
+class TPreferencias : public QDialog {
+  Q_OBJECT
+ public:
+  TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* parent = nullptr,
+                OpcionesPreferencias opciones = {});
+
+  QLineEdit* edDireccion = nullptr;
+  QCheckBox* chkAvisos = nullptr;
+  QLineEdit* edUmbral = nullptr;  // the least move, in %
+  QLineEdit* edNiveles = nullptr;
+  QComboBox* cbPeriodo = nullptr;  // minutes between refreshes
+  QCheckBox* chkInicioSesion = nullptr;
+  QCheckBox* chkSeguirEnBandeja = nullptr;
+  QCheckBox* chkAjustarRegional = nullptr;  // the regional settings written at each start
+  QLabel* lbEntorno = nullptr;              // shown while $CAMBIOLO_URL overrides the address
+  QLabel* lbError = nullptr;
+
+ public slots:
+  // Hands what the fields hold to the model to check and store; the dialog stays open,
+  // saying what is wrong, when a field cannot be taken or the store cannot be written.
+  void accept() override;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  // Grows the dialog to what its texts need at its width.
+  void Crecer();
+  // The widget that shows `control`.
+  QWidget* Widget(cotizador::nucleo::presentacion::Control control) const;
+
+  cotizador::nucleo::presentacion::ModeloPreferencias modelo_;
+};

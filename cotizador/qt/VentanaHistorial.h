@@ -1,0 +1,76 @@
+// The "Historial" window: both prices over time as steps, drawn from memo.txt, over a
+// chosen range, with the values under the pointer and an export of what is on show.
+// What it shows is its model's (ModeloHistorial); the window holds the controls and the
+// export dialogs, and the chart (TGraficoHistorial) paints.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cotizador/nucleo/presentacion/ModeloHistorial.h"
+#include "cotizador/qt/GraficoHistorial.h"
+#include "plataforma/reloj.h"
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+
+class TVentanaHistorial : public QWidget {
+  Q_OBJECT
+ public:
+  using Rango = cotizador::nucleo::presentacion::Rango;
+
+  // `rutaDiario`: memo.txt. Nothing is read until Recargar().
+  TVentanaHistorial(std::u16string rutaDiario, std::shared_ptr<plataforma::Reloj> reloj,
+                    QWidget* parent = nullptr);
+  ~TVentanaHistorial() override;
+
+  // Reads memo.txt again and draws the chosen range up to now.
+  void Recargar();
+  // Where memo.txt's bytes may be had without reading the file (ModeloHistorial).
+  void TomarBytesDe(std::function<std::optional<std::string_view>()> bytes) {
+    modelo_.TomarBytesDe(std::move(bytes));
+  }
+  void FijarRango(Rango rango);
+
+  const cotizador::nucleo::presentacion::ModeloHistorial& Modelo() const { return modelo_; }
+  // What is on show (ModeloHistorial).
+  int64_t Desde() const { return modelo_.Desde(); }
+  int64_t Hasta() const { return modelo_.Hasta(); }
+  const cotizador::nucleo::Serie& PuntosCompra() const { return modelo_.PuntosCompra(); }
+  const cotizador::nucleo::Serie& PuntosVenta() const { return modelo_.PuntosVenta(); }
+  const cotizador::nucleo::Historial& Datos() const { return modelo_.Datos(); }
+  // The time and both prices at a minute, as the pointer shows them.
+  QString TextoEn(int64_t minuto) const;
+
+  // The visible range, as a picture or as rows with the year; false when the file could
+  // not be written.
+  bool ExportarPng(const QString& ruta);
+  bool ExportarCsv(const QString& ruta);
+
+  QLabel* lbPunto = nullptr;  // the time and prices under the pointer
+  QLabel* lbNota = nullptr;   // skipped lines, or why there is nothing to draw
+  TGraficoHistorial* Grafico = nullptr;
+  QPushButton* btHoy = nullptr;
+  QPushButton* btSemana = nullptr;
+  QPushButton* btMes = nullptr;
+  QPushButton* btTodo = nullptr;
+  QPushButton* btPng = nullptr;
+  QPushButton* btCsv = nullptr;
+
+ protected:
+  void changeEvent(QEvent* e) override;
+
+ private:
+  // Shows what the model has laid out: the readout, the chart and its description.
+  void Mostrar();
+  void ElegirYExportar(cotizador::nucleo::presentacion::FormatoExportacion formato);
+
+  cotizador::nucleo::presentacion::ModeloHistorial modelo_;
+  QButtonGroup* grupoRango_ = nullptr;
+};

@@ -1,6 +1,0 @@
-#include "programa/Aplicacion_u.h"
-
-TAplicacion* Aplicacion = nullptr;
-
-TAplicacion::TAplicacion(QObject* owner)
-    : TKVAplicacion(QStringLiteral("Aplicacion"), QStringLiteral("Cambiolo"), owner) {}

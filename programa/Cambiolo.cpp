@@ -1,5 +1,0 @@
-#include "programa/Programa.h"
-
-int main(int argc, char** argv) {
-  return EjecutarPrograma(argc, argv);
-}

@@ -1,2 +1,0 @@
-// The pictures themselves are added to this library by qt_add_resources.
-#include "recursos/recursos.h"
