@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# The Windows main window's screenshot, docs/capturas/ventana-windows.png: cambiolo.exe
-# under Wine on a private display with openbox, over a journal of 20,000 lines (or the
-# number given), against the local HTTPS quote server, after its first refresh recorded
-# both prices at the journal's end; taken with its frame. Then the journal box sent to its
-# top (Ctrl+Home) and its first line clicked, taken again (ventana-windows-principio.png).
-# Needs the mingw build (cmake --preset mingw && cmake --build --preset
-# mingw) and its Wine prefix (ctest made it); the prefix's data folder and store are put
-# back as they were.
+# The Windows main window over a long journal, docs/capturas/ventana-windows-diario.png:
+# cambiolo.exe under Wine on a private display with openbox, over a journal of 20,000 lines
+# (or the number given), against the local HTTPS quote server, after its first refresh
+# recorded both prices at the journal's end; taken with its frame. Then the journal box sent
+# to its top (Ctrl+Home) and its first line clicked, taken again
+# (ventana-windows-diario-principio.png). Needs the mingw build (cmake --preset mingw &&
+# cmake --build --preset mingw) and its Wine prefix (ctest made it); the prefix's data
+# folder and store are put back as they were.
 # Usage: tests/soporte/con_xvfb.sh scripts/captura_ventana_windows.sh [destination [lines]]
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-destino=${1:-$raiz/docs/capturas/ventana-windows.png}
+destino=${1:-$raiz/docs/capturas/ventana-windows-diario.png}
 lineas=${2:-20000}
 b=$raiz/build/mingw
 programa=$b/bin/cambiolo.exe
