@@ -26,6 +26,9 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ "${CAMBIOLO_WINDOWS:-
   echo
   echo "######## El mismo gráfico en la ventana de Windows, bajo Wine ########"
   bench/historial_windows.sh 1000000
+  echo
+  echo "######## La caja del diario de Windows sobre 10.000.000 de líneas, bajo Wine ########"
+  bench/diario_windows.sh 10000000
 fi
 
 echo

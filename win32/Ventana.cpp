@@ -220,53 +220,6 @@ void Etiqueta::Crear(HWND padre, DWORD estilo, std::u16string_view texto) {
   FijarTexto(texto);
 }
 
-void CajaLectura::Crear(HWND padre) {
-  // No ES_AUTOHSCROLL and no horizontal bar: lines wrap. No WS_TABSTOP: Tab passes it by.
-  Control::Crear(padre, WC_EDITW, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL,
-                 WS_EX_CLIENTEDGE);
-  // The default limit is 32 K characters; what the box holds is bounded by its user.
-  SendMessageW(h_, EM_SETLIMITTEXT, 0, 0);
-}
-
-void CajaLectura::Agregar(std::u16string_view texto) {
-  const std::u16string t(texto);
-  const int fin = Longitud();
-  SendMessageW(h_, EM_SETSEL, fin, fin);
-  SendMessageW(h_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(t)));
-  IrAlFinal();
-}
-
-void CajaLectura::IrAlFinal() {
-  const int fin = Longitud();
-  SendMessageW(h_, EM_SETSEL, fin, fin);
-  SendMessageW(h_, EM_SCROLLCARET, 0, 0);
-}
-
-void CajaLectura::QuitarPrincipio(int caracteres) {
-  SendMessageW(h_, EM_SETSEL, 0, caracteres);
-  SendMessageW(h_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-  IrAlFinal();
-}
-
-void CajaLectura::AgregarAlPrincipio(std::u16string_view texto) {
-  const std::u16string t(texto);
-  const int antes = PrimeraLineaVisible();
-  SendMessageW(h_, EM_SETSEL, 0, 0);
-  SendMessageW(h_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(t)));
-  // The row that was first in view now comes after the rows of the new text.
-  const int fila = static_cast<int>(SendMessageW(h_, EM_LINEFROMCHAR, t.size(), 0)) + antes;
-  SendMessageW(h_, EM_SETSEL, 0, 0);
-  SendMessageW(h_, EM_LINESCROLL, 0, fila - PrimeraLineaVisible());
-}
-
-int CajaLectura::PrimeraLineaVisible() const {
-  return static_cast<int>(SendMessageW(h_, EM_GETFIRSTVISIBLELINE, 0, 0));
-}
-
-int CajaLectura::Lineas() const {
-  return static_cast<int>(SendMessageW(h_, EM_GETLINECOUNT, 0, 0));
-}
-
 void BarraEstado::Crear(HWND padre) {
   // Placed by the window (no parent alignment), no size grip, no line above it.
   Control::Crear(padre, STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER);

@@ -121,22 +121,6 @@ class Etiqueta : public Control {
   void Crear(HWND padre, DWORD estilo, std::u16string_view texto = {});
 };
 
-// A multi-line EDIT that the user reads but does not change.
-class CajaLectura : public Control {
- public:
-  void Crear(HWND padre);
-  // Appends at the end without moving what is in view, then shows the end.
-  void Agregar(std::u16string_view texto);
-  void IrAlFinal();
-  int Longitud() const { return GetWindowTextLengthW(h_); }
-  // Removes the first `caracteres` characters.
-  void QuitarPrincipio(int caracteres);
-  // Puts `texto` before the box's text, the rows in view staying in view.
-  void AgregarAlPrincipio(std::u16string_view texto);
-  int PrimeraLineaVisible() const;
-  int Lineas() const;
-};
-
 // A status bar that the window places itself, with text panes drawn without borders.
 class BarraEstado : public Control {
  public:

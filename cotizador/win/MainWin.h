@@ -19,6 +19,7 @@
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
+#include "cotizador/win/VistaDiarioWin.h"
 #include "win32/Ventana.h"
 
 namespace cotizador::nucleo {
@@ -43,11 +44,6 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
     std::function<cotizador::nucleo::presentacion::AlCerrar()> alCerrar;
   };
 
-  // The journal box holds the journal's newest characters, up to this many (about
-  // 8,000 lines); the box's own wrapping and scrolling slow down with its size, the
-  // journal file does not.
-  static constexpr size_t kCaracteresDiario = 256 * 1024;
-
   // The window is made, hidden, on the monitor the system picks, at that monitor's DPI.
   explicit TMainWin(const std::u16string& titulo);
   // Destroys the window while the whole object still handles its messages.
@@ -60,13 +56,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   // The price label's text ("$1020").
   void MostrarPrecio(cotizador::nucleo::Precio precio, std::u16string_view texto);
   void MostrarPrecio(cotizador::nucleo::Precio precio, int32_t valor) override;
-  // The journal box shows this text afresh (CR LF line breaks), its newest line in view.
-  void MostrarTextoDiario(std::u16string_view texto);
-  // `agregado` goes at the end of the box's text; the newest line comes into view.
-  void AgregarTextoDiario(std::u16string_view agregado);
-  // The same from the journal kept in memory: only its newest kCaracteresDiario are
-  // decoded and shown, and as many more before them each time the box is scrolled to
-  // its top, up to the journal's first line.
+  // The journal kept in memory, in the journal box: all of it can be scrolled through,
+  // its newest line in view after each change.
   void MostrarDiario(const cotizador::nucleo::Diario& diario) override;
   void AgregarAlDiario(const cotizador::nucleo::Diario& diario,
                        std::u16string_view agregado) override;
@@ -113,7 +104,7 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   // ---- Controls, by their designer names (for tests and the driver) ----
   win32::EtiquetaSombreada lbCompra, lbVenta;
   win32::Etiqueta lbTituloCompra, lbTituloVenta, lbConfirmado;
-  win32::CajaLectura Memo1;
+  TVistaDiarioWin Memo1;
   win32::BarraEstado BarraEstado;
   win32::BarraProgreso pb;
   win32::InfoEmergente Tooltips;
@@ -139,12 +130,6 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   void DescartarPublicadas();
   // Sizes the frame so that the client area is the layout's at the window's DPI.
   void AjustarTamano(const RECT* sugerido);
-  // Puts the journal's lines before those the box holds at its start, when there are.
-  void TraerAnteriores();
-
-  // The journal box's messages: its context menu is the program's.
-  static LRESULT CALLBACK ProcesarDiario(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
-                                         DWORD_PTR yo);
   void AbrirMenu(const std::vector<cotizador::nucleo::presentacion::EntradaMenu>& entradas,
                  POINT donde, bool desdeBandeja = false);
   void Ejecutar(cotizador::nucleo::presentacion::Accion accion);
@@ -154,9 +139,6 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   HACCEL teclas_ = nullptr;
   std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
-  // The journal shown, and where in its bytes the box's text starts.
-  const cotizador::nucleo::Diario* diario_ = nullptr;
-  size_t desdeDiario_ = 0;
   UINT dpi_ = 96;
   bool terminada_ = false;
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;
