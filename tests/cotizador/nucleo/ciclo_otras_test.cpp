@@ -24,6 +24,7 @@
 #include "cotizador/nucleo/OtrasCotizaciones.h"
 #include "dobles.h"
 #include "entorno.h"
+#include "hilo_dueno.h"
 #include "pagina_prueba.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/cadenas.h"
@@ -114,39 +115,6 @@ class PaginasPorDireccion {
   std::shared_ptr<Estado> e_ = std::make_shared<Estado>();
   std::map<std::u16string, Respuesta> respuestas_;
   std::vector<std::u16string> pedidas_;
-};
-
-// The owner's thread as the test plays it: work handed over waits until the test runs
-// it, up to the moment something it waits for holds.
-class HiloDueno {
- public:
-  cotizador::nucleo::EncolarEnDueno Funcion() {
-    return [this](std::function<void()> f) {
-      std::lock_guard<std::mutex> l(m_);
-      cola_.push_back(std::move(f));
-      cv_.notify_all();
-    };
-  }
-  // Runs handed-over work, waiting for more while `listo` does not hold; false when
-  // nothing came for a long while.
-  bool CorrerHasta(const std::function<bool()>& listo) {
-    while (!listo()) {
-      std::function<void()> f;
-      {
-        std::unique_lock<std::mutex> l(m_);
-        if (!cv_.wait_for(l, 20s, [&] { return !cola_.empty(); })) return false;
-        f = std::move(cola_.front());
-        cola_.pop_front();
-      }
-      f();
-    }
-    return true;
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> cola_;
 };
 
 class VistaCotizaciones : public VistaCiclo {

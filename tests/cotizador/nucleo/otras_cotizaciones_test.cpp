@@ -292,12 +292,18 @@ TEST_F(EstadoConOtras, CadaOtraDespuesDeLaLineaPrincipal) {
 
   const auto json = Responder(cotizador::nucleo::OpcionEstado::Json, {u"Oficial", u"MEP", u"CCL"});
   const std::string j = plataforma::Utf8(json.salida);
+  // Written with the zone's own offset, as the program writes them.
+  auto iso = [](plataforma::FechaHora f) {
+    return plataforma::Utf8(cotizador::nucleo::FechaIso(f, plataforma::DesfaseUtc(f)));
+  };
   EXPECT_NE(j.find(",\"otras\":[{\"nombre\":\"Oficial\",\"compra\":900,\"venta\":950,"
-                   "\"brecha\":11.6,\"confirmado\":\"2025-03-14T10:24:00-03:00\",\"class\":"
-                   "\"igual\"},{\"nombre\":\"MEP\",\"compra\":1000,\"venta\":1010,\"brecha\":"
-                   "5.0,\"confirmado\":\"2025-03-14T09:20:00-03:00\",\"class\":\"viejo\"},{"
-                   "\"nombre\":\"CCL\",\"compra\":null,\"venta\":null,\"brecha\":null,"
-                   "\"confirmado\":null,\"class\":\"viejo\"}]}\n"),
+                   "\"brecha\":11.6,\"confirmado\":\"" +
+                   iso({2025, 3, 14, 10, 24, 0}) +
+                   "\",\"class\":\"igual\"},{\"nombre\":\"MEP\",\"compra\":1000,\"venta\":"
+                   "1010,\"brecha\":5.0,\"confirmado\":\"" +
+                   iso({2025, 3, 14, 9, 20, 0}) +
+                   "\",\"class\":\"viejo\"},{\"nombre\":\"CCL\",\"compra\":null,\"venta\":"
+                   "null,\"brecha\":null,\"confirmado\":null,\"class\":\"viejo\"}]}\n"),
             std::string::npos)
       << j;
   EXPECT_NE(j.find("\"text\":\"COMPRA $1020 \\u00b7 VENTA $1060 \\u00b7 10:24 \\u00b7 Oficial"),
