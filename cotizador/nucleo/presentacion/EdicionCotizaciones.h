@@ -22,6 +22,8 @@ struct TextosEdicionCotizaciones {
       u"Cada una se obtiene después de la principal y se anota en su propia carpeta";
   static constexpr std::u16string_view kNombre = u"Nombre:";
   static constexpr std::u16string_view kDireccion = u"Página:";
+  static constexpr std::u16string_view kNombreAccesible = u"Nombre de la cotización elegida";
+  static constexpr std::u16string_view kDireccionAccesible = u"Página de la cotización elegida";
   static constexpr std::u16string_view kIndicacionNombre = u"por ejemplo Oficial";
   static constexpr std::u16string_view kIndicacionDireccion = u"https://…";
   static constexpr std::u16string_view kAvisar = u"Avisar en el escritorio cuando cambie";
