@@ -116,6 +116,8 @@ void TVentanaCotizaciones::Ajustar() {
   const int alto = Tabla->header()->sizeHint().height() +
                    filas * std::max(Tabla->sizeHintForRow(0), fontMetrics().height() + 4);
   const int marco = 2 * Tabla->frameWidth();
-  Tabla->setMinimumSize(ancho + marco, alto + marco);
+  // As tall as its rows: the window grows and shrinks with the list of quotes.
+  Tabla->setMinimumWidth(ancho + marco);
+  Tabla->setFixedHeight(alto + marco);
   adjustSize();
 }
