@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "win32/TeclasDialogo.h"
+
 namespace pr = cotizador::nucleo::presentacion;
 using win32::Escalar;
 using win32::W;
@@ -20,11 +22,6 @@ constexpr int kAnchoBoton = 75, kAltoBoton = 23, kEspacio = 7;
 constexpr COLORREF Color(pr::Rgb c) {
   return RGB(pr::Rojo(c), pr::Verde(c), pr::Azul(c));
 }
-
-// Tab, Enter and Escape as in a dialog, for a window that is not one and a message loop
-// that is not its own: the one window of this kind gets them first.
-TCotizacionesWin* g_abierta = nullptr;
-HHOOK g_gancho = nullptr;
 
 }  // namespace
 
@@ -43,18 +40,12 @@ TCotizacionesWin::TCotizacionesWin() {
   CrearControles();
   CrearFuentes();
   Disponer();
-  g_abierta = this;
-  if (!g_gancho)
-    g_gancho = SetWindowsHookExW(WH_GETMESSAGE, &TCotizacionesWin::GanchoTeclado, nullptr,
-                                 GetCurrentThreadId());
+  // Tab, Enter and Escape as in a dialog, in the main window's message loop.
+  win32::TomarTeclasDeDialogo(h_);
 }
 
 TCotizacionesWin::~TCotizacionesWin() {
-  if (g_abierta == this) g_abierta = nullptr;
-  if (g_gancho) {
-    UnhookWindowsHookEx(g_gancho);
-    g_gancho = nullptr;
-  }
+  win32::SoltarTeclasDeDialogo(h_);
   if (h_) DestroyWindow(h_);
 }
 
@@ -266,15 +257,4 @@ LRESULT TCotizacionesWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
     }
   }
   return Ventana::Procesar(mensaje, w, l);
-}
-
-LRESULT CALLBACK TCotizacionesWin::GanchoTeclado(int codigo, WPARAM w, LPARAM l) {
-  if (codigo == HC_ACTION && w == PM_REMOVE && g_abierta && g_abierta->h_) {
-    auto* m = reinterpret_cast<MSG*>(l);
-    HWND v = g_abierta->h_;
-    if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST &&
-        (m->hwnd == v || IsChild(v, m->hwnd)) && IsDialogMessageW(v, m))
-      m->message = WM_NULL;  // handled there: the loop skips it
-  }
-  return CallNextHookEx(nullptr, codigo, w, l);
 }

@@ -51,7 +51,6 @@ class TCotizacionesWin : public win32::Ventana {
   void CrearFuentes();
   // Places the list, the note and the button, and sizes the frame to them.
   void Disponer();
-  static LRESULT CALLBACK GanchoTeclado(int codigo, WPARAM w, LPARAM l);
 
   std::vector<cotizador::nucleo::presentacion::FilaCotizaciones> filas_;
   HWND tabla_ = nullptr, nota_ = nullptr, cerrar_ = nullptr;

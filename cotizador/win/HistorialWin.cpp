@@ -14,6 +14,7 @@
 #include "cotizador/nucleo/presentacion/DibujoHistorial.h"
 #include "plataforma/archivos.h"
 #include "win32/Com.h"
+#include "win32/TeclasDialogo.h"
 
 namespace pr = cotizador::nucleo::presentacion;
 using pr::DibujoHistorial;
@@ -321,15 +322,6 @@ void TGraficoHistorialWin::Dibujar(HDC hdc, double escala) const {
 namespace {
 
 // The history windows of the program's thread, and the one hook that serves them.
-struct Abiertas {
-  std::vector<THistorialWin*> ventanas;
-  HHOOK gancho = nullptr;
-};
-Abiertas& LasAbiertas() {
-  static Abiertas abiertas;
-  return abiertas;
-}
-
 // The system's message font, its family and character height at 96 DPI.
 std::pair<std::u16string, int> FuenteDelSistema() {
   NONCLIENTMETRICSW m{};
@@ -466,20 +458,11 @@ THistorialWin::THistorialWin(std::u16string rutaDiario, std::shared_ptr<platafor
   NombrarValor(lbPunto, TextosHistorial::kNombreLectura);
   NombrarValor(lbNota, TextosHistorial::kNombreNota);
 
-  Abiertas& abiertas = LasAbiertas();
-  if (!abiertas.gancho)
-    abiertas.gancho = SetWindowsHookExW(WH_GETMESSAGE, &THistorialWin::GanchoTeclado, nullptr,
-                                        GetCurrentThreadId());
-  abiertas.ventanas.push_back(this);
+  win32::TomarTeclasDeDialogo(h_);
 }
 
 THistorialWin::~THistorialWin() {
-  Abiertas& abiertas = LasAbiertas();
-  std::erase(abiertas.ventanas, this);
-  if (abiertas.ventanas.empty() && abiertas.gancho) {
-    UnhookWindowsHookEx(abiertas.gancho);
-    abiertas.gancho = nullptr;
-  }
+  win32::SoltarTeclasDeDialogo(h_);
   if (h_) DestroyWindow(h_);
 }
 
@@ -771,18 +754,4 @@ LRESULT THistorialWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       return 0;
   }
   return Ventana::Procesar(mensaje, w, l);
-}
-
-LRESULT CALLBACK THistorialWin::GanchoTeclado(int codigo, WPARAM w, LPARAM l) {
-  if (codigo == HC_ACTION && w == PM_REMOVE) {
-    auto* m = reinterpret_cast<MSG*>(l);
-    if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST)
-      for (THistorialWin* v : LasAbiertas().ventanas)
-        if (v->h_ && (m->hwnd == v->h_ || IsChild(v->h_, m->hwnd)) && IsDialogMessageW(v->h_, m)) {
-          // Handled there (the chart's own keys dispatched to it): the loop skips it.
-          m->message = WM_NULL;
-          break;
-        }
-  }
-  return CallNextHookEx(nullptr, codigo, w, l);
 }

@@ -131,9 +131,6 @@ class THistorialWin : public win32::Ventana {
   int AnchoBoton(const TBotonHistorial& b) const;
   // The choice's width, as its longest entry needs; 0 while it is hidden.
   int AnchoEleccion() const;
-  // Tab, the arrows among the buttons and Escape, for a window that is not a dialog
-  // and a message loop that is not its own.
-  static LRESULT CALLBACK GanchoTeclado(int codigo, WPARAM w, LPARAM l);
 
   UINT dpi_ = 96;
   std::u16string familia_;
