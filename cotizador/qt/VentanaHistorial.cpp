@@ -35,7 +35,7 @@ TVentanaHistorial::TVentanaHistorial(std::u16string rutaDiario,
   // First, as the choice that says what all the rest is about.
   cbCotizacion = new QComboBox(this);
   cbCotizacion->setObjectName(QStringLiteral("cbCotizacion"));
-  cbCotizacion->setAccessibleName(QStringLiteral("Qué muestra el gráfico"));
+  cbCotizacion->setAccessibleName(TextoQt(TextosHistorial::kNombreEleccion));
   cbCotizacion->hide();
   connect(cbCotizacion, &QComboBox::activated, this, [this](int i) {
     if (i >= 0) Elegir(static_cast<size_t>(i));
@@ -122,15 +122,13 @@ void TVentanaHistorial::FijarOtras(
   for (const auto& o : opciones) cbCotizacion->addItem(TextoQt(o.texto));
   cbCotizacion->setCurrentIndex(static_cast<int>(modelo_.Eleccion()));
   cbCotizacion->setVisible(opciones.size() > 1);
+  setWindowTitle(TextoQt(modelo_.Titulo()));
 }
 
 void TVentanaHistorial::Elegir(size_t indice) {
   modelo_.Elegir(indice);
   cbCotizacion->setCurrentIndex(static_cast<int>(modelo_.Eleccion()));
-  setWindowTitle(modelo_.Opciones().size() > 1
-                     ? TextoQt(TextosHistorial::kTitulo) + QStringLiteral(" — ") +
-                           cbCotizacion->currentText()
-                     : TextoQt(TextosHistorial::kTitulo));
+  setWindowTitle(TextoQt(modelo_.Titulo()));
   lbNota->setText(TextoQt(modelo_.Nota()));
   Mostrar();
 }

@@ -455,6 +455,7 @@ THistorialWin::THistorialWin(std::u16string rutaDiario, std::shared_ptr<platafor
            std::u16string(kOpcionesRango[i].descripcion));
   Anotar(btPng.Hwnd(), PROPID_ACC_DESCRIPTION, std::u16string(TextosHistorial::kDescripcionPng));
   Anotar(btCsv.Hwnd(), PROPID_ACC_DESCRIPTION, std::u16string(TextosHistorial::kDescripcionCsv));
+  Anotar(cbCotizacion, PROPID_ACC_NAME, std::u16string(TextosHistorial::kNombreEleccion));
   NombrarValor(lbPunto, TextosHistorial::kNombreLectura);
   NombrarValor(lbNota, TextosHistorial::kNombreNota);
 
@@ -615,17 +616,14 @@ void THistorialWin::FijarOtras(std::vector<pr::DiarioCotizacion> otras) {
     SendMessageW(cbCotizacion, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(o.texto)));
   SendMessageW(cbCotizacion, CB_SETCURSEL, modelo_.Eleccion(), 0);
   ShowWindow(cbCotizacion, opciones.size() > 1 ? SW_SHOWNA : SW_HIDE);
+  win32::FijarTextoVentana(h_, modelo_.Titulo());
   Disponer();
 }
 
 void THistorialWin::Elegir(size_t indice) {
   modelo_.Elegir(indice);
   SendMessageW(cbCotizacion, CB_SETCURSEL, modelo_.Eleccion(), 0);
-  const auto opciones = modelo_.Opciones();
-  const std::u16string titulo(TextosHistorial::kTitulo);
-  win32::FijarTextoVentana(h_, opciones.size() > 1
-                                   ? titulo + u" \u2014 " + opciones.at(modelo_.Eleccion()).texto
-                                   : titulo);
+  win32::FijarTextoVentana(h_, modelo_.Titulo());
   lbNota.FijarTexto(modelo_.Nota());
   NombrarValor(lbNota, TextosHistorial::kNombreNota);
   Mostrar();

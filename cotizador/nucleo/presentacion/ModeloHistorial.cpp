@@ -120,6 +120,12 @@ void ModeloHistorial::Elegir(size_t indice) {
   Recargar();
 }
 
+std::u16string ModeloHistorial::Titulo() const {
+  const auto opciones = Opciones();
+  const std::u16string titulo(TextosHistorial::kTitulo);
+  return opciones.size() > 1 ? titulo + u" \u2014 " + opciones.at(eleccion_).texto : titulo;
+}
+
 bool ModeloHistorial::MuestraBrecha() const {
   return Opciones().at(eleccion_).brecha;
 }

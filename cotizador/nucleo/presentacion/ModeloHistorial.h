@@ -51,6 +51,7 @@ struct TextosHistorial {
   static constexpr std::u16string_view kNombreGrafico = u"Gráfico de compra y venta";
   static constexpr std::u16string_view kNombreLectura = u"Valores en el punto elegido";
   static constexpr std::u16string_view kNombreNota = u"Nota";
+  static constexpr std::u16string_view kNombreEleccion = u"Qué muestra el gráfico";
 };
 inline constexpr uint32_t kColorNota = 0x5a5a5a;  // the note's text, RGB
 // The window's first size, and the chart's smallest, in 96-DPI pixels.
@@ -120,6 +121,9 @@ class ModeloHistorial {
   void Elegir(size_t indice);
   // The gap is on show: one series, in tenths of a percent.
   bool MuestraBrecha() const;
+  // The window's caption: "Historial", and what it shows once there is a choice
+  // ("Historial — Brecha con Oficial").
+  std::u16string Titulo() const;
   // A value of what is on show as the chart labels it: "$1060", or "+11,6 %".
   std::u16string TextoValor(int64_t valor) const;
   // Another range: the minute read before belonged to the one before, and goes.

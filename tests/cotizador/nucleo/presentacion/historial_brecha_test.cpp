@@ -38,6 +38,7 @@ TEST_F(HistorialConOtras, LaBrechaEntreLaPrincipalYOtra) {
                                               {u"Oficial", u"Oficial", false},
                                               {u"Brecha con Oficial", u"Oficial", true}}));
   EXPECT_EQ(m->Eleccion(), 0u);
+  EXPECT_EQ(m->Titulo(), u"Historial — Principal");
 
   m->Elegir(1);
   EXPECT_FALSE(m->MuestraBrecha());
@@ -70,6 +71,7 @@ TEST_F(HistorialConOtras, LaBrechaEntreLaPrincipalYOtra) {
   // The list again without that quote: back to the main one.
   m->FijarOtras({});
   EXPECT_EQ(m->Eleccion(), 0u);
+  EXPECT_EQ(m->Titulo(), u"Historial") << "no choice: the caption of always";
   m->Recargar();
   EXPECT_FALSE(m->MuestraBrecha());
   EXPECT_EQ(m->Datos().compra.back().valor, 1020);
