@@ -1,5 +1,6 @@
 #include "cotizador/nucleo/CicloRefresco.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -41,13 +42,17 @@ CicloRefresco::CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista)
       vista_(vista),
       registro_({dep_.carpetaDatos, dep_.reloj, dep_.sonido}, vista_),
       frescura_(dep_.reloj, kTicsEntreActualizaciones),
-      direccion_(dep_.direccion ? *dep_.direccion : DireccionCotizacion(dep_.almacen)) {
+      direccion_(dep_.direccion ? *dep_.direccion : DireccionCotizacion(dep_.almacen)),
+      otras_({dep_.carpetaDatos, dep_.reloj, dep_.avisos, dep_.obtener, dep_.encolar,
+              [this] { RevisarFrescura(); }}) {
   if (dep_.almacen) {
     ajustes_ = LeerAjustesAviso(*dep_.almacen);
     minutos_ = LeerMinutosRefresco(*dep_.almacen);
   }
+  otras_.FijarAjustes(ajustes_);
   // A tick is a second: prices go stale after two periods, whichever the user chose.
   frescura_.FijarPeriodo(TicsEntreActualizaciones());
+  otras_.FijarPeriodo(TicsEntreActualizaciones());
 }
 
 CicloRefresco::~CicloRefresco() {
@@ -67,6 +72,36 @@ void CicloRefresco::Iniciar() {
   diaMovimiento_ = dep_.reloj->Ahora();
   movimiento_ = MovimientoDeVenta(registro_.DiarioEnMemoria().Bytes(), diaMovimiento_);
   AvisarPendientes();
+  if (TomarOtras()) RevisarFrescura();
+}
+
+bool CicloRefresco::TomarOtras() {
+  if (!dep_.almacen) return false;
+  const ListaCotizaciones lista = LeerOtrasCotizaciones(*dep_.almacen);
+  std::vector<std::u16string> avisos = lista.omitidas;
+  const bool cambio = otras_.Fijar(lista.cotizaciones, &avisos);
+  // Said once a run: the store's list is read again at every "Preferencias" saved.
+  std::u16string mensaje;
+  for (const std::u16string& a : avisos) {
+    if (std::find(dichas_.begin(), dichas_.end(), a) != dichas_.end()) continue;
+    dichas_.push_back(a);
+    mensaje += (mensaje.empty() ? u"" : u"\n") + a;
+  }
+  if (!mensaje.empty()) {
+    EscribirEnErrores(u"Cambiolo: " + mensaje);
+    vista_.MostrarError(mensaje);
+  }
+  return cambio;
+}
+
+void CicloRefresco::ActualizarOtras() {
+  otras_.Actualizar(kSegundosLectura, kSegundosConexion);
+}
+
+bool CicloRefresco::LeerPreciosDe(std::u16string_view nombre, std::u16string_view pagina) {
+  if (!otras_.LeerPagina(nombre, pagina)) return false;
+  RevisarFrescura();
+  return true;
 }
 
 void CicloRefresco::SeguirDia(const plataforma::FechaHora& ahora) {
@@ -175,6 +210,9 @@ void CicloRefresco::Terminar(Obtenido o) {
   total_ = TicsEntreActualizaciones();
   vista_.MostrarProgreso(partes_, total_);
   vista_.ActualizacionMostrada();
+  // The other pages after the main one, on their own thread: however they fare, this
+  // refresh has ended.
+  if (!repetir_ && !cerrado_) ActualizarOtras();
   // The address changed while this refresh fetched the old one: the new one at once.
   if (repetir_ && !cerrado_) {
     repetir_ = false;
@@ -242,6 +280,28 @@ void CicloRefresco::RevisarFrescura() {
     t.sentido = SentidoMovimiento(movimiento_);
   }
   t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy, causa_, t.movimiento);
+  // One line more in the tray's tooltip for each other quote.
+  std::vector<EstadoCotizacion> cotizaciones;
+  if (!otras_.Vacia()) {
+    EstadoCotizacion principal;
+    principal.compra = ultimaCompra_;
+    principal.venta = ultimaVenta_;
+    principal.movimiento = t.movimiento;
+    principal.sentido = t.sentido;
+    principal.confirmado = t.confirmado;
+    principal.motivo = t.motivo;
+    principal.vencidos = t.vencidos;
+    principal.pendientes = registro_.LineasPendientes().size();
+    cotizaciones.push_back(std::move(principal));
+    for (EstadoCotizacion& e : otras_.Estados(ultimaVenta_)) {
+      t.resumen += u"\n" + LineaBandejaOtra(e);
+      cotizaciones.push_back(std::move(e));
+    }
+  }
+  if (cotizaciones != cotizacionesMostradas_) {
+    cotizacionesMostradas_ = std::move(cotizaciones);
+    vista_.MostrarCotizaciones(cotizacionesMostradas_);
+  }
   // Reviewed at every tick, told only when it changes: an idle window that set the same
   // texts and tooltips every second would wake up and repaint for nothing.
   if (frescuraMostrada_ == t) return;
@@ -256,6 +316,18 @@ bool CicloRefresco::AplicarPreferencias() {
   ajustes_ = LeerAjustesAviso(*dep_.almacen);
   const int minutosAntes = minutos_;
   minutos_ = LeerMinutosRefresco(*dep_.almacen);
+  otras_.FijarAjustes(ajustes_);
+  otras_.FijarPeriodo(TicsEntreActualizaciones());
+  // A quote added or changed is tried at once too, unless a refresh that will fetch it
+  // after the main page is under way or starts now.
+  if (TomarOtras()) {
+    RevisarFrescura();
+    if (direccion_ == anterior) {
+      const bool ahora = minutos_ != minutosAntes && AplicarPeriodo();
+      if (!ahora && !actualizando_) ActualizarOtras();
+      return ahora;
+    }
+  }
   if (direccion_ == anterior) return minutos_ != minutosAntes && AplicarPeriodo();
   frescura_.FijarPeriodo(TicsEntreActualizaciones());
   // A new address is tried at once, not at the end of the count: the user who just
@@ -272,6 +344,7 @@ bool CicloRefresco::AplicarPreferencias() {
 
 bool CicloRefresco::AplicarPeriodo() {
   frescura_.FijarPeriodo(TicsEntreActualizaciones());
+  otras_.FijarPeriodo(TicsEntreActualizaciones());
   RevisarFrescura();
   // Before the first refresh the count is the single tick of the start, and a refresh
   // under way sets the new count when it ends: either way nothing to change now.
@@ -298,6 +371,7 @@ void CicloRefresco::Cerrar(PosicionVentana posicion, bool sinCajas) {
   cerrado_ = true;
   // A fetch under way is given up at once: the program ends without waiting for it.
   CancelarActualizacion();
+  otras_.Cancelar();
   if (dep_.almacen) {
     try {
       GuardarPosicion(*dep_.almacen, posicion);
@@ -314,24 +388,35 @@ void CicloRefresco::Cerrar(PosicionVentana posicion, bool sinCajas) {
 // Journal lines that could not be written get a last try; those left are kept beside
 // the journal for the next start, and named to the user (each line, in a box whose text
 // can be selected and copied) and on standard error, so that closing never loses them.
+// The other quotes' journals the same way, in the same box.
 void CicloRefresco::CerrarDiario(bool sinCajas) {
+  std::vector<OtrasEnCiclo::PendientesDiario> todos;
   if (registro_.GrabarPendientes()) {
     AvisarPendientes();
-    return;
+  } else {
+    OtrasEnCiclo::PendientesDiario p;
+    p.lineas = registro_.LineasPendientes();
+    p.guardadas = registro_.GuardarPendientes();
+    p.archivo = registro_.ArchivoDiario();
+    p.archivoPendientes = registro_.ArchivoPendientes();
+    todos.push_back(std::move(p));
   }
-  const auto& lineas = registro_.LineasPendientes();
-  const bool guardadas = registro_.GuardarPendientes();
-  const std::u16string archivo = registro_.ArchivoDiario();
-  std::u16string mensaje = lineas.size() == 1
-                               ? u"No se pudo escribir 1 línea del diario en \"" + archivo + u"\""
-                               : u"No se pudieron escribir " + plataforma::Numero(lineas.size()) +
-                                     u" líneas del diario en \"" + archivo + u"\"";
-  if (guardadas)
-    mensaje += u"; se guardan en \"" + registro_.ArchivoPendientes() +
-               u"\" y se agregan al diario en el próximo inicio:";
-  else
-    mensaje += u" ni guardar aparte; cópielas desde aquí o desde la salida de errores:";
-  for (const auto& l : lineas) mensaje += u"\n" + l;
+  for (auto& p : otras_.CerrarDiarios()) todos.push_back(std::move(p));
+  if (todos.empty()) return;
+  std::u16string mensaje;
+  for (const auto& p : todos) {
+    if (!mensaje.empty()) mensaje += u"\n\n";
+    mensaje += p.lineas.size() == 1
+                   ? u"No se pudo escribir 1 línea del diario en \"" + p.archivo + u"\""
+                   : u"No se pudieron escribir " + plataforma::Numero(p.lineas.size()) +
+                         u" líneas del diario en \"" + p.archivo + u"\"";
+    if (p.guardadas)
+      mensaje += u"; se guardan en \"" + p.archivoPendientes +
+                 u"\" y se agregan al diario en el próximo inicio:";
+    else
+      mensaje += u" ni guardar aparte; cópielas desde aquí o desde la salida de errores:";
+    for (const auto& l : p.lineas) mensaje += u"\n" + l;
+  }
   EscribirEnErrores(mensaje);
   if (!sinCajas) vista_.MostrarError(mensaje);
 }

@@ -15,10 +15,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cotizador/nucleo/Frescura.h"
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "cotizador/nucleo/MovimientoDia.h"
+#include "cotizador/nucleo/ObtencionPagina.h"
+#include "cotizador/nucleo/OtrasEnCiclo.h"
 #include "cotizador/nucleo/RegistroPrecios.h"
 #include "cotizador/nucleo/ReglasAviso.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
@@ -30,31 +33,6 @@ class AlmacenRegistro;
 }
 
 namespace cotizador::nucleo {
-
-// What one refresh asks of the page fetch.
-struct PedidoPagina {
-  std::u16string direccion;
-  int32_t segundosLectura = 0;   // each single read and send
-  int32_t segundosConexion = 0;  // making the connection
-};
-
-// One fetch of the quote page, made on the owner's thread for one refresh.
-class ObtencionPagina {
- public:
-  virtual ~ObtencionPagina() = default;
-  // Runs on a worker thread: the page text (empty for an HTTP error status), or the
-  // failure raised, whose what() says why in one line.
-  virtual std::u16string Obtener() = 0;
-  // From the owner's thread, before or while Obtener runs: makes it end at once. Safe
-  // to call after it ended. What a cancelled fetch gives is dropped.
-  virtual void Cancelar() = 0;
-};
-using FuncionObtener = std::function<std::unique_ptr<ObtencionPagina>(const PedidoPagina&)>;
-
-// Hands work to the owner's thread: called from the worker thread, it must run the
-// work later on the owner's thread, in the order given (a queued call in Qt, a posted
-// message in Win32). Work it never runs because the owner is gone is fine.
-using EncolarEnDueno = std::function<void(std::function<void()>)>;
 
 // What the cycle tells its window. Everything is called on the owner's thread, and
 // none of it may call back into the cycle.
@@ -89,6 +67,10 @@ class VistaCiclo : public VistaPrecios {
   // "Actualizar ahora" or new preferences started a refresh: the one-second tick starts
   // again from now, so that the next one comes a whole second after it.
   virtual void ReiniciarTic() {}
+  // The main quote and then each other one the user follows, as the "Cotizaciones"
+  // window shows them, each time one of them changes; empty once there is no other.
+  // Never called for a user who follows no other quote.
+  virtual void MostrarCotizaciones(const std::vector<EstadoCotizacion>&) {}
 };
 
 struct DependenciasCiclo {
@@ -159,12 +141,24 @@ class CicloRefresco {
   void LeerPrecios(std::u16string_view pagina);
 
   bool Actualizando() const { return actualizando_; }
+  // The other quotes' pages are being fetched (after the main one, on their own).
+  bool OtrasActualizando() const { return otras_.Actualizando(); }
   // The refresh period in force, in minutes and in ticks.
   int MinutosRefresco() const { return minutos_; }
   int TicsEntreActualizaciones() const { return minutos_ * kTicsPorMinuto; }
   const std::u16string& Direccion() const { return direccion_; }
   RegistroPrecios& Registro() { return registro_; }
   const RegistroPrecios& Registro() const { return registro_; }
+  // The other quotes followed (the store's "Cotizaciones"), in the user's order, and
+  // each one's recording; the main quote and each of them as last shown.
+  const std::vector<OtraCotizacion>& OtrasCotizaciones() const { return otras_.Lista(); }
+  const RegistroPrecios* RegistroDe(std::u16string_view nombre) const {
+    return otras_.Registro(nombre);
+  }
+  const std::vector<EstadoCotizacion>& Cotizaciones() const { return cotizacionesMostradas_; }
+  // Records what a page of another quote gave, as a refresh does; false for a quote not
+  // followed.
+  bool LeerPreciosDe(std::u16string_view nombre, std::u16string_view pagina);
 
  private:
   struct Obtenido;
@@ -179,6 +173,11 @@ class CicloRefresco {
   bool AplicarPeriodo();
   void DejarConfirmacion(int32_t compra, int32_t venta);
   void SeguirDia(const plataforma::FechaHora& ahora);
+  // Takes the list of other quotes from the store; a name skipped or a journal that
+  // could not be loaded is said once in an error box. True when the list changed.
+  bool TomarOtras();
+  void ActualizarOtras();
+  void MostrarCotizaciones(const VistaCiclo::TextosFrescura& principal);
 
   DependenciasCiclo dep_;
   VistaCiclo& vista_;
@@ -208,6 +207,10 @@ class CicloRefresco {
   bool cerrado_ = false;
   std::u16string avisoPendientes_;                              // as shown
   std::optional<VistaCiclo::TextosFrescura> frescuraMostrada_;  // as shown
+
+  OtrasEnCiclo otras_;
+  std::vector<std::u16string> dichas_;  // what was said of the store's list, once
+  std::vector<EstadoCotizacion> cotizacionesMostradas_;
 };
 
 }  // namespace cotizador::nucleo

@@ -136,39 +136,22 @@ QIcon IconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido) 
   return icono;
 }
 
-TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial)
-    : QObject(&ventana), ventana_(ventana) {
+TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial,
+                   QAction* cotizaciones)
+    : QObject(&ventana),
+      ventana_(ventana),
+      actualizar_(actualizar),
+      preferencias_(preferencias),
+      historial_(historial),
+      cotizaciones_(cotizaciones) {
   // Not the window's child: the menu takes the desktop's look, not the window's.
   menu_ = std::make_unique<QMenu>();
   menu_->setObjectName(QStringLiteral("MenuBandeja"));
-  for (const pr::EntradaMenu& e : pr::MenuBandeja()) {
-    switch (e.accion) {
-      case pr::Accion::Mostrar:
-        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
-                &QAction::triggered, this, &TBandeja::Mostrar);
-        break;
-      case pr::Accion::Salir:
-        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
-                &QAction::triggered, &ventana_, &QWidget::close);
-        break;
-      case pr::Accion::Separador:
-        menu_->addSeparator();
-        break;
-      case pr::Accion::Actualizar:
-        menu_->addAction(actualizar);
-        break;
-      case pr::Accion::Preferencias:
-        menu_->addAction(preferencias);
-        break;
-      case pr::Accion::Historial:
-        if (historial) menu_->addAction(historial);
-        break;
-      case pr::Accion::AcercaDe:
-      case pr::Accion::Copiar:
-      case pr::Accion::SeleccionarTodo:
-        break;
-    }
-  }
+  mostrar_ = new QAction(this);
+  connect(mostrar_, &QAction::triggered, this, &TBandeja::Mostrar);
+  salir_ = new QAction(this);
+  connect(salir_, &QAction::triggered, &ventana_, &QWidget::close);
+  FijarMenu(false);
 
   // Shown even when no tray is there yet: the toolkit adds the icon once one appears.
   icono_ = new QSystemTrayIcon(IconoBandeja(std::nullopt, Sentido::Igual, false), this);
@@ -183,6 +166,45 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
 TBandeja::~TBandeja() {
   icono_->hide();
   delete icono_;  // before the menu it refers to
+}
+
+void TBandeja::FijarMenu(bool conCotizaciones) {
+  menu_->clear();
+  for (const pr::EntradaMenu& e : pr::MenuBandeja(conCotizaciones)) {
+    QAction* accion = nullptr;
+    switch (e.accion) {
+      case pr::Accion::Mostrar:
+        accion = mostrar_;
+        break;
+      case pr::Accion::Salir:
+        accion = salir_;
+        break;
+      case pr::Accion::Separador:
+        menu_->addSeparator();
+        break;
+      case pr::Accion::Actualizar:
+        accion = actualizar_;
+        break;
+      case pr::Accion::Preferencias:
+        accion = preferencias_;
+        break;
+      case pr::Accion::Historial:
+        accion = historial_;
+        break;
+      case pr::Accion::Cotizaciones:
+        accion = cotizaciones_;
+        break;
+      case pr::Accion::AcercaDe:
+      case pr::Accion::Copiar:
+      case pr::Accion::SeleccionarTodo:
+        break;
+    }
+    if (!accion) continue;
+    // The tray's own entries take their text here; the window's bring theirs.
+    if (accion == mostrar_ || accion == salir_)
+      accion->setText(QString::fromStdU16String(std::u16string(e.texto)));
+    menu_->addAction(accion);
+  }
 }
 
 void TBandeja::FijarTooltip(const QString& texto) {

@@ -30,6 +30,7 @@
 #include "cotizador/qt/PaletaFija.h"
 #include "cotizador/qt/PanelProgreso.h"
 #include "cotizador/qt/Preferencias.h"
+#include "cotizador/qt/VentanaCotizaciones.h"
 #include "cotizador/qt/VentanaHistorial.h"
 #include "cotizador/qt/VistaDiario.h"
 #include "plataforma/almacen_registro.h"
@@ -329,6 +330,7 @@ void TMain::closeEvent(QCloseEvent* e) {
   ciclo_.Cerrar({x(), y()});
   // The program ends with its last window: an open history must not keep it running.
   if (historial_) historial_->close();
+  if (cotizaciones_) cotizaciones_->close();
   // A hidden window's close ends no loop by itself.
   if (enBandeja_) QCoreApplication::quit();
 }
@@ -355,18 +357,54 @@ void TMain::PrepararAgregados() {
   connect(acHistorial, &QAction::triggered, this, &TMain::AbrirHistorial);
   acAcercaDe = new QAction(Q(pr::TextoDe(pr::Accion::AcercaDe)), this);
   connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
+  acCotizaciones = new QAction(Q(pr::TextoDe(pr::Accion::Cotizaciones)), this);
+  connect(acCotizaciones, &QAction::triggered, this, &TMain::AbrirCotizaciones);
   // Popups of their own, not children: they take the desktop's look, not the window's.
   menuContextual_ = std::make_unique<QMenu>();
   MenuContextual = menuContextual_.get();
   MenuContextual->setObjectName(QStringLiteral("MenuContextual"));
-  for (const pr::EntradaMenu& e : pr::MenuVentana()) {
+
+  if (dep_.bandeja)
+    Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial, acCotizaciones);
+  ConstruirMenus();
+}
+
+void TMain::ConstruirMenus() {
+  MenuContextual->clear();
+  for (const pr::EntradaMenu& e : pr::MenuVentana(conCotizaciones_)) {
     if (e.accion == pr::Accion::Separador)
       MenuContextual->addSeparator();
     else
       MenuContextual->addAction(Accion(e.accion));
   }
+  // The journal is 40 % of the window: its menu offers the program's actions too.
+  QList<QAction*> acciones;
+  for (const pr::EntradaMenu& e : pr::MenuVentana(conCotizaciones_))
+    if (QAction* a = Accion(e.accion)) acciones.push_back(a);
+  Memo1->FijarAccionesMenu(acciones);
+  if (Bandeja) Bandeja->FijarMenu(conCotizaciones_);
+}
 
-  if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial);
+void TMain::MostrarCotizaciones(const std::vector<cotizador::nucleo::EstadoCotizacion>& c) {
+  if (!c.empty() != conCotizaciones_) {
+    conCotizaciones_ = !c.empty();
+    ConstruirMenus();
+  }
+  if (!cotizaciones_) return;
+  if (c.empty())
+    cotizaciones_->close();
+  else
+    cotizaciones_->Mostrar(c);
+}
+
+void TMain::AbrirCotizaciones() {
+  if (ciclo_.Cotizaciones().empty()) return;
+  if (!cotizaciones_) cotizaciones_ = std::make_unique<TVentanaCotizaciones>();
+  cotizaciones_->Mostrar(ciclo_.Cotizaciones());
+  cotizaciones_->setWindowState(cotizaciones_->windowState() & ~Qt::WindowMinimized);
+  cotizaciones_->show();
+  cotizaciones_->raise();
+  cotizaciones_->activateWindow();
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent* e) {
@@ -438,6 +476,15 @@ void TMain::AbrirHistorial() {
     // The journal this window holds, when the file is still that version: no second read.
     historial_->TomarBytesDe([this] { return ciclo_.Registro().BytesDelArchivoDiario(); });
   }
+  // The other quotes as followed now, each with the journal its recording holds.
+  std::vector<pr::DiarioCotizacion> otras;
+  for (const auto& o : ciclo_.OtrasCotizaciones())
+    if (const auto* r = ciclo_.RegistroDe(o.nombre))
+      otras.push_back({o.nombre, r->ArchivoDiario(), [this, nombre = o.nombre] {
+                         const auto* registro = ciclo_.RegistroDe(nombre);
+                         return registro ? registro->BytesDelArchivoDiario() : std::nullopt;
+                       }});
+  historial_->FijarOtras(std::move(otras));
   historial_->Recargar();
   historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
   historial_->show();
@@ -463,6 +510,8 @@ QAction* TMain::Accion(pr::Accion accion) const {
       return acPreferencias;
     case pr::Accion::Historial:
       return acHistorial;
+    case pr::Accion::Cotizaciones:
+      return acCotizaciones;
     case pr::Accion::AcercaDe:
       return acAcercaDe;
     default:
@@ -496,11 +545,6 @@ void TMain::PrepararAcceso() {
   // most desktops, does not by itself.
   auto* menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
   connect(menu, &QShortcut::activated, this, &TMain::MenuDesdeTeclado);
-  // The journal is 40 % of the window: its menu offers the program's actions too.
-  QList<QAction*> acciones;
-  for (const pr::EntradaMenu& e : pr::MenuVentana())
-    if (QAction* a = Accion(e.accion)) acciones.push_back(a);
-  Memo1->FijarAccionesMenu(acciones);
 }
 
 void TMain::MenuDesdeTeclado() {

@@ -27,6 +27,7 @@ class QStatusBar;
 class QTimer;
 class TBandeja;
 class TPanelProgreso;
+class TVentanaCotizaciones;
 class TVentanaHistorial;
 class TVistaDiario;
 
@@ -81,6 +82,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   QAction* acPreferencias = nullptr;
   QAction* acHistorial = nullptr;
   QAction* acAcercaDe = nullptr;
+  // "Cotizaciones…", in the menus once other quotes are followed.
+  QAction* acCotizaciones = nullptr;
   QMenu* MenuContextual = nullptr;
   TBandeja* Bandeja = nullptr;  // with DependenciasMain::bandeja only
 
@@ -96,6 +99,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void AcercaDe();
   // The history chart of memo.txt, read again at every opening.
   void AbrirHistorial();
+  // The main quote and the other ones the user follows, side by side.
+  void AbrirCotizaciones();
 
  signals:
   // A refresh has ended and its outcome is on show (the next count has begun).
@@ -109,6 +114,7 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void setVisible(bool visible) override;
 
   TVentanaHistorial* VentanaHistorial() const { return historial_.get(); }
+  TVentanaCotizaciones* VentanaCotizaciones() const { return cotizaciones_.get(); }
 
  protected:
   void changeEvent(QEvent* e) override;
@@ -129,6 +135,10 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void MostrarPendientes(const std::u16string& aviso) override;
   void ActualizacionMostrada() override { emit ActualizacionTerminada(); }
   void ReiniciarTic() override;
+  void MostrarCotizaciones(
+      const std::vector<cotizador::nucleo::EstadoCotizacion>& cotizaciones) override;
+  // The window's, the journal's and the tray's menus, as the core lists them now.
+  void ConstruirMenus();
 
   void PrepararAgregados();
   // Names for assistive technologies, and the keys: F5, Shift+F10 and Escape's kin.
@@ -160,4 +170,6 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;
+  std::unique_ptr<TVentanaCotizaciones> cotizaciones_;
+  bool conCotizaciones_ = false;  // other quotes are followed: their entry in the menus
 };

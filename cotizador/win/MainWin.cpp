@@ -258,6 +258,12 @@ void TMainWin::MostrarPendientes(const std::u16string& aviso) {
   InvalidateRect(lbConfirmado.Hwnd(), nullptr, TRUE);
 }
 
+void TMainWin::MostrarCotizaciones(
+    const std::vector<cotizador::nucleo::EstadoCotizacion>& cotizaciones) {
+  conCotizaciones_ = !cotizaciones.empty();
+  if (eventos_.cotizaciones) eventos_.cotizaciones(cotizaciones);
+}
+
 void TMainWin::ReiniciarTic() {
   // A timer set again with its id starts its count anew.
   SetTimer(h_, kTemporizador, 1000, nullptr);
@@ -370,7 +376,7 @@ void TMainWin::MenuDesdeTeclado() {
   const bool enDiario = GetFocus() == Memo1.Hwnd();
   RECT r{};
   GetWindowRect(enDiario ? Memo1.Hwnd() : h_, &r);
-  AbrirMenu(enDiario ? pr::MenuDiario() : pr::MenuVentana(),
+  AbrirMenu(enDiario ? pr::MenuDiario(conCotizaciones_) : pr::MenuVentana(conCotizaciones_),
             POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
@@ -403,7 +409,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
         MostrarDesdeBandeja();
         break;
       case TBandejaWin::Pedido::Menu:
-        AbrirMenu(pr::MenuBandeja(), donde, true);
+        AbrirMenu(pr::MenuBandeja(conCotizaciones_), donde, true);
         break;
       case TBandejaWin::Pedido::Nada:
         break;
@@ -417,7 +423,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       if (l == -1) {
         MenuDesdeTeclado();
       } else {
-        AbrirMenu(delDiario ? pr::MenuDiario() : pr::MenuVentana(),
+        AbrirMenu(delDiario ? pr::MenuDiario(conCotizaciones_) : pr::MenuVentana(conCotizaciones_),
                   POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
       }
       return 0;

@@ -42,6 +42,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
     std::function<bool(cotizador::nucleo::presentacion::Accion)> habilitada;
     // The user closed the window (its button, Alt+F4): hide it in the tray or end.
     std::function<cotizador::nucleo::presentacion::AlCerrar()> alCerrar;
+    // The main quote and the other ones, each time the cycle tells of a change.
+    std::function<void(const std::vector<cotizador::nucleo::EstadoCotizacion>&)> cotizaciones;
   };
 
   // The window is made, hidden, on the monitor the system picks, at that monitor's DPI.
@@ -73,6 +75,10 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   // Journal lines waiting for the file: said after the confirmation under the prices.
   void MostrarPendientes(const std::u16string& aviso) override;
   void ReiniciarTic() override;
+  // Other quotes are followed: "Cotizaciones…" joins the menus, and the window hears of them.
+  void MostrarCotizaciones(
+      const std::vector<cotizador::nucleo::EstadoCotizacion>& cotizaciones) override;
+  bool ConCotizaciones() const { return conCotizaciones_; }
   // The journal file, which the warning of waiting lines names in its tooltip.
   void FijarArchivoDiario(std::u16string archivo) { archivoDiario_ = std::move(archivo); }
   std::u16string TooltipConfirmado() const { return Tooltips.TextoControl(lbConfirmado.Hwnd()); }
@@ -141,6 +147,7 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
   UINT dpi_ = 96;
   bool terminada_ = false;
+  bool conCotizaciones_ = false;
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;
   win32::Imagen logo_;
 

@@ -23,6 +23,7 @@
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
+#include "cotizador/win/CotizacionesWin.h"
 #include "cotizador/win/HistorialWin.h"
 #include "cotizador/win/MainWin.h"
 #include "cotizador/win/PreferenciasWin.h"
@@ -141,6 +142,20 @@ void MostrarAcercaDe(HWND ventana, const CicloRefresco& ciclo) {
   MessageBoxW(ventana, win32::W(texto), win32::W(t.titulo), MB_OK | MB_ICONINFORMATION);
 }
 
+// The other quotes as followed now, each with the journal its recording holds, for the
+// history's choice.
+std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> DiariosDeOtras(
+    const CicloRefresco& ciclo) {
+  std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> r;
+  for (const auto& o : ciclo.OtrasCotizaciones())
+    if (const auto* registro = ciclo.RegistroDe(o.nombre))
+      r.push_back({o.nombre, registro->ArchivoDiario(), [&ciclo, nombre = o.nombre] {
+                     const auto* actual = ciclo.RegistroDe(nombre);
+                     return actual ? actual->BytesDelArchivoDiario() : std::nullopt;
+                   }});
+  return r;
+}
+
 }  // namespace
 
 bool OtraInstanciaActiva() {
@@ -179,6 +194,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     std::unique_ptr<CicloRefresco> ciclo;
     // After the cycle, so that it goes first: it reads the cycle's journal.
     std::unique_ptr<THistorialWin> historial;
+    std::unique_ptr<TCotizacionesWin> cotizaciones;
     try {
       modulo = std::make_unique<TAplicacionWin>(kTitulo);
       ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
@@ -235,7 +251,14 @@ int EjecutarProgramaWin(int comoMostrar) {
             // The journal the window holds, while the file is still that version.
             historial->TomarBytesDe([&ciclo] { return ciclo->Registro().BytesDelArchivoDiario(); });
           }
+          historial->FijarOtras(DiariosDeOtras(*ciclo));
           historial->Abrir();
+          break;
+        case pr::Accion::Cotizaciones:
+          if (ciclo->Cotizaciones().empty()) break;
+          if (!cotizaciones) cotizaciones = std::make_unique<TCotizacionesWin>();
+          cotizaciones->Mostrar(ciclo->Cotizaciones());
+          cotizaciones->Abrir();
           break;
         case pr::Accion::Salir:
           ventana->Terminar();
@@ -243,6 +266,13 @@ int EjecutarProgramaWin(int comoMostrar) {
         default:
           break;
       }
+    };
+    eventos.cotizaciones = [&](const std::vector<cotizador::nucleo::EstadoCotizacion>& c) {
+      if (!cotizaciones) return;
+      if (c.empty())
+        ShowWindow(cotizaciones->Hwnd(), SW_HIDE);
+      else
+        cotizaciones->Mostrar(c);
     };
     eventos.alCerrar = [&] {
       return pr::DecidirCierre(true, cotizador::nucleo::LeerSeguirEnBandeja(modulo->Registry),
@@ -263,6 +293,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     // The cycle goes first, waiting for a fetch it gave up, whose thread posts to the
     // window; then the window, then the module: the position was kept at the close,
     // while the store still existed.
+    cotizaciones.reset();
     historial.reset();
     ciclo.reset();
     ventana.reset();

@@ -32,6 +32,9 @@ std::u16string_view TextoDe(Accion accion) {
       return u"&Preferencias\u2026";
     case Accion::Historial:
       return u"&Historial\u2026";
+    case Accion::Cotizaciones:
+      // "C" is the journal menu's "Copiar".
+      return u"C&otizaciones\u2026";
     case Accion::AcercaDe:
       return u"Acerca &de";
     case Accion::Mostrar:
@@ -76,32 +79,45 @@ EntradaMenu Entrada(Accion a) {
   return {a, TextoDe(a), Atajo(a)};
 }
 
+// The menu with "Cotizaciones…" right after "Historial…".
+std::vector<EntradaMenu> ConCotizaciones(std::vector<EntradaMenu> m) {
+  for (auto it = m.begin(); it != m.end(); ++it)
+    if (it->accion == Accion::Historial) {
+      m.insert(it + 1, Entrada(Accion::Cotizaciones));
+      break;
+    }
+  return m;
+}
+
 }  // namespace
 
-const std::vector<EntradaMenu>& MenuVentana() {
+const std::vector<EntradaMenu>& MenuVentana(bool conCotizaciones) {
   static const std::vector<EntradaMenu> menu = {
       Entrada(Accion::Actualizar), Entrada(Accion::Preferencias), Entrada(Accion::Historial),
       Entrada(Accion::Separador), Entrada(Accion::AcercaDe)};
-  return menu;
+  static const std::vector<EntradaMenu> con = ConCotizaciones(menu);
+  return conCotizaciones ? con : menu;
 }
 
-const std::vector<EntradaMenu>& MenuDiario() {
-  static const std::vector<EntradaMenu> menu = [] {
+const std::vector<EntradaMenu>& MenuDiario(bool conCotizaciones) {
+  auto hacer = [](bool otras) {
     std::vector<EntradaMenu> m = {Entrada(Accion::Copiar), Entrada(Accion::SeleccionarTodo),
                                   Entrada(Accion::Separador)};
     // The journal is 40 % of the window: its menu offers the program's actions too.
-    for (const EntradaMenu& e : MenuVentana())
+    for (const EntradaMenu& e : MenuVentana(otras))
       if (e.accion != Accion::Separador) m.push_back(e);
     return m;
-  }();
-  return menu;
+  };
+  static const std::vector<EntradaMenu> menu = hacer(false), con = hacer(true);
+  return conCotizaciones ? con : menu;
 }
 
-const std::vector<EntradaMenu>& MenuBandeja() {
+const std::vector<EntradaMenu>& MenuBandeja(bool conCotizaciones) {
   static const std::vector<EntradaMenu> menu = {
       Entrada(Accion::Mostrar),   Entrada(Accion::Actualizar), Entrada(Accion::Preferencias),
       Entrada(Accion::Historial), Entrada(Accion::Separador),  Entrada(Accion::Salir)};
-  return menu;
+  static const std::vector<EntradaMenu> con = ConCotizaciones(menu);
+  return conCotizaciones ? con : menu;
 }
 
 TextosAcercaDe AcercaDe(std::u16string_view version, std::u16string_view carpetaDatos,

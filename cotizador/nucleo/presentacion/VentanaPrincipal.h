@@ -87,6 +87,7 @@ enum class Accion {
   Actualizar,
   Preferencias,
   Historial,
+  Cotizaciones,  // the "Cotizaciones" window, offered once other quotes are followed
   AcercaDe,
   Mostrar,
   Salir,
@@ -104,12 +105,13 @@ struct EntradaMenu {
   bool operator==(const EntradaMenu&) const = default;
 };
 
-// The window's context menu, in order.
-const std::vector<EntradaMenu>& MenuVentana();
+// The window's context menu, in order; `conCotizaciones`: other quotes are followed,
+// and "Cotizaciones…" follows "Historial…". Without them the menus are as they were.
+const std::vector<EntradaMenu>& MenuVentana(bool conCotizaciones = false);
 // The journal box's: its own entries, then the window's.
-const std::vector<EntradaMenu>& MenuDiario();
+const std::vector<EntradaMenu>& MenuDiario(bool conCotizaciones = false);
 // The tray icon's menu, in order.
-const std::vector<EntradaMenu>& MenuBandeja();
+const std::vector<EntradaMenu>& MenuBandeja(bool conCotizaciones = false);
 // An entry's text with its access key, for a front that names its actions once.
 std::u16string_view TextoDe(Accion accion);
 // A text with its access key's mark taken out: "Acerca &de" reads "Acerca de".

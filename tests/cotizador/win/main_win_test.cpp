@@ -716,6 +716,37 @@ TEST_F(VentanaMain, ShiftF10AbreElMenuYCadaTeclaDeAccesoEligeSuEntrada) {
   EXPECT_TRUE(elegidas.empty());
 }
 
+// Once other quotes are followed, "Cotizaciones…" follows "Historial…" in the window's
+// menu, its own key choosing it; told there are none, the menu is as it was.
+TEST_F(VentanaMain, ConOtrasCotizacionesElMenuLasOfrece) {
+  std::vector<pr::Accion> elegidas;
+  TMainWin::Eventos e;
+  e.accion = [&](pr::Accion a) { elegidas.push_back(a); };
+  std::vector<size_t> contadas;
+  e.cotizaciones = [&](const std::vector<cotizador::nucleo::EstadoCotizacion>& c) {
+    contadas.push_back(c.size());
+  };
+  v->FijarEventos(std::move(e));
+  cotizador::nucleo::EstadoCotizacion oficial;
+  oficial.nombre = u"Oficial";
+  v->MostrarCotizaciones({cotizador::nucleo::EstadoCotizacion{}, oficial});
+  EXPECT_TRUE(v->ConCotizaciones());
+  MenuAbierto abierto{{}, L'o'};
+  MenuAbierto::actual = &abierto;
+  SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
+  SetFocus(v->Hwnd());
+  ShiftF10(*v, v->Hwnd());
+  MenuAbierto::actual = nullptr;
+  EXPECT_EQ(abierto.textos,
+            (std::vector<std::u16string>{u"&Actualizar ahora\tF5", u"&Preferencias…",
+                                         u"&Historial…", u"C&otizaciones…", u"", u"Acerca &de"}));
+  ASSERT_FALSE(elegidas.empty());
+  EXPECT_EQ(elegidas.back(), pr::Accion::Cotizaciones);
+  v->MostrarCotizaciones({});
+  EXPECT_FALSE(v->ConCotizaciones());
+  EXPECT_EQ(contadas, (std::vector<size_t>{2, 0}));
+}
+
 TEST_F(VentanaMain, F5Actualiza) {
   std::vector<pr::Accion> elegidas;
   TMainWin::Eventos e;
