@@ -163,7 +163,7 @@ void TMainWin::CrearFuentes() {
   fuenteTitulo_ = win32::Fuente(verdana, 16, true, dpi_);
   fuentePrecio_ = win32::Fuente(verdana, 24, true, dpi_);
   for (win32::Control* c :
-       std::initializer_list<win32::Control*>{&lbConfirmado, &Memo1, &BarraEstado, &pb})
+       std::initializer_list<win32::Control*>{&lbConfirmado, &Memo1, &BarraEstado})
     c->FijarFuente(fuenteVentana_.Manejador());
   lbTituloCompra.FijarFuente(fuenteTitulo_.Manejador());
   lbTituloVenta.FijarFuente(fuenteTitulo_.Manejador());
