@@ -20,7 +20,8 @@
 #          <mingw build after> <Linux release build> [runs, default 10] [idle seconds, 120]
 #   (each mingw build folder with bin/cambiolo.exe, the after one with bench/bench_hola_win.exe
 #   and bench/bench_obtener.exe; the Linux one with bench/bench_obtener. A before build
-#   without bench/bench_obtener.exe has no fetch figure.)
+#   without bench/bench_obtener.exe has no fetch figure. CAMBIOLO_MEDIR picks parts of
+#   "arranque obtencion reposo", all by default.)
 set -euo pipefail
 antes=$(realpath "$1")
 despues=$(realpath "$2")
@@ -42,9 +43,11 @@ wine() { LC_ALL=en_US.UTF-8 "$wine64" "$@"; }
 . "$(dirname "$0")/../scripts/servidor_local.sh"
 PrepararTrabajo windows
 dir=$TRABAJO
-SERVIDOR_WINE=""
+observador=""
 terminarTodo() {
-  [ -n "$SERVIDOR_WINE" ] && kill "$SERVIDOR_WINE" 2>/dev/null || true
+  [ -n "$observador" ] && kill "$observador" 2>/dev/null || true
+  # The prefix's server, which this run started, ends with it.
+  LC_ALL=en_US.UTF-8 "$servidorWine" -k 2>/dev/null || true
   TerminarTrabajo
 }
 trap terminarTodo EXIT
@@ -52,20 +55,29 @@ IniciarServidorLocal "$dir" --tamano 300000 --solo-tls12 --cada 100000 --duracio
 export CAMBIOLO_URL=$SERVIDOR_URL
 
 [ -d "$WINEPREFIX/drive_c" ] || wine wineboot --init >/dev/null 2>&1
-# One server for the whole run, as a user's session has one: started here and ended at
-# the end by its own process id.
-LC_ALL=en_US.UTF-8 "$servidorWine" -f -p &
-SERVIDOR_WINE=$!
-sleep 0.5
-# The server's CPU ticks (user and system) and its context switches.
-ticsServidor() { awk '{print $14 + $15}' "/proc/$SERVIDOR_WINE/stat"; }
+# One server for the whole run, as a user's session has one. It works in a folder named
+# after the prefix's device and inode, by which its process is found.
+LC_ALL=en_US.UTF-8 "$servidorWine" -p 2>/dev/null || true
+carpetaServidor=$(stat -c 'server-%D-' "$WINEPREFIX")$(printf '%x' "$(stat -c %i "$WINEPREFIX")")
+SERVIDOR_WINE=""
+for p in /proc/[0-9]*; do
+  case $(readlink "$p/cwd" 2>/dev/null) in */"$carpetaServidor") SERVIDOR_WINE=${p#/proc/} ;; esac
+done
+[ -n "$SERVIDOR_WINE" ] || { echo "no se encontró el servidor de Wine ($carpetaServidor)" >&2; exit 1; }
+# The server's CPU nanoseconds (one thread) and its context switches.
+nsServidor() { awk '{print $1}' "/proc/$SERVIDOR_WINE/schedstat"; }
 cambiosServidor() { awk '/ctxt_switches/ {n += $2} END {print n}' "/proc/$SERVIDOR_WINE/status"; }
 # A process's CPU ticks, its threads that ended included, and the context switches of the
 # threads it has now.
 tics() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 cambios() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# The CPU nanoseconds of the threads a process has now.
+ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {print n}'; }
+nsMs() { awk -v t="$1" -v n="${2:-1}" 'BEGIN {printf "%.2f", t / 1e6 / n}'; }
 hz=$(getconf CLK_TCK)
 ms() { awk -v t="$1" -v hz="$hz" -v n="${2:-1}" 'BEGIN {printf "%.2f", t * 1000 / hz / n}'; }
+partes=" ${CAMBIOLO_MEDIR:-arranque obtencion reposo} "
+parte() { [[ $partes == *" $1 "* ]]; }
 mediana() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 proporcion() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
@@ -86,17 +98,16 @@ cerrar() {
 # Past the first refresh that gave both prices: the program replaces Cambiolo.estado then.
 refrescado() { [ "$datos/Cambiolo.estado" -nt "$dir/inicio" ]; }
 
-echo "== Memoria y arranque frente a una ventana Win32 con dos etiquetas ($veces arranques en caliente) =="
 mkfifo "$dir/eventos"
 stdbuf -oL xev -root -event substructure >"$dir/eventos" &
 observador=$!
 exec 5<"$dir/eventos"
 # arrancar <build>: starts it and waits for its window to be mapped; prints the wall
-# milliseconds, the process's CPU milliseconds and the server's to that moment.
+# milliseconds, the CPU milliseconds of the process's threads and the server's to that moment.
 arrancar() {
   while read -r -t 0.05 -u 5 _; do :; done # what came before
   local s0 t0 linea
-  s0=$(ticsServidor)
+  s0=$(nsServidor)
   touch "$dir/inicio"
   t0=$EPOCHREALTIME
   SSL_CERT_FILE=$caWindows LC_ALL=en_US.UTF-8 "$wine64" "$(programa "$1")" 2>/dev/null &
@@ -105,8 +116,11 @@ arrancar() {
     case $linea in MapNotify*) break ;; esac
   done
   local t1=$EPOCHREALTIME
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", (b - a) * 1000}') $(ms "$(tics "$PROCESO_PID")") $(ms $(($(ticsServidor) - s0)))"
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.1f", (b - a) * 1000}') $(nsMs "$(ns "$PROCESO_PID")") $(nsMs $(($(nsServidor) - s0)))"
 }
+columna() { awk -v c="$1" '{print $c}' "$2" | mediana; }
+if parte arranque; then
+echo "== Memoria y arranque frente a una ventana Win32 con dos etiquetas ($veces arranques en caliente) =="
 for b in antes despues; do # the data folder made, and the first start's costs paid
   arrancar "$b" >/dev/null
   EsperarA 60 "$PROCESO_PID" "sin precios en 60 s" refrescado
@@ -122,8 +136,6 @@ for _ in $(seq "$veces"); do
     cerrar "$b"
   done
 done
-kill "$observador" 2>/dev/null || true
-columna() { awk -v c="$1" '{print $c}' "$2" | mediana; }
 rHola=$(mediana <"$dir/rss_hola")
 tHola=$(columna 1 "$dir/arranque_hola")
 cHola=$(columna 2 "$dir/arranque_hola")
@@ -135,6 +147,8 @@ for b in hola antes despues; do
     "CPU $c ms ($(proporcion "$c" "$cHola")×) y del servidor de Wine $(columna 3 "$dir/arranque_$b") ms"
 done
 
+fi
+if parte obtencion; then
 echo
 rondas=$(( veces / 2 > 0 ? veces / 2 : 1 ))
 echo "== Una obtención dentro del proceso, tras la primera (CPU y cambios de contexto por obtención; $rondas rondas alternadas) =="
@@ -143,16 +157,18 @@ echo "== Una obtención dentro del proceso, tras la primera (CPU y cambios de co
 obtener() {
   local n=$1
   shift
-  coproc BENCH { "$@" "$SERVIDOR_URL" $((n + 1)) --pausas 2>&1; }
+  coproc BENCH { exec "$@" "$SERVIDOR_URL" $((n + 1)) --pausas 2>&1; }
   local pid=$BENCH_PID linea
   read -r -u "${BENCH[0]}" linea
+  linea=${linea%$'\r'} # a Windows program's line ends in CR LF
   [ "$linea" = listo ] || { echo "bench_obtener: $linea" >&2; return 1; }
   local t0 s0 c0 k0
-  t0=$(tics "$pid") s0=$(ticsServidor) c0=$(cambios "$pid") k0=$(cambiosServidor)
+  t0=$(tics "$pid") s0=$(nsServidor) c0=$(cambios "$pid") k0=$(cambiosServidor)
   echo >&"${BENCH[1]}"
   read -r -u "${BENCH[0]}" linea
+  linea=${linea%$'\r'}
   [ "$linea" = hecho ] || { echo "bench_obtener: $linea" >&2; return 1; }
-  echo "$(ms $(($(tics "$pid") - t0)) "$n") $(ms $(($(ticsServidor) - s0)) "$n")" \
+  echo "$(ms $(($(tics "$pid") - t0)) "$n") $(nsMs $(($(nsServidor) - s0)) "$n")" \
     "$(awk -v a=$(($(cambios "$pid") - c0)) -v n="$n" 'BEGIN {printf "%.1f", a / n}')" \
     "$(awk -v a=$(($(cambiosServidor) - k0)) -v n="$n" 'BEGIN {printf "%.1f", a / n}')"
   echo >&"${BENCH[1]}"
@@ -165,7 +181,9 @@ for _ in $(seq "$rondas"); do
   for b in "${clientes[@]}"; do
     if [ "$b" = linux ]; then
       # Linux fetches cost a few milliseconds: more of them, for the ticks' resolution.
-      SSL_CERT_FILE=$SERVIDOR_CA obtener 200 "$linux/bench/bench_obtener" >>"$dir/obtener_$b"
+      # No Wine there: its server's figures are left out.
+      SSL_CERT_FILE=$SERVIDOR_CA obtener 200 "$linux/bench/bench_obtener" |
+        awk '{print $1, 0, $3, 0}' >>"$dir/obtener_$b"
     else
       SSL_CERT_FILE=$caWindows LC_ALL=en_US.UTF-8 obtener 20 "$wine64" "${!b}/bench/bench_obtener.exe" \
         >>"$dir/obtener_$b"
@@ -182,6 +200,8 @@ for b in "${clientes[@]}"; do
     "del proceso, $(columna 4 "$dir/obtener_$b") del servidor"
 done
 
+fi
+if parte reposo; then
 echo
 echo "== En reposo: despertares por segundo ($reposo s, pasada la primera actualización) =="
 # Switches away from each thread of the program while it went to sleep, threads that
@@ -216,3 +236,4 @@ for b in antes despues; do
   done
   cerrar "$b"
 done
+fi
