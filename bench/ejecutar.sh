@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on the release preset and runs them all: price extraction,
 # the history chart over a long journal (on Linux, and in the Windows window under Wine
-# where the mingw-w64 compiler is; CAMBIOLO_WINDOWS=0 skips that one), one page fetch
+# where the mingw-w64 compiler is, with the Windows program's costs beside a Win32 window;
+# CAMBIOLO_WINDOWS=0 skips those), one page fetch
 # beside curl, the running program (start-up, memory, descriptors), the journal from
 # 1,000 to 10,000,000 lines, the record
 # that `cambiolo --estado` reads and the idle wake-ups.
@@ -29,6 +30,10 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ "${CAMBIOLO_WINDOWS:-
   echo
   echo "######## La caja del diario de Windows sobre 10.000.000 de líneas, bajo Wine ########"
   bench/diario_windows.sh 10000000
+  echo
+  echo "######## El programa de Windows bajo Wine: memoria, arranque, obtención y reposo ########"
+  cmake --build build/mingw --target cambiolo bench
+  tests/soporte/con_xvfb.sh bench/medir_windows.sh build/mingw build/mingw build/release 10
 fi
 
 echo

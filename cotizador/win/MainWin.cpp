@@ -144,7 +144,7 @@ void TMainWin::CrearFuentes() {
   fuenteVentana_ = win32::Fuente(u"Tahoma", 11, false, dpi_);
   fuenteTitulo_ = win32::Fuente(verdana, 16, true, dpi_);
   fuentePrecio_ = win32::Fuente(verdana, 24, true, dpi_);
-  for (win32::Control* c : std::initializer_list<win32::Control*>{&lbConfirmado, &BarraEstado, &pb})
+  for (win32::Control* c : std::initializer_list<win32::Control*>{&lbConfirmado, &BarraEstado})
     c->FijarFuente(fuenteVentana_.Manejador());
   Memo1.FijarFuente(fuenteVentana_.Manejador());
   lbTituloCompra.FijarFuente(fuenteTitulo_.Manejador());

@@ -200,6 +200,68 @@ TEST_F(VentanaMain, ElLogoSePintaDesdeSuRecurso) {
   EXPECT_LT(pintados, total) << "the logo's transparency was lost";
 }
 
+// The bar's pixels along its middle row: its frame, the part done in the selection's
+// colour up to where `partes` of `total` end, the window's colour after it. Returns the
+// first wrong column's account, or "" when all are right.
+std::string RevisarBarra(const win32::BarraProgreso& pb, int partes, int total) {
+  RECT r{};
+  GetClientRect(pb.Hwnd(), &r);
+  const int borde = std::max(1, static_cast<int>(win32::DpiDeVentana(pb.Hwnd()) / 96));
+  const int fin = borde + MulDiv(r.right - 2 * borde, partes, total);
+  HDC hdc = GetDC(pb.Hwnd());
+  const int y = r.bottom / 2;
+  std::string error;
+  for (int x = 0; x < r.right && error.empty(); ++x) {
+    const COLORREF esperado = x < borde || x >= r.right - borde ? GetSysColor(COLOR_BTNSHADOW)
+                              : x < fin                         ? GetSysColor(COLOR_HIGHLIGHT)
+                                                                : GetSysColor(COLOR_WINDOW);
+    const COLORREF visto = GetPixel(hdc, x, y);
+    if (visto != esperado)
+      error = "column " + std::to_string(x) + " of " + std::to_string(r.right) + " (fill to " +
+              std::to_string(fin) + "): " + std::to_string(visto) + " instead of " +
+              std::to_string(esperado);
+  }
+  ReleaseDC(pb.Hwnd(), hdc);
+  return error;
+}
+
+// Every tick moves the bar's fill: the band between its old end and the new one is drawn
+// there and then, and nothing is left for a later paint of the bar, the status bar or the
+// window; a paint of the whole bar (uncovered, moved to another DPI) draws the same.
+TEST_F(VentanaMain, LaBarraAvanzaPintandoSoloSuBanda) {
+  UpdateWindow(v->Hwnd());
+  const struct {
+    int partes, total;
+  } pasos[] = {{1, 60},  {2, 60},  {30, 60},   {59, 60}, {60, 60}, {0, 60},
+               {1, 600}, {7, 600}, {300, 600}, {0, 1},   {1, 1}};
+  for (UINT dpi : {96u, 192u}) {
+    if (dpi != v->Dpi()) CambiarDpi(dpi);
+    UpdateWindow(v->Hwnd());
+    for (const auto& p : pasos) {
+      SCOPED_TRACE(std::to_string(p.partes) + "/" + std::to_string(p.total) + " at " +
+                   std::to_string(dpi) + " DPI");
+      v->MostrarProgreso(p.partes, p.total);
+      EXPECT_EQ(v->pb.Partes(), p.partes);
+      EXPECT_EQ(v->pb.Total(), p.total);
+      for (HWND h : {v->pb.Hwnd(), v->BarraEstado.Hwnd(), v->Hwnd()}) {
+        RECT pendiente{};
+        EXPECT_FALSE(GetUpdateRect(h, &pendiente, FALSE)) << "left to paint: " << Texto(pendiente);
+      }
+      EXPECT_EQ(RevisarBarra(v->pb, p.partes, p.total), "");
+    }
+    InvalidateRect(v->pb.Hwnd(), nullptr, TRUE);
+    UpdateWindow(v->pb.Hwnd());
+    EXPECT_EQ(RevisarBarra(v->pb, 1, 1), "") << "after a whole paint at " << dpi << " DPI";
+  }
+  // What a screen reader's proxy for a progress bar asks.
+  v->MostrarProgreso(42, 60);
+  EXPECT_EQ(SendMessageW(v->pb.Hwnd(), PBM_GETPOS, 0, 0), 42);
+  PBRANGE rango{-1, -1};
+  EXPECT_EQ(SendMessageW(v->pb.Hwnd(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&rango)), 60);
+  EXPECT_EQ(rango.iLow, 0);
+  EXPECT_EQ(rango.iHigh, 60);
+}
+
 TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   EXPECT_EQ(v->lbTituloCompra.Texto(), u"COMPRA");
   EXPECT_EQ(v->lbTituloVenta.Texto(), u"VENTA");
