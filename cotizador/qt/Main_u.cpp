@@ -377,6 +377,7 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 void TMain::MostrarFrescura(const TextosFrescura& t) {
   confirmado_ = QString::fromStdU16String(t.confirmado);
   movimiento_ = QString::fromStdU16String(t.movimiento);
+  motivoBreve_ = QString::fromStdU16String(t.motivoBreve);
   MostrarConfirmado();
   if (vencidoMostrado_ != t.vencidos) {
     vencidoMostrado_ = t.vencidos;
@@ -403,7 +404,7 @@ void TMain::MostrarConfirmado() {
   const QFontMetrics medida = lbConfirmado->fontMetrics();
   const pr::Linea linea = pr::ComponerLinea(
       {confirmado_.toStdU16String(), movimiento_.toStdU16String(), pendientes_.toStdU16String(),
-       ciclo_.Registro().ArchivoDiario()},
+       ciclo_.Registro().ArchivoDiario(), motivoBreve_.toStdU16String()},
       [&](std::u16string_view texto) { return medida.horizontalAdvance(Q(texto)) <= ancho; });
   lbConfirmado->setText(Q(linea.texto));
   CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, ReglaColor(linea.color)));

@@ -156,7 +156,7 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   bool vigilaEstado_ = false;
   bool enBandeja_ = false;  // hidden by a close, the program going on in the tray
   std::optional<bool> vencidoMostrado_;
-  QString confirmado_, movimiento_, pendientes_;
+  QString confirmado_, movimiento_, pendientes_, motivoBreve_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;

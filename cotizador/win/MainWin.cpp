@@ -282,6 +282,7 @@ void TMainWin::MostrarProgreso(int partes, int total) {
 void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
   confirmado_ = textos.confirmado;
   movimiento_ = textos.movimiento;
+  motivoBreve_ = textos.motivoBreve;
   MostrarPendientes(pendientes_);
   for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
     e->FijarColor(Color(textos.vencidos ? pr::kColorPrecioVencido : pr::kColorTexto));
@@ -301,7 +302,8 @@ void TMainWin::MostrarPendientes(const std::u16string& aviso) {
   HDC hdc = GetDC(lbConfirmado.Hwnd());
   HGDIOBJ antes = hdc ? SelectObject(hdc, fuenteVentana_.Manejador()) : nullptr;
   const pr::Linea linea = pr::ComponerLinea(
-      {confirmado_, movimiento_, pendientes_, archivoDiario_}, [&](std::u16string_view texto) {
+      {confirmado_, movimiento_, pendientes_, archivoDiario_, motivoBreve_},
+      [&](std::u16string_view texto) {
         SIZE medida{};
         const std::u16string t(texto);
         if (hdc) GetTextExtentPoint32W(hdc, win32::W(t), static_cast<int>(t.size()), &medida);

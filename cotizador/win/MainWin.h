@@ -152,7 +152,7 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   Eventos eventos_;
   std::unique_ptr<TBandejaWin> bandeja_;
   HACCEL teclas_ = nullptr;
-  std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
+  std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_, motivoBreve_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
   // The journal shown, and where in its bytes the box's text starts.
   const cotizador::nucleo::Diario* diario_ = nullptr;

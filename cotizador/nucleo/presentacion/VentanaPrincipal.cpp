@@ -11,16 +11,55 @@ std::u16string Unir(const std::u16string& a, const std::u16string& b) {
   return a.empty() ? b : b.empty() ? a : a + u" \u00B7 " + b;
 }
 
+std::u16string Unir(const std::vector<std::u16string>& partes) {
+  std::u16string r;
+  for (const auto& p : partes) r = Unir(r, p);
+  return r;
+}
+
+// The first `n` units of `texto`, never half a surrogate pair, without the blanks and
+// separator they end with, and "…" after them; empty when no letter is left.
+std::u16string Acortado(const std::u16string& texto, size_t n) {
+  if (n > 0 && n < texto.size() && texto[n] >= 0xDC00 && texto[n] <= 0xDFFF) --n;
+  std::u16string r = texto.substr(0, n);
+  while (!r.empty() && (r.back() == u' ' || r.back() == u'\u00B7')) r.pop_back();
+  return r.empty() ? r : r + u"\u2026";
+}
+
 }  // namespace
 
 Linea ComponerLinea(const PartesLinea& p, const std::function<bool(std::u16string_view)>& cabe) {
+  enum { kConfirmado, kMotivo, kMovimiento, kPendientes };
+  const std::vector<std::u16string> enteras = {p.confirmado, p.motivo, p.movimiento, p.pendientes};
+  std::vector<std::u16string> partes = enteras;
+  bool cedio[kPendientes] = {};
+  if (!cabe(Unir(partes))) {
+    for (const int i : {kMovimiento, kMotivo, kConfirmado}) {
+      if (enteras[i].empty()) continue;
+      cedio[i] = true;
+      partes[i].clear();
+      if (!cabe(Unir(partes))) continue;
+      // Without it the line fits: as much of it as still fits, by halves, as a measure
+      // grows with the letters.
+      size_t cabenHasta = 0, noCabe = enteras[i].size();
+      while (noCabe - cabenHasta > 1) {
+        const size_t medio = (cabenHasta + noCabe) / 2;
+        partes[i] = Acortado(enteras[i], medio);
+        if (cabe(Unir(partes)))
+          cabenHasta = medio;
+        else
+          noCabe = medio;
+      }
+      partes[i] = Acortado(enteras[i], cabenHasta);
+      break;
+    }
+  }
   Linea l;
-  l.texto = Unir(Unir(p.confirmado, p.movimiento), p.pendientes);
-  const bool entra = cabe(l.texto);
-  if (!entra) l.texto = Unir(p.confirmado, p.pendientes);
+  l.texto = Unir(partes);
   l.color = p.pendientes.empty() ? kColorLinea : kColorLineaPendientes;
-  if (!p.pendientes.empty()) l.tooltip = p.pendientes + u": " + p.archivoDiario;
-  if (!entra && !p.movimiento.empty()) l.tooltip = Unir(u"VENTA " + p.movimiento, l.tooltip);
+  if (cedio[kConfirmado] || cedio[kMotivo]) l.tooltip = Unir(p.confirmado, p.motivo);
+  if (cedio[kMovimiento]) l.tooltip = Unir(l.tooltip, u"VENTA " + p.movimiento);
+  if (!p.pendientes.empty()) l.tooltip = Unir(l.tooltip, p.pendientes + u": " + p.archivoDiario);
   return l;
 }
 

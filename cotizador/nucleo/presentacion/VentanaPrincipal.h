@@ -59,10 +59,13 @@ inline constexpr NombresAcceso kNombres{};
 // ---- The line under the prices ----
 
 struct PartesLinea {
-  std::u16string confirmado;     // "Confirmados a las 14:32", or empty
+  // "Confirmados a las 14:32", "Sin confirmar desde 14:32" once the prices are grey, or
+  // empty.
+  std::u16string confirmado;
   std::u16string movimiento;     // the selling price's move, or empty
   std::u16string pendientes;     // journal lines waiting for the file, or empty
   std::u16string archivoDiario;  // the journal file, named in the warning's tooltip
+  std::u16string motivo;         // why grey prices are not confirmed, in a few words, or empty
 };
 
 struct Linea {
@@ -72,10 +75,12 @@ struct Linea {
   bool operator==(const Linea&) const = default;
 };
 
-// The parts joined by " · ". Where the whole does not fit (`cabe`, the front's measure
-// of the line's width), the move gives way first (it is in the tray's tooltip and the
-// alert too) and goes to the tooltip; the warning of waiting lines never gives way, and
-// its tooltip names the journal file.
+// The confirmation, the reason, the move and the warning, joined by " · ". The line
+// always fits (`cabe`, the front's measure of the line's width): where the whole does
+// not, the move gives way first (it is in the tray's tooltip and the alert too), then
+// the reason, then the confirmation, each shortened with "…" while a letter of it fits
+// and left out after that, and the tooltip holds what gave way in full. The warning of
+// waiting lines never gives way, and its tooltip names the journal file.
 Linea ComponerLinea(const PartesLinea& partes,
                     const std::function<bool(std::u16string_view)>& cabe);
 

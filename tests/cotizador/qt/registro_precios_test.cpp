@@ -51,7 +51,9 @@ TEST_F(Registro, ElMismoValorSoloPoneLaEtiqueta) {
   EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
   auto w = Crear();
   EXPECT_EQ(w->Ciclo().Registro().Compra(), 1020);
-  EXPECT_TRUE(w->lbCompra->text().isEmpty());  // loading sets no label
+  // Loading shows the prices an earlier run left, and records nothing.
+  EXPECT_EQ(w->lbCompra->text(), "$1020");
+  EXPECT_EQ(w->lbVenta->text(), "$1060");
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
 
   EXPECT_EQ(w->lbCompra->text(), "$1020");

@@ -19,7 +19,7 @@ std::string U8(std::u16string_view t) {
 }
 
 // The line under the prices, measured by a front whose line holds `ancho` characters.
-TEST(LineaConfirmacion, ElMovimientoCedePrimeroYElAvisoDePendientesNunca) {
+TEST(LineaConfirmacion, CabeSiempreCediendoConPuntosSuspensivosYElAvisoDePendientesNunca) {
   const std::u16string conf = u"Confirmados a las 14:32", mov = u"▲ +15 (+1,4 % hoy)",
                        pend = u"2 líneas sin escribir en el diario", archivo = u"/d/memo.txt";
   struct Caso {
@@ -32,35 +32,61 @@ TEST(LineaConfirmacion, ElMovimientoCedePrimeroYElAvisoDePendientesNunca) {
   };
   const Caso casos[] = {
       {"all fits",
-       {conf, mov, u"", archivo},
+       {conf, mov, u"", archivo, u""},
        100,
        "Confirmados a las 14:32 · ▲ +15 (+1,4 % hoy)",
        "",
        pr::kColorLinea},
-      {"the move gives way, and goes to the tooltip",
-       {conf, mov, u"", archivo},
-       30,
+      {"the move gives way first: shortened, whole in the tooltip",
+       {conf, mov, u"", archivo, u""},
+       34,
+       "Confirmados a las 14:32 · ▲ +15 (…",
+       "VENTA ▲ +15 (+1,4 % hoy)",
+       pr::kColorLinea},
+      {"no letter of the move fits: it goes",
+       {conf, mov, u"", archivo, u""},
+       27,
        "Confirmados a las 14:32",
        "VENTA ▲ +15 (+1,4 % hoy)",
        pr::kColorLinea},
       {"lines waiting: red, the file named",
-       {conf, u"", pend, archivo},
+       {conf, u"", pend, archivo, u""},
        100,
        "Confirmados a las 14:32 · 2 líneas sin escribir en el diario",
        "2 líneas sin escribir en el diario: /d/memo.txt",
        pr::kColorLineaPendientes},
-      {"the warning stays when the move goes",
-       {conf, mov, pend, archivo},
+      {"the warning stays whole when the move goes",
+       {conf, mov, pend, archivo, u""},
        60,
        "Confirmados a las 14:32 · 2 líneas sin escribir en el diario",
        "VENTA ▲ +15 (+1,4 % hoy) · 2 líneas sin escribir en el diario: /d/memo.txt",
        pr::kColorLineaPendientes},
-      {"nothing confirmed yet", {u"", u"", u"", archivo}, 100, "", "", pr::kColorLinea},
-      {"too narrow even without the move: the rest is kept",
-       {conf, mov, pend, archivo},
+      {"no room for both: the confirmation shortens, never the warning",
+       {conf, u"", pend, archivo, u""},
+       50,
+       "Confirmados… · 2 líneas sin escribir en el diario",
+       "Confirmados a las 14:32 · 2 líneas sin escribir en el diario: /d/memo.txt",
+       pr::kColorLineaPendientes},
+      {"grey prices: since when and why, the move after them",
+       {u"Sin confirmar desde 14:32", mov, u"", archivo, u"sin conexión"},
+       100,
+       "Sin confirmar desde 14:32 · sin conexión · ▲ +15 (+1,4 % hoy)",
+       "",
+       pr::kColorLinea},
+      {"the reason gives way after the move, before the time",
+       {u"Sin confirmar desde 14:32", mov, pend, archivo, u"sin conexión"},
+       69,
+       "Sin confirmar desde 14:32 · sin… · 2 líneas sin escribir en el diario",
+       "Sin confirmar desde 14:32 · sin conexión · VENTA ▲ +15 (+1,4 % hoy) · 2 líneas sin "
+       "escribir en el diario: /d/memo.txt",
+       pr::kColorLineaPendientes},
+      {"nothing confirmed yet", {u"", u"", u"", archivo, u""}, 100, "", "", pr::kColorLinea},
+      {"room for the warning alone: it stays whole, all else in the tooltip",
+       {conf, mov, pend, archivo, u""},
        5,
-       "Confirmados a las 14:32 · 2 líneas sin escribir en el diario",
-       "VENTA ▲ +15 (+1,4 % hoy) · 2 líneas sin escribir en el diario: /d/memo.txt",
+       "2 líneas sin escribir en el diario",
+       "Confirmados a las 14:32 · VENTA ▲ +15 (+1,4 % hoy) · 2 líneas sin escribir en el "
+       "diario: /d/memo.txt",
        pr::kColorLineaPendientes},
   };
   for (const Caso& c : casos) {
@@ -70,6 +96,12 @@ TEST(LineaConfirmacion, ElMovimientoCedePrimeroYElAvisoDePendientesNunca) {
     EXPECT_EQ(U8(l.texto), c.texto);
     EXPECT_EQ(U8(l.tooltip), c.tooltip);
     EXPECT_EQ(l.color, c.color);
+    if (!c.partes.pendientes.empty()) {
+      EXPECT_NE(l.texto.find(c.partes.pendientes), std::u16string::npos) << "the warning was cut";
+    }
+    if (c.partes.pendientes.size() <= c.ancho) {
+      EXPECT_LE(l.texto.size(), c.ancho) << "it overflows";
+    }
   }
 }
 
