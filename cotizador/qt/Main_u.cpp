@@ -341,6 +341,9 @@ void TMain::PrepararAgregados() {
   // In the gap between the price boxes and the journal.
   lbConfirmado->setGeometry(11, 170, 330, 13);
   lbConfirmado->setAlignment(Qt::AlignCenter);
+  // Its own font, not the window's inherited: a change of its style sheet (the warning's
+  // red) would otherwise give it the application's, wider than the one it was measured in.
+  lbConfirmado->setFont(font());
   lbConfirmado->setPalette(PaletaFija());
   // A grey that is still dark: the window's texts stay readable on its white.
   lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, ReglaColor(pr::kColorLinea)));
