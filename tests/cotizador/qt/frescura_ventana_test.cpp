@@ -5,8 +5,10 @@
 #include <QSystemTrayIcon>
 
 #include "cotizador/nucleo/MotivoFallo.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/qt/Bandeja.h"
 #include "cotizador/qt/PanelProgreso.h"
+#include "plataforma/almacen_registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 
@@ -191,6 +193,30 @@ TEST_F(FrescuraVentana, LosPreciosConocidosSeVenEnGrisAlIniciarSinRed) {
   EXPECT_EQ(Diario(), diario);
   EXPECT_FALSE(std::filesystem::exists(datos / "Cambiolo.estado"));
   EXPECT_TRUE(sonido->reproducidos.empty());
+}
+
+// An hourly period: a start whose refresh fails (the server closes without a word) is
+// tried again a minute later, and the server, back by then, gives the prices; after that
+// good one the count is the hour again.
+TEST_F(FrescuraVentana, ConUnPeriodoDeUnaHoraUnFalloSeReintentaAlMinuto) {
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+  cotizador::nucleo::GuardarMinutosRefresco(almacen, 60);
+  registro = &almacen;
+  prueba::ServidorPrueba servidor;
+  direccion = plataforma::DesdeUtf8(servidor.Direccion());
+  auto w = Crear();
+  w->show();
+  ASSERT_TRUE(TicYEspera(*w));
+  ASSERT_EQ(w->lbStatus->text(), "Error");
+  EXPECT_EQ(w->pb->TotalParts(), 60) << "a minute to the retry, not the hour";
+
+  servidor.ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1060")));
+  for (int i = 1; i < 60; ++i) ASSERT_FALSE(TicYEspera(*w)) << "tick " << i;
+  ASSERT_TRUE(TicYEspera(*w)) << "the retry, at the sixtieth tick";
+  EXPECT_EQ(w->lbStatus->text(), "");
+  EXPECT_EQ(w->lbVenta->text(), "$1060");
+  EXPECT_EQ(w->pb->TotalParts(), 3600) << "a good refresh: the hour again";
 }
 
 // Lines waiting for an unwritable journal: the line under the prices fits its room
