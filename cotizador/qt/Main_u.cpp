@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -250,12 +251,11 @@ void TMain::setVisible(bool visible) {
   if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
     if (const auto p = ciclo_.PosicionGuardada()) {
-      std::vector<pr::Rectangulo> pantallas;
-      for (const QScreen* pantalla : QGuiApplication::screens()) {
-        const QRect g = pantalla->geometry();
-        pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
+      // Not framed yet: the frame's widths count once it is (moveEvent).
+      if (const auto lugar = pr::LugarDeLaVentana({p->x, p->y, width(), height()}, Pantallas())) {
+        move(lugar->x, lugar->y);
+        revisarLugar_ = true;
       }
-      if (pr::LugarEnPantalla(p->x, p->y, pantallas)) move(p->x, p->y);
     }
   }
   if (visible && enBandeja_) {
@@ -274,6 +274,29 @@ void TMain::setVisible(bool visible) {
       if (estado == Qt::WindowMaximized || estado == Qt::WindowFullScreen) LiberarTamano();
     });
   }
+}
+
+std::vector<pr::Rectangulo> TMain::Pantallas() {
+  std::vector<pr::Rectangulo> pantallas;
+  for (const QScreen* pantalla : QGuiApplication::screens()) {
+    const QRect g = pantalla->availableGeometry();
+    pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
+  }
+  return pantallas;
+}
+
+// The kept place was checked with the window's own size, as the frame's widths are known
+// only once the window manager has framed it: then the whole frame is brought inside,
+// once. Later moves are the user's.
+void TMain::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (!revisarLugar_) return;
+  const QRect marco = frameGeometry();
+  if (marco.size() == size()) return;  // not framed yet
+  revisarLugar_ = false;
+  const auto lugar =
+      pr::LugarDeLaVentana({marco.x(), marco.y(), marco.width(), marco.height()}, Pantallas());
+  if (lugar && (lugar->x != marco.x() || lugar->y != marco.y())) move(lugar->x, lugar->y);
 }
 
 void TMain::LiberarTamano() {

@@ -370,17 +370,27 @@ POINT TMainWin::Posicion() const {
 }
 
 bool TMainWin::MoverA(POINT esquina) {
+  // The monitors' work areas: a frame under the taskbar is as hard to reach as one off
+  // the screen.
   std::vector<pr::Rectangulo> monitores;
   EnumDisplayMonitors(
       nullptr, nullptr,
-      [](HMONITOR, HDC, LPRECT r, LPARAM datos) -> BOOL {
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM datos) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        const RECT& r = info.rcWork;
         reinterpret_cast<std::vector<pr::Rectangulo>*>(datos)->push_back(
-            {r->left, r->top, r->right - r->left, r->bottom - r->top});
+            {r.left, r.top, r.right - r.left, r.bottom - r.top});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&monitores));
-  if (!pr::LugarEnPantalla(esquina.x, esquina.y, monitores)) return false;
-  SetWindowPos(h_, nullptr, esquina.x, esquina.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT marco{};
+  GetWindowRect(h_, &marco);
+  const auto lugar = pr::LugarDeLaVentana(
+      {esquina.x, esquina.y, marco.right - marco.left, marco.bottom - marco.top}, monitores);
+  if (!lugar) return false;
+  SetWindowPos(h_, nullptr, lugar->x, lugar->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 

@@ -93,7 +93,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
 
   // The frame's top-left corner on the screen, as the position store keeps it.
   POINT Posicion() const;
-  // Moves the frame there when that place is on a monitor; false otherwise.
+  // Moves the frame there, or inside the nearest monitor when part of it would be off
+  // every one; false, leaving it, when no part of it is on any.
   bool MoverA(POINT esquina);
   UINT Dpi() const { return dpi_; }
   // Closes the window as the close button does.

@@ -1,5 +1,8 @@
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 
@@ -160,10 +163,65 @@ AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja) {
                                                      : AlCerrar::Terminar;
 }
 
-bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas) {
-  for (const Rectangulo& r : pantallas)
-    if (r.Contiene(x + 20, y + 10)) return true;
-  return false;
+namespace {
+
+// The part of `a` inside `b`; empty (0 × 0) when they do not meet.
+Rectangulo Comun(const Rectangulo& a, const Rectangulo& b) {
+  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  const int derecha = std::min(a.x + a.ancho, b.x + b.ancho);
+  const int abajo = std::min(a.y + a.alto, b.y + b.alto);
+  if (derecha <= x || abajo <= y) return {};
+  return {x, y, derecha - x, abajo - y};
+}
+
+// Whether the screens together cover `r`: every cell of the grid their edges cut it
+// into lies on one of them (screens may touch, overlap or leave gaps).
+bool Cubierto(const Rectangulo& r, const std::vector<Rectangulo>& pantallas) {
+  std::vector<int> xs = {r.x, r.x + r.ancho}, ys = {r.y, r.y + r.alto};
+  for (const Rectangulo& p : pantallas) {
+    for (const int x : {p.x, p.x + p.ancho})
+      if (x > r.x && x < r.x + r.ancho) xs.push_back(x);
+    for (const int y : {p.y, p.y + p.alto})
+      if (y > r.y && y < r.y + r.alto) ys.push_back(y);
+  }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  for (size_t i = 0; i + 1 < xs.size(); ++i)
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+      if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+      const Rectangulo celda{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
+      if (std::none_of(pantallas.begin(), pantallas.end(),
+                       [&](const Rectangulo& p) { return Comun(celda, p) == celda; }))
+        return false;
+    }
+  return true;
+}
+
+// The start of a span `largo` long moved inside [desde, desde + sitio) as little as it
+// takes; one longer than the room starts with it, so that the caption stays in view.
+int Dentro(int inicio, int largo, int desde, int sitio) {
+  return std::max(desde, std::min(inicio, desde + sitio - largo));
+}
+
+}  // namespace
+
+std::optional<Rectangulo> LugarDeLaVentana(const Rectangulo& guardado,
+                                           const std::vector<Rectangulo>& pantallas) {
+  if (Cubierto(guardado, pantallas)) return guardado;
+  const Rectangulo* mejor = nullptr;
+  int64_t mayor = 0;
+  for (const Rectangulo& p : pantallas) {
+    const Rectangulo c = Comun(guardado, p);
+    const int64_t area = static_cast<int64_t>(c.ancho) * c.alto;
+    if (area > mayor) {
+      mayor = area;
+      mejor = &p;
+    }
+  }
+  if (!mejor) return std::nullopt;
+  return Rectangulo{Dentro(guardado.x, guardado.ancho, mejor->x, mejor->ancho),
+                    Dentro(guardado.y, guardado.alto, mejor->y, mejor->alto), guardado.ancho,
+                    guardado.alto};
 }
 
 }  // namespace cotizador::nucleo::presentacion

@@ -140,9 +140,12 @@ enum class AlCerrar { Terminar, OcultarEnBandeja };
 // tray's "Salir" and an end asked from outside always end it.
 AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
 
-// Whether a kept place of the frame's top-left corner is still usable: a point a little
-// inside the caption lies on one of the screens (a screen no longer attached would hide
-// the window).
-bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas);
+// Where the frame goes, given the place it was kept at (its top-left corner and its size
+// now) and the screens' usable areas: there when every part of it lies on some screen;
+// moved inside the screen it overlaps most, as little as it takes, when part of it
+// would be outside every screen (a screen now smaller, or scaled); nothing when no part
+// of it lies on any (a screen no longer attached), and the desktop then places it.
+std::optional<Rectangulo> LugarDeLaVentana(const Rectangulo& guardado,
+                                           const std::vector<Rectangulo>& pantallas);
 
 }  // namespace cotizador::nucleo::presentacion

@@ -450,6 +450,37 @@ TEST_F(VentanaMain, PosicionSoloSobreUnMonitor) {
   EXPECT_EQ(v->Posicion().x, 123);
 }
 
+// A kept place that would leave part of the frame off the monitor brings it inside the
+// monitor's work area, as near the kept place as it fits.
+TEST_F(VentanaMain, UnLugarQueDejariaParteFueraLaTraeDentroDelMonitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(v->Hwnd(), MONITOR_DEFAULTTOPRIMARY), &info));
+  const RECT area = info.rcWork;
+  RECT marco{};
+  GetWindowRect(v->Hwnd(), &marco);
+  const int ancho = marco.right - marco.left, alto = marco.bottom - marco.top;
+  const struct {
+    const char* caso;
+    POINT guardado, esperado;
+  } casos[] = {
+      {"past the right edge",
+       {area.right - 100, area.top + 40},
+       {area.right - ancho, area.top + 40}},
+      {"past the bottom edge",
+       {area.left + 30, area.bottom - 20},
+       {area.left + 30, area.bottom - alto}},
+      {"past the top-left corner", {area.left - 100, area.top - 50}, {area.left, area.top}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ASSERT_TRUE(v->MoverA(c.guardado));
+    Bombear();
+    EXPECT_EQ(v->Posicion().x, c.esperado.x);
+    EXPECT_EQ(v->Posicion().y, c.esperado.y);
+  }
+}
+
 TEST_F(VentanaMain, UnFalloEnUnManejadorSeMuestraYSigue) {
   std::vector<std::u16string> mostrados;
   win32::FijarReportadorFallos([&](const std::u16string& m) { mostrados.push_back(m); });

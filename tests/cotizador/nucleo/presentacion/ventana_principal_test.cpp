@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cwctype>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plataforma/texto.h"
@@ -164,23 +166,41 @@ TEST(AlCerrar, SoloElCierreDelUsuarioConBandejaElegidaYPresenteLaDejaEnLaBandeja
       }
 }
 
-TEST(LugarGuardado, CuentaSoloSobreUnaPantalla) {
-  // A laptop's screen and a second one to its left, lower, at negative coordinates.
+// The kept place of a 354 × 377 frame (the window and its frame) over a laptop's screen
+// and a second one to its left, lower, at negative coordinates.
+TEST(LugarGuardado, DentroDeLasPantallasSeQuedaYParteFueraVuelveALaMasCercana) {
   const std::vector<pr::Rectangulo> pantallas = {{0, 0, 1600, 1000}, {-1280, 200, 1280, 1024}};
+  constexpr int w = 354, h = 377;
   const struct {
+    const char* caso;
     int x, y;
-    bool usable;
+    std::optional<std::pair<int, int>> lugar;
   } casos[] = {
-      {100, 100, true},    {-1000, 300, true},  // on the second screen
-      {-1000, 100, false},                      // above the second screen, left of the first
-      {1579, 989, true},    // the caption's point at the first screen's last pixel
-      {1580, 500, false},   // the caption's point just past its right edge
-      {-15, -5, true},      // the corner off screen, the caption's point on it
-      {5000, 5000, false},  // a screen no longer attached
+      {"wholly on the first", 100, 100, std::pair(100, 100)},
+      {"wholly on the second", -1000, 300, std::pair(-1000, 300)},
+      {"across both, every part on one", -100, 300, std::pair(-100, 300)},
+      {"up to the first's last pixel", 1600 - w, 1000 - h, std::pair(1600 - w, 1000 - h)},
+      {"a pixel past its right edge", 1601 - w, 500, std::pair(1600 - w, 500)},
+      {"half off its bottom right (twice the scale)", 1247, 642, std::pair(1600 - w, 1000 - h)},
+      {"past its top left corner", -15, -5, std::pair(0, 0)},
+      {"over the gap above the second: into the first, which it overlaps most", -100, 50,
+       std::pair(0, 50)},
+      {"mostly on the second, its top above it", -1000, 150, std::pair(-1000, 200)},
+      {"no part on any screen: the desktop places it", 5000, 5000, std::nullopt},
+      {"beside the first, touching nothing", 1600, 0, std::nullopt},
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(pr::LugarEnPantalla(c.x, c.y, pantallas), c.usable) << c.x << "," << c.y;
-  EXPECT_FALSE(pr::LugarEnPantalla(0, 0, {})) << "no screen at all";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const auto lugar = pr::LugarDeLaVentana({c.x, c.y, w, h}, pantallas);
+    ASSERT_EQ(lugar.has_value(), c.lugar.has_value());
+    if (!lugar) continue;
+    EXPECT_EQ(std::pair(lugar->x, lugar->y), *c.lugar);
+    EXPECT_EQ(std::pair(lugar->ancho, lugar->alto), std::pair(w, h));
+  }
+  // A frame larger than its screen keeps its top left on it: the caption stays in reach.
+  EXPECT_EQ(pr::LugarDeLaVentana({300, 200, 800, 600}, {{0, 0, 640, 480}}),
+            (pr::Rectangulo{0, 0, 800, 600}));
+  EXPECT_EQ(pr::LugarDeLaVentana({0, 0, w, h}, {}), std::nullopt) << "no screen at all";
 }
 
 }  // namespace
