@@ -329,6 +329,13 @@ void TMain::resizeEvent(QResizeEvent* e) {
     VolverATamanoFijo();
 }
 
+void TMain::OtroArranque() {
+  if (pr::DecidirOtroArranque(enBandeja_) != pr::AnteOtroArranque::MostrarVentana) return;
+  show();
+  raise();
+  activateWindow();
+}
+
 bool TMain::SigueEnBandeja(bool delUsuario) const {
   // Hidden with no tray to come back from, the program would run on out of reach.
   return pr::DecidirCierre(

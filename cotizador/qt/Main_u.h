@@ -103,6 +103,10 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void ActualizacionTerminada();
 
  public:
+  // Another start of the program was refused by the instance's marker: the window comes
+  // back if it is hidden in the tray.
+  void OtroArranque();
+
   // A refresh is fetching the page; the window goes on painting meanwhile.
   bool Actualizando() const { return ciclo_.Actualizando(); }
 

@@ -402,8 +402,14 @@ void TMainWin::Terminar() {
 }
 
 void TMainWin::MostrarDesdeBandeja() {
+  enBandeja_ = false;
   ShowWindow(h_, IsIconic(h_) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(h_);
+}
+
+void TMainWin::OtroArranque() {
+  if (pr::DecidirOtroArranque(enBandeja_) == pr::AnteOtroArranque::MostrarVentana)
+    MostrarDesdeBandeja();
 }
 
 bool TMainWin::TraducirTecla(MSG& mensaje) {
@@ -533,6 +539,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       // always ends it.
       if ((w & 0xFFF0) == SC_CLOSE && eventos_.alCerrar &&
           eventos_.alCerrar() == pr::AlCerrar::OcultarEnBandeja) {
+        enBandeja_ = true;
         ShowWindow(h_, SW_HIDE);
         return 0;
       }

@@ -103,6 +103,9 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   void Terminar();
   // Brings the window back from the tray or from the taskbar, in front.
   void MostrarDesdeBandeja();
+  // Another start of the program was refused by the instance's marker: the window comes
+  // back if it is hidden in the tray.
+  void OtroArranque();
   // The window's keys (F5, Shift+F10, the menu key), for the message loop: true when the
   // message was one of them and has been handled.
   bool TraducirTecla(MSG& mensaje);
@@ -160,6 +163,7 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   size_t desdeDiario_ = 0;
   UINT dpi_ = 96;
   bool terminada_ = false;
+  bool enBandeja_ = false;  // hidden by the user's close, the program going on in the tray
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;
   win32::Imagen logo_;
 

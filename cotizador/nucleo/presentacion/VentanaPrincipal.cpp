@@ -163,6 +163,10 @@ AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja) {
                                                      : AlCerrar::Terminar;
 }
 
+AnteOtroArranque DecidirOtroArranque(bool ocultaEnBandeja) {
+  return ocultaEnBandeja ? AnteOtroArranque::MostrarVentana : AnteOtroArranque::Nada;
+}
+
 namespace {
 
 // The part of `a` inside `b`; empty (0 × 0) when they do not meet.

@@ -140,6 +140,13 @@ enum class AlCerrar { Terminar, OcultarEnBandeja };
 // tray's "Salir" and an end asked from outside always end it.
 AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
 
+// A later start the running program hears of (the instance's marker refused it): a
+// window hidden in the tray is shown, or the user would take the program for gone;
+// otherwise nothing, as a second start never does anything else (the window is there to
+// be found).
+enum class AnteOtroArranque { Nada, MostrarVentana };
+AnteOtroArranque DecidirOtroArranque(bool ocultaEnBandeja);
+
 // Where the frame goes, given the place it was kept at (its top-left corner and its size
 // now) and the screens' usable areas: there when every part of it lies on some screen;
 // moved inside the screen it overlaps most, as little as it takes, when part of it

@@ -168,6 +168,12 @@ TEST(AlCerrar, SoloElCierreDelUsuarioConBandejaElegidaYPresenteLaDejaEnLaBandeja
 
 // The kept place of a 354 × 377 frame (the window and its frame) over a laptop's screen
 // and a second one to its left, lower, at negative coordinates.
+TEST(OtroArranque, SoloLaVentanaOcultaEnLaBandejaSeMuestra) {
+  EXPECT_EQ(pr::DecidirOtroArranque(true), pr::AnteOtroArranque::MostrarVentana);
+  EXPECT_EQ(pr::DecidirOtroArranque(false), pr::AnteOtroArranque::Nada)
+      << "a window in sight, or minimised, is left as it is";
+}
+
 TEST(LugarGuardado, DentroDeLasPantallasSeQuedaYParteFueraVuelveALaMasCercana) {
   const std::vector<pr::Rectangulo> pantallas = {{0, 0, 1600, 1000}, {-1280, 200, 1280, 1024}};
   constexpr int w = 354, h = 377;
