@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Photographs the tray icon as a panel shows it, with its tooltip, into
 # docs/capturas/bandeja.png, and the window with the day's move under the prices into
-# docs/capturas/ventana-movimiento.png: a private Xvfb display under openbox with trayer as the
+# docs/capturas/ventana-movimiento.png, and the tooltip of a start without a network
+# (grey prices, since when and why) into docs/capturas/bandeja-sin-confirmar.png: a private Xvfb display under openbox with trayer as the
 # tray (24 pixels high, as most panels are), the local HTTPS quote server, and a journal
 # of the day made for the run, so that the icon has a price and a move to show; and every
 # state of the icon at every size, four times larger, into docs/capturas/iconos-bandeja.png
@@ -76,6 +77,25 @@ xdotool windowactivate --sync "$VENTANA" >/dev/null 2>&1 || true
 sleep 0.5
 import -window "$VENTANA" -frame "$destino/ventana-movimiento.png"
 echo "$destino/ventana-movimiento.png"
+kill "$PROCESO_PID" 2>/dev/null || true
+wait "$PROCESO_PID" 2>/dev/null || true
+PROCESO_PID=""
+
+# Started again without a network: the icon and its tooltip show the last prices known,
+# grey, with since when they are unconfirmed and why.
+kill "$SERVIDOR_PID" 2>/dev/null || true
+wait "$SERVIDOR_PID" 2>/dev/null || true
+SERVIDOR_PID=""
+"$programa" 2>>"$dir/programa.log" &
+PROCESO_PID=$!
+sleep 5
+eval "$(xdotool getwindowgeometry --shell "$PANEL")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+sleep 2.5
+import -window root png:- |
+  convert - -crop "420x120+$((X + WIDTH - 420))+0" +repage "$destino/bandeja-sin-confirmar.png"
+echo "$destino/bandeja-sin-confirmar.png"
+xdotool mousemove 0 1000
 kill "$PROCESO_PID" 2>/dev/null || true
 wait "$PROCESO_PID" 2>/dev/null || true
 PROCESO_PID=""

@@ -103,10 +103,11 @@ CicloRefresco::~CicloRefresco() {
 void CicloRefresco::Iniciar() {
   vista_.MostrarProgreso(partes_, total_);
   RevisarFrescura();
+  std::optional<std::u16string> fallo;
   try {
     registro_.Cargar();
   } catch (const std::exception& e) {
-    vista_.MostrarError(plataforma::TextoDeFallo(e));
+    fallo = plataforma::TextoDeFallo(e);
   }
   // Whatever the journal could give: the lines of a journal that could not be read are
   // missing from it, and the move is then told from what this run records.
@@ -114,6 +115,9 @@ void CicloRefresco::Iniciar() {
   movimiento_ = MovimientoDeVenta(registro_.DiarioEnMemoria().Bytes(), diaMovimiento_);
   MostrarPreciosConocidos();
   AvisarPendientes();
+  // Last: the box waits for its answer in a loop of the toolkit's, where the ticks go on
+  // and the first refresh may come and show its prices, which nothing here may cover.
+  if (fallo) vista_.MostrarError(*fallo);
 }
 
 // Empty boxes would hide what the program knows (a start without a network could stay

@@ -20,11 +20,14 @@ std::u16string Unir(const std::vector<std::u16string>& partes) {
   return r;
 }
 
-// The first `n` units of `texto`, never half a surrogate pair, without the blanks and
-// separator they end with, and "…" after them; empty when no letter is left.
+// The first `n` units of `texto` and "…" after them: at a word's end where one is in
+// them (half a time or a number would read as another), never in half a surrogate
+// pair, without the blanks and separator they end with; empty when no letter is left.
 std::u16string Acortado(const std::u16string& texto, size_t n) {
   if (n > 0 && n < texto.size() && texto[n] >= 0xDC00 && texto[n] <= 0xDFFF) --n;
   std::u16string r = texto.substr(0, n);
+  if (n < texto.size() && texto[n] != u' ')
+    if (const size_t blanco = r.rfind(u' '); blanco != std::u16string::npos) r.resize(blanco);
   while (!r.empty() && (r.back() == u' ' || r.back() == u'\u00B7')) r.pop_back();
   return r.empty() ? r : r + u"\u2026";
 }

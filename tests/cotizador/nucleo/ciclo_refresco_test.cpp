@@ -204,7 +204,12 @@ class VistaGrabadora : public VistaCiclo {
     frescura = t;
     ++frescuras;
   }
-  void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
+  void MostrarError(const std::u16string& m) override {
+    errores.push_back(plataforma::Utf8(m));
+    if (alMostrarError) alMostrarError();
+  }
+  // Runs while an error box would wait for its answer, as a toolkit's box runs the loop.
+  std::function<void()> alMostrarError;
   void MostrarPendientes(const std::u16string& a) override { pendientes = plataforma::Utf8(a); }
   void ActualizacionMostrada() override { ++terminadas; }
   void ReiniciarTic() override { ++reinicios; }
@@ -1027,4 +1032,34 @@ TEST_F(Ciclo, UnFalloSeReintentaCadaVezMasTardeSinPasarDelPeriodo) {
     EXPECT_EQ(vista.estado, "");
     EXPECT_EQ(Barra(), (Progreso{0, caso.minutos * 60})) << "a good refresh: the period again";
   }
+}
+
+// A box the loading shows waits for its answer in a loop of its own, where the ticks go on
+// and the first refresh comes: the prices it gave stay, current, once the box is answered,
+// rather than the settings file's put back over them.
+TEST_F(Ciclo, LaPrimeraActualizacionDuranteLaCajaDeLaCargaNoQuedaTapada) {
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1065\r\n");
+  fs::create_directories(datos / "memo.txt");  // a journal that cannot be read: a box
+  fuente.ServirSiempre(Pagina(u"1030", u"1075"));
+  DependenciasCiclo dep;
+  dep.carpetaDatos = plataforma::DesdeUtf8(datos.string());
+  dep.carpetaAplicacion = plataforma::DesdeUtf8(aplicacion.string());
+  dep.reloj = reloj;
+  dep.almacen = &almacen;
+  dep.obtener = fuente.Funcion();
+  dep.encolar = cola.Funcion();
+  dep.direccion = direccion;
+  CicloRefresco c(std::move(dep), vista);
+  vista.alMostrarError = [&] {
+    vista.alMostrarError = nullptr;
+    c.Tic();
+    ASSERT_TRUE(c.Actualizando());
+    ASSERT_TRUE(cola.CorrerUna());
+  };
+  c.Iniciar();
+  ASSERT_EQ(vista.errores.size(), 1u);
+  EXPECT_EQ(vista.compra, "$1030");
+  EXPECT_EQ(vista.venta, "$1075");
+  EXPECT_FALSE(vista.frescura.vencidos);
+  EXPECT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:25");
 }
