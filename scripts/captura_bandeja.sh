@@ -56,18 +56,23 @@ for _ in $(seq 100); do
 done
 [ -n "$PANEL" ] || { echo "trayer showed no panel" >&2; exit 1; }
 
-"$programa" 2>>"$dir/programa.log" &
-PROCESO_PID=$!
-sleep 5  # the first refresh comes on the first one-second tick; the icon docks
-eval "$(xdotool getwindowgeometry --shell "$PANEL")"
-# The pointer on the icon until its tooltip shows, then the corner of the screen.
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-sleep 2.5
-import -window root png:- |
-  convert - -crop "360x120+$((X + WIDTH - 360))+0" +repage "$destino/bandeja.png"
-echo "$destino/bandeja.png"
+# FotoDelIcono <file> <width>: the program started, the pointer on its icon until the
+# tooltip shows, and the top right of the screen that wide taken; the program goes on.
+FotoDelIcono() {
+  "$programa" 2>>"$dir/programa.log" &
+  PROCESO_PID=$!
+  sleep 5  # the first refresh comes on the first one-second tick; the icon docks
+  eval "$(xdotool getwindowgeometry --shell "$PANEL")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  sleep 2.5
+  import -window root png:- |
+    convert - -crop "$2x120+$((X + WIDTH - $2))+0" +repage "$destino/$1"
+  echo "$destino/$1"
+  xdotool mousemove 0 1000
+}
+
+FotoDelIcono bandeja.png 360
 # The window beside it, with the same move under the prices.
-xdotool mousemove 0 1000
 VENTANA=$(xdotool search --onlyvisible --pid "$PROCESO_PID" --name . 2>/dev/null | tail -1)
 for id in $(xdotool search --onlyvisible --pid "$PROCESO_PID"); do
   eval "$(xdotool getwindowgeometry --shell "$id")"
@@ -86,16 +91,7 @@ PROCESO_PID=""
 kill "$SERVIDOR_PID" 2>/dev/null || true
 wait "$SERVIDOR_PID" 2>/dev/null || true
 SERVIDOR_PID=""
-"$programa" 2>>"$dir/programa.log" &
-PROCESO_PID=$!
-sleep 5
-eval "$(xdotool getwindowgeometry --shell "$PANEL")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-sleep 2.5
-import -window root png:- |
-  convert - -crop "420x120+$((X + WIDTH - 420))+0" +repage "$destino/bandeja-sin-confirmar.png"
-echo "$destino/bandeja-sin-confirmar.png"
-xdotool mousemove 0 1000
+FotoDelIcono bandeja-sin-confirmar.png 420
 kill "$PROCESO_PID" 2>/dev/null || true
 wait "$PROCESO_PID" 2>/dev/null || true
 PROCESO_PID=""

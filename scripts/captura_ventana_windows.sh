@@ -8,20 +8,12 @@
 # are set aside and put back as the end-to-end tests do, against the local HTTPS quote
 # server. Usage: scripts/captura_ventana_windows.sh
 set -euo pipefail
-raiz=$(cd "$(dirname "$0")/.." && pwd)
-if [ -z "${CAMBIOLO_CAPTURAS_EN_XVFB:-}" ]; then
-  cmake --preset mingw -S "$raiz" >/dev/null
-  cmake --build "$raiz/build/mingw" --target cambiolo >/dev/null
-  CAMBIOLO_CAPTURAS_EN_XVFB=1 exec "$raiz/tests/soporte/con_xvfb.sh" "$0"
-fi
-destino="$raiz/docs/capturas"
-mkdir -p "$destino"
+. "$(dirname "$0")/en_wine.sh"
+EnWine cambiolo "$0"
 programa=$raiz/build/mingw/bin/cambiolo.exe
-wine=${WINE64:-/usr/lib/wine/wine64}
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
-# The ANSI code page follows the locale Wine starts in; this one gives 1252, as the tests.
-export WINEPREFIX=$raiz/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LC_ALL=en_US.UTF-8
-[ -d "$WINEPREFIX/drive_c" ] || "$wine" wineboot --init
+# The end-to-end tests' steps start Wine by this name, in the locale the tests use.
+wine=$wine64
+export LC_ALL=en_US.UTF-8
 trabajo=$(mktemp -d -t cambiolo-captura-ventana-windows-XXXXXX)
 . "$raiz/tests/programa/win/comun_win.sh"
 trap 'terminar; rm -rf "$trabajo"' EXIT
