@@ -278,7 +278,7 @@ TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   v->MostrarFrescura({u"Sin confirmar desde 14:34", u"", true, u"", u"▼ −5 · hoy +15 (+1,4 %)",
                       1075, cotizador::nucleo::Sentido::Baja, u"el sitio no responde"});
   // In Tahoma the time itself may not fit beside the warning: it gives way, the warning not.
-  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Sin confirmar desde ", 0), 0u)
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Sin confirmar desde", 0), 0u)
       << plataforma::Utf8(v->lbConfirmado.Texto());
   EXPECT_EQ(v->lbConfirmado.Texto().substr(v->lbConfirmado.Texto().size() - aviso.size()), aviso);
   EXPECT_TRUE(CabeLaLinea(*v)) << plataforma::Utf8(v->lbConfirmado.Texto());
