@@ -6,6 +6,8 @@
 
 #include "comun/Diagnostico_u.h"
 #include "comun/Funcion_u.h"
+#include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/LineaDiario.h"
 #include "cotizador/nucleo/MotivoFallo.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "plataforma/archivos.h"
@@ -29,7 +31,51 @@ void EscribirEnErrores(const std::u16string& mensaje) {
   std::fflush(stderr);
 }
 
+// Seconds since 1970 in UTC of a local time `desfase` seconds ahead of UTC.
+int64_t SegundosUtc(const plataforma::FechaHora& local, int32_t desfase) {
+  return MinutoDe(local) * 60 + local.segundo - desfase;
+}
+
+// When the prices an earlier run left were last confirmed, as `cambiolo --estado` tells
+// it: the record of the last confirmation when it is of these prices, else the journal's
+// last line, of the year its file was last written in; nothing when neither says.
+std::optional<FechaConDesfase> ConfirmacionAnterior(const std::u16string& carpetaDatos,
+                                                    const RegistroPrecios& registro,
+                                                    const plataforma::FechaHora& ahora) {
+  std::optional<std::string> texto;
+  try {
+    texto = plataforma::LeerBytesSiExiste(ArchivoConfirmacion(carpetaDatos));
+  } catch (const std::exception&) {
+    // A record that cannot be read is one the journal stands in for.
+  }
+  if (const auto c = texto ? LeerConfirmacion(*texto) : std::nullopt) {
+    const auto compra = registro.Cargado(Precio::Compra), venta = registro.Cargado(Precio::Venta);
+    if ((!compra || *compra == c->compra) && (!venta || *venta == c->venta))
+      return FechaConDesfase{c->momento, c->desfase};
+  }
+  // A file written later than now (a clock set back) dates its lines by now instead.
+  plataforma::FechaHora escrito =
+      plataforma::FechaModificacionSO(registro.ArchivoDiario()).value_or(ahora);
+  if (MinutoDe(escrito) > MinutoDe(ahora)) escrito = ahora;
+  std::optional<FechaConDesfase> ultima;
+  RecorrerHaciaAtras(
+      registro.DiarioEnMemoria().Bytes(), escrito,
+      [&](const LineaDiario& l, int anio) {
+        const plataforma::FechaHora f{anio, l.mes, l.dia, l.hora, l.minuto, 0};
+        ultima = FechaConDesfase{f, plataforma::DesfaseUtc(f)};
+        return false;
+      },
+      [] {});
+  return ultima;
+}
+
 }  // namespace
+
+int MinutosHastaLaSiguiente(int minutosPeriodo, int fallosSeguidos) {
+  int minutos = 1;
+  for (int i = 1; i < fallosSeguidos && minutos < minutosPeriodo; ++i) minutos *= 2;
+  return fallosSeguidos > 0 && minutos < minutosPeriodo ? minutos : minutosPeriodo;
+}
 
 // What the fetch on the worker thread hands back to the owner's thread.
 struct CicloRefresco::Obtenido {
@@ -62,17 +108,42 @@ CicloRefresco::~CicloRefresco() {
 void CicloRefresco::Iniciar() {
   vista_.MostrarProgreso(partes_, total_);
   RevisarFrescura();
+  std::optional<std::u16string> fallo;
   try {
     registro_.Cargar();
   } catch (const std::exception& e) {
-    vista_.MostrarError(plataforma::TextoDeFallo(e));
+    fallo = plataforma::TextoDeFallo(e);
   }
   // Whatever the journal could give: the lines of a journal that could not be read are
   // missing from it, and the move is then told from what this run records.
   diaMovimiento_ = dep_.reloj->Ahora();
   movimiento_ = MovimientoDeVenta(registro_.DiarioEnMemoria().Bytes(), diaMovimiento_);
+  MostrarPreciosConocidos();
   AvisarPendientes();
   if (TomarOtras()) RevisarFrescura();
+  // Last: the box waits for its answer in a loop of the toolkit's, where the ticks go on
+  // and the first refresh may come and show its prices, which nothing here may cover.
+  if (fallo) vista_.MostrarError(*fallo);
+}
+
+// Empty boxes would hide what the program knows (a start without a network could stay
+// so for long): the last prices are shown, as stale prices are, and only shown. The
+// refresh that gives them again records what changed as any other.
+void CicloRefresco::MostrarPreciosConocidos() {
+  const auto compra = registro_.Cargado(Precio::Compra), venta = registro_.Cargado(Precio::Venta);
+  if (!compra && !venta) return;
+  if (compra) vista_.MostrarPrecio(Precio::Compra, *compra);
+  if (venta) vista_.MostrarPrecio(Precio::Venta, *venta);
+  ultimaCompra_ = compra;
+  ultimaVenta_ = venta;
+  ventaCargada_ = venta.has_value();
+  const plataforma::FechaHora ahora = dep_.reloj->Ahora();
+  const auto cuando = ConfirmacionAnterior(dep_.carpetaDatos, registro_, ahora);
+  const int64_t antiguedad = cuando ? SegundosUtc(ahora, plataforma::DesfaseUtc(ahora)) -
+                                          SegundosUtc(cuando->local, cuando->desfase)
+                                    : 0;
+  frescura_.TomarAnteriores(cuando ? std::optional(cuando->local) : std::nullopt, antiguedad);
+  RevisarFrescura();
 }
 
 bool CicloRefresco::TomarOtras() {
@@ -190,13 +261,18 @@ void CicloRefresco::Terminar(Obtenido o) {
         GrabarArchivo(dep_.carpetaAplicacion + plataforma::kSeparador + u"rta.raw", o.pagina,
                       /*soloPropio=*/true);
       LeerPrecios(o.pagina);
+      fallosSeguidos_ = 0;
       vista_.MostrarEstado(u"", causa_);
     } catch (const std::exception& e) {
       // The status shows only "Error"; why, in the user's words, goes to its tooltip and
       // to the prices' and the tray's, and the technical detail to standard error. The
       // detail may quote a page, a server's answer or an address: it goes on cut and
       // without control characters, which could drive the user's terminal.
-      causa_ = TextoFallo(ClasificarFallo(e), direccion_);
+      const Fallo fallo = ClasificarFallo(e);
+      causa_ = TextoFallo(fallo, direccion_);
+      causaBreve_ = TextoFalloBreve(fallo);
+      // Counted only as far as the longest wait needs.
+      if (fallosSeguidos_ < 16) ++fallosSeguidos_;
       vista_.MostrarEstado(kError, causa_);
       RevisarFrescura();
       std::fprintf(
@@ -207,7 +283,7 @@ void CicloRefresco::Terminar(Obtenido o) {
   AvisarPendientes();
   actualizando_ = false;
   partes_ = 0;
-  total_ = TicsEntreActualizaciones();
+  total_ = TicsHastaLaSiguiente();
   vista_.MostrarProgreso(partes_, total_);
   vista_.ActualizacionMostrada();
   // The other pages after the main one, on their own thread: however they fare, this
@@ -234,15 +310,19 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
   } catch (...) {
     // What was read before the failure still counts; the failure itself is the caller's.
     causa_.clear();
+    causaBreve_.clear();
     throw;
   }
-  causa_ = lectura.Completa() ? std::u16string()
-           : !lectura.compra && !lectura.venta
-               ? TextoFallo({MotivoFallo::SinPrecios}, direccion_)
-               : TextoFallo({lectura.compra ? MotivoFallo::SinVenta : MotivoFallo::SinCompra},
-                            direccion_);
+  const MotivoFallo falta = !lectura.compra && !lectura.venta ? MotivoFallo::SinPrecios
+                            : lectura.compra                  ? MotivoFallo::SinVenta
+                                                              : MotivoFallo::SinCompra;
+  causa_ = lectura.Completa() ? std::u16string() : TextoFallo({falta}, direccion_);
+  causaBreve_ = lectura.Completa() ? std::u16string() : TextoFalloBreve({falta});
   if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;
-  if (lectura.venta) ultimaVenta_ = lectura.venta->ahora;
+  if (lectura.venta) {
+    ultimaVenta_ = lectura.venta->ahora;
+    ventaCargada_ = false;
+  }
   SeguirDia(dep_.reloj->Ahora());
   if (lectura.venta && lectura.venta->Cambio())
     movimiento_ = ConCambio(movimiento_, lectura.venta->antes, lectura.venta->ahora);
@@ -270,13 +350,16 @@ void CicloRefresco::RevisarFrescura() {
   const plataforma::FechaHora hoy = dep_.reloj->Ahora();
   SeguirDia(hoy);
   VistaCiclo::TextosFrescura t;
-  t.confirmado = TextoConfirmado(f, hoy);
+  const bool hayPrecios = ultimaCompra_ || ultimaVenta_;
+  t.confirmado = TextoBajoPrecios(f, hoy, hayPrecios);
   t.motivo = TextoVencido(f, hoy, causa_);
   t.vencidos = f.estado != EstadoFrescura::Vigente;
-  // The move is the journal's, but shown only beside prices a page has given this run.
-  if (ultimaVenta_) {
+  if (t.vencidos && hayPrecios) t.motivoBreve = causaBreve_;
+  // The move is the journal's, but shown only beside prices a page has given this run,
+  // or an earlier run's that are the journal's last.
+  t.venta = ultimaVenta_;
+  if (ultimaVenta_ && (!ventaCargada_ || movimiento_.venta == ultimaVenta_)) {
     t.movimiento = TextoMovimiento(movimiento_);
-    t.venta = ultimaVenta_;
     t.sentido = SentidoMovimiento(movimiento_);
   }
   t.resumen = TextoResumen(ultimaCompra_, ultimaVenta_, f, hoy, causa_, t.movimiento);
@@ -350,7 +433,7 @@ bool CicloRefresco::AplicarPeriodo() {
   // under way sets the new count when it ends: either way nothing to change now.
   if (actualizando_ || total_ == 1) return false;
   // The ticks already counted since the last refresh count towards the new period.
-  total_ = TicsEntreActualizaciones();
+  total_ = TicsHastaLaSiguiente();
   if (partes_ >= total_) return ActualizarAhora();
   vista_.MostrarProgreso(partes_, total_);
   return false;

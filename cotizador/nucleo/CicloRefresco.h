@@ -1,6 +1,6 @@
 // The refresh cycle: a tick a second from the owner's timer, the first refresh at the
 // first tick and then one every period (60 ticks a minute, one minute unless the user
-// chose another) counted after the previous one returned; the
+// chose another; sooner after a failure) counted after the previous one returned; the
 // page fetched off the owner's thread and recorded back on it; how current the prices
 // are, whether a change is worth an alert, the quote address in force, the window's
 // place in the store and the steps of closing. No toolkit here: a window shows what the
@@ -45,15 +45,19 @@ class VistaCiclo : public VistaPrecios {
   // The bar towards the next refresh: `partes` of `total` filled.
   virtual void MostrarProgreso(int partes, int total) = 0;
   struct TextosFrescura {
-    std::u16string confirmado;  // under the prices: "Confirmados a las 14:32", or empty
-    std::u16string motivo;      // the prices' tooltip: since when and why, or empty
-    bool vencidos = false;      // the prices are no longer current: grey them
-    std::u16string resumen;     // the tray's tooltip
+    // Under the prices: "Confirmados a las 14:32", "Sin confirmar desde 14:32" once they
+    // are grey, or empty.
+    std::u16string confirmado;
+    std::u16string motivo;   // the prices' tooltip: since when and why, or empty
+    bool vencidos = false;   // the prices are no longer current: grey them
+    std::u16string resumen;  // the tray's tooltip
     // The selling price's move, after the prices under them ("▲ +15 (+1,4 % hoy)"), once
     // a page gave the selling price; else empty.
     std::u16string movimiento;
     std::optional<int32_t> venta;      // the selling price as the last pages gave it
     Sentido sentido = Sentido::Igual;  // the way the move's sign points
+    // Beside "Sin confirmar desde…": why, in a few words ("sin conexión"); else empty.
+    std::u16string motivoBreve;
     bool operator==(const TextosFrescura&) const = default;
   };
   virtual void MostrarFrescura(const TextosFrescura& textos) = 0;
@@ -88,6 +92,11 @@ struct DependenciasCiclo {
   std::optional<std::u16string> direccion;
 };
 
+// Minutes from a refresh to the next: the period after a good one; after `fallosSeguidos`
+// failed ones in a row 1, 2, 4, 8… minutes, never more than the period, so that a
+// server back soon is seen soon whatever the period (one minute stays one minute).
+int MinutosHastaLaSiguiente(int minutosPeriodo, int fallosSeguidos);
+
 class CicloRefresco {
  public:
   // The settings a refresh fetches with.
@@ -107,7 +116,9 @@ class CicloRefresco {
   CicloRefresco& operator=(const CicloRefresco&) = delete;
 
   // Shows the empty bar and how current the prices are, then loads the journal and
-  // the last known prices; a failure of the loading is shown in an error box.
+  // the last known prices; a failure of the loading is shown in an error box. Known
+  // prices are shown at once, grey and with since when they are unconfirmed, until a
+  // refresh confirms them; showing them records nothing.
   void Iniciar();
 
   // The owner's timer, once a second: counts towards the next refresh (not while one
@@ -146,6 +157,10 @@ class CicloRefresco {
   // The refresh period in force, in minutes and in ticks.
   int MinutosRefresco() const { return minutos_; }
   int TicsEntreActualizaciones() const { return minutos_ * kTicsPorMinuto; }
+  // The ticks counted towards the next refresh: fewer after a failure.
+  int TicsHastaLaSiguiente() const {
+    return MinutosHastaLaSiguiente(minutos_, fallosSeguidos_) * kTicsPorMinuto;
+  }
   const std::u16string& Direccion() const { return direccion_; }
   RegistroPrecios& Registro() { return registro_; }
   const RegistroPrecios& Registro() const { return registro_; }
@@ -172,6 +187,7 @@ class CicloRefresco {
   void AvisarPendientes();
   bool AplicarPeriodo();
   void DejarConfirmacion(int32_t compra, int32_t venta);
+  void MostrarPreciosConocidos();
   void SeguirDia(const plataforma::FechaHora& ahora);
   // Takes the list of other quotes from the store; a name skipped or a journal that
   // could not be loaded is said once in an error box. True when the list changed.
@@ -190,9 +206,13 @@ class CicloRefresco {
   int partes_ = 0;
   int total_ = 1;
   bool actualizando_ = false;
-  std::u16string causa_;  // why the last refresh went wrong, as shown; empty: it did not
-  bool repetir_ = false;  // refresh again as soon as the one under way ends
-  std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
+  std::u16string causa_;       // why the last refresh went wrong, as shown; empty: it did not
+  std::u16string causaBreve_;  // the same in a few words
+  int fallosSeguidos_ = 0;     // failed refreshes since the last good one
+  bool repetir_ = false;       // refresh again as soon as the one under way ends
+  // As the last pages gave them, or as an earlier run left them until a page gives them.
+  std::optional<int32_t> ultimaCompra_, ultimaVenta_;
+  bool ventaCargada_ = false;  // ultimaVenta_ is the earlier run's
   // The selling price's move as the journal tells it, read from it once at the start and
   // then followed change by change and day by day; diaMovimiento_: the day it counts.
   MovimientoVenta movimiento_;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -251,12 +252,11 @@ void TMain::setVisible(bool visible) {
   if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
     if (const auto p = ciclo_.PosicionGuardada()) {
-      std::vector<pr::Rectangulo> pantallas;
-      for (const QScreen* pantalla : QGuiApplication::screens()) {
-        const QRect g = pantalla->geometry();
-        pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
+      // Not framed yet: the frame's widths count once it is (moveEvent).
+      if (const auto lugar = pr::LugarDeLaVentana({p->x, p->y, width(), height()}, Pantallas())) {
+        move(lugar->x, lugar->y);
+        revisarLugar_ = true;
       }
-      if (pr::LugarEnPantalla(p->x, p->y, pantallas)) move(p->x, p->y);
     }
   }
   if (visible && enBandeja_) {
@@ -275,6 +275,29 @@ void TMain::setVisible(bool visible) {
       if (estado == Qt::WindowMaximized || estado == Qt::WindowFullScreen) LiberarTamano();
     });
   }
+}
+
+std::vector<pr::Rectangulo> TMain::Pantallas() {
+  std::vector<pr::Rectangulo> pantallas;
+  for (const QScreen* pantalla : QGuiApplication::screens()) {
+    const QRect g = pantalla->availableGeometry();
+    pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
+  }
+  return pantallas;
+}
+
+// The kept place was checked with the window's own size, as the frame's widths are known
+// only once the window manager has framed it: then the whole frame is brought inside,
+// once. Later moves are the user's.
+void TMain::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (!revisarLugar_) return;
+  const QRect marco = frameGeometry();
+  if (marco.size() == size()) return;  // not framed yet
+  revisarLugar_ = false;
+  const auto lugar =
+      pr::LugarDeLaVentana({marco.x(), marco.y(), marco.width(), marco.height()}, Pantallas());
+  if (lugar && (lugar->x != marco.x() || lugar->y != marco.y())) move(lugar->x, lugar->y);
 }
 
 void TMain::LiberarTamano() {
@@ -305,6 +328,13 @@ void TMain::resizeEvent(QResizeEvent* e) {
     PedirTamanoNormal();
   else
     VolverATamanoFijo();
+}
+
+void TMain::OtroArranque() {
+  if (pr::DecidirOtroArranque(enBandeja_) != pr::AnteOtroArranque::MostrarVentana) return;
+  show();
+  raise();
+  activateWindow();
 }
 
 bool TMain::SigueEnBandeja(bool delUsuario) const {
@@ -343,6 +373,9 @@ void TMain::PrepararAgregados() {
   // In the gap between the price boxes and the journal.
   lbConfirmado->setGeometry(11, 170, 330, 13);
   lbConfirmado->setAlignment(Qt::AlignCenter);
+  // Its own font, not the window's inherited: a change of its style sheet (the warning's
+  // red) would otherwise give it the application's, wider than the one it was measured in.
+  lbConfirmado->setFont(font());
   lbConfirmado->setPalette(PaletaFija());
   // A grey that is still dark: the window's texts stay readable on its white.
   lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, ReglaColor(pr::kColorLinea)));
@@ -415,6 +448,7 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 void TMain::MostrarFrescura(const TextosFrescura& t) {
   confirmado_ = QString::fromStdU16String(t.confirmado);
   movimiento_ = QString::fromStdU16String(t.movimiento);
+  motivoBreve_ = QString::fromStdU16String(t.motivoBreve);
   MostrarConfirmado();
   if (vencidoMostrado_ != t.vencidos) {
     vencidoMostrado_ = t.vencidos;
@@ -441,7 +475,7 @@ void TMain::MostrarConfirmado() {
   const QFontMetrics medida = lbConfirmado->fontMetrics();
   const pr::Linea linea = pr::ComponerLinea(
       {confirmado_.toStdU16String(), movimiento_.toStdU16String(), pendientes_.toStdU16String(),
-       ciclo_.Registro().ArchivoDiario()},
+       ciclo_.Registro().ArchivoDiario(), motivoBreve_.toStdU16String()},
       [&](std::u16string_view texto) { return medida.horizontalAdvance(Q(texto)) <= ancho; });
   lbConfirmado->setText(Q(linea.texto));
   CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, ReglaColor(linea.color)));

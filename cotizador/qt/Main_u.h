@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
@@ -107,6 +108,10 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void ActualizacionTerminada();
 
  public:
+  // Another start of the program was refused by the instance's marker: the window comes
+  // back if it is hidden in the tray.
+  void OtroArranque();
+
   // A refresh is fetching the page; the window goes on painting meanwhile.
   bool Actualizando() const { return ciclo_.Actualizando(); }
 
@@ -119,6 +124,7 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
  protected:
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
@@ -150,6 +156,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void Reportar(const QString& mensaje);
   // Lets the window take any size while the desktop holds it maximised, and fixes it
   // again once the desktop has put it back.
+  // The screens' areas that windows may take, in the toolkit's pixels.
+  static std::vector<cotizador::nucleo::presentacion::Rectangulo> Pantallas();
   void LiberarTamano();
   void PedirTamanoNormal();
   void VolverATamanoFijo();
@@ -163,10 +171,11 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   cotizador::nucleo::CicloRefresco ciclo_;
 
   bool posicionRestaurada_ = false;
+  bool revisarLugar_ = false;  // the kept place is checked again once the frame is known
   bool vigilaEstado_ = false;
   bool enBandeja_ = false;  // hidden by a close, the program going on in the tray
   std::optional<bool> vencidoMostrado_;
-  QString confirmado_, movimiento_, pendientes_;
+  QString confirmado_, movimiento_, pendientes_, motivoBreve_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;

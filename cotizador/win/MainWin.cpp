@@ -223,6 +223,7 @@ void TMainWin::MostrarProgreso(int partes, int total) {
 void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
   confirmado_ = textos.confirmado;
   movimiento_ = textos.movimiento;
+  motivoBreve_ = textos.motivoBreve;
   MostrarPendientes(pendientes_);
   for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
     e->FijarColor(Color(textos.vencidos ? pr::kColorPrecioVencido : pr::kColorTexto));
@@ -242,7 +243,8 @@ void TMainWin::MostrarPendientes(const std::u16string& aviso) {
   HDC hdc = GetDC(lbConfirmado.Hwnd());
   HGDIOBJ antes = hdc ? SelectObject(hdc, fuenteVentana_.Manejador()) : nullptr;
   const pr::Linea linea = pr::ComponerLinea(
-      {confirmado_, movimiento_, pendientes_, archivoDiario_}, [&](std::u16string_view texto) {
+      {confirmado_, movimiento_, pendientes_, archivoDiario_, motivoBreve_},
+      [&](std::u16string_view texto) {
         SIZE medida{};
         const std::u16string t(texto);
         if (hdc) GetTextExtentPoint32W(hdc, win32::W(t), static_cast<int>(t.size()), &medida);
@@ -315,17 +317,27 @@ POINT TMainWin::Posicion() const {
 }
 
 bool TMainWin::MoverA(POINT esquina) {
+  // The monitors' work areas: a frame under the taskbar is as hard to reach as one off
+  // the screen.
   std::vector<pr::Rectangulo> monitores;
   EnumDisplayMonitors(
       nullptr, nullptr,
-      [](HMONITOR, HDC, LPRECT r, LPARAM datos) -> BOOL {
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM datos) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        const RECT& r = info.rcWork;
         reinterpret_cast<std::vector<pr::Rectangulo>*>(datos)->push_back(
-            {r->left, r->top, r->right - r->left, r->bottom - r->top});
+            {r.left, r.top, r.right - r.left, r.bottom - r.top});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&monitores));
-  if (!pr::LugarEnPantalla(esquina.x, esquina.y, monitores)) return false;
-  SetWindowPos(h_, nullptr, esquina.x, esquina.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT marco{};
+  GetWindowRect(h_, &marco);
+  const auto lugar = pr::LugarDeLaVentana(
+      {esquina.x, esquina.y, marco.right - marco.left, marco.bottom - marco.top}, monitores);
+  if (!lugar) return false;
+  SetWindowPos(h_, nullptr, lugar->x, lugar->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 
@@ -337,8 +349,14 @@ void TMainWin::Terminar() {
 }
 
 void TMainWin::MostrarDesdeBandeja() {
+  enBandeja_ = false;
   ShowWindow(h_, IsIconic(h_) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(h_);
+}
+
+void TMainWin::OtroArranque() {
+  if (pr::DecidirOtroArranque(enBandeja_) == pr::AnteOtroArranque::MostrarVentana)
+    MostrarDesdeBandeja();
 }
 
 bool TMainWin::TraducirTecla(MSG& mensaje) {
@@ -444,6 +462,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       // always ends it.
       if ((w & 0xFFF0) == SC_CLOSE && eventos_.alCerrar &&
           eventos_.alCerrar() == pr::AlCerrar::OcultarEnBandeja) {
+        enBandeja_ = true;
         ShowWindow(h_, SW_HIDE);
         return 0;
       }

@@ -90,7 +90,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
 
   // The frame's top-left corner on the screen, as the position store keeps it.
   POINT Posicion() const;
-  // Moves the frame there when that place is on a monitor; false otherwise.
+  // Moves the frame there, or inside the nearest monitor when part of it would be off
+  // every one; false, leaving it, when no part of it is on any.
   bool MoverA(POINT esquina);
   UINT Dpi() const { return dpi_; }
   // Closes the window as the close button does.
@@ -99,6 +100,9 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   void Terminar();
   // Brings the window back from the tray or from the taskbar, in front.
   void MostrarDesdeBandeja();
+  // Another start of the program was refused by the instance's marker: the window comes
+  // back if it is hidden in the tray.
+  void OtroArranque();
   // The window's keys (F5, Shift+F10, the menu key), for the message loop: true when the
   // message was one of them and has been handled.
   bool TraducirTecla(MSG& mensaje);
@@ -143,11 +147,12 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   Eventos eventos_;
   std::unique_ptr<TBandejaWin> bandeja_;
   HACCEL teclas_ = nullptr;
-  std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
+  std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_, motivoBreve_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
   UINT dpi_ = 96;
   bool terminada_ = false;
   bool conCotizaciones_ = false;
+  bool enBandeja_ = false;  // hidden by the user's close, the program going on in the tray
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;
   win32::Imagen logo_;
 

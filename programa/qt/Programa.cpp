@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
@@ -153,7 +154,12 @@ int EjecutarPrograma(int argc, char** argv) {
   QApplication::setWindowIcon(IconoPrograma());
   QGuiApplication::setDesktopFileName(QStringLiteral("cambiolo"));
 
-  if (OtraInstanciaActiva()) return 0;
+  if (OtraInstanciaActiva()) {
+    // Silent, as a second start always is; the running instance may show its window for
+    // it (when the window is hidden in the tray), which is its own decision.
+    plataforma::LlamarInstancia(kTitulo.toStdU16String());
+    return 0;
+  }
 
   std::unique_ptr<TAplicacion> modulo;
   std::unique_ptr<TMain> ventana;
@@ -195,6 +201,15 @@ int EjecutarPrograma(int argc, char** argv) {
     terminarDesdeFuera();
   } else {
     TVigilanteRegional vigilante;
+    // Later starts knock here; the door's descriptor is watched by the event loop.
+    const auto puerta = plataforma::AbrirPuertaInstancia(kTitulo.toStdU16String(),
+                                                         [&ventana] { ventana->OtroArranque(); });
+    std::unique_ptr<QSocketNotifier> llamadas;
+    if (puerta && puerta->Descriptor() >= 0) {
+      llamadas = std::make_unique<QSocketNotifier>(puerta->Descriptor(), QSocketNotifier::Read);
+      QObject::connect(llamadas.get(), &QSocketNotifier::activated,
+                       [&puerta] { puerta->Atender(); });
+    }
     ventana->show();
     app.exec();
   }

@@ -186,7 +186,12 @@ int EjecutarProgramaWin(int comoMostrar) {
   // WIC decodes the pictures through COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  if (OtraInstanciaActiva()) return 0;
+  if (OtraInstanciaActiva()) {
+    // Silent, as a second start always is; the running instance may show its window for
+    // it (when the window is hidden in the tray), which is its own decision.
+    plataforma::LlamarInstancia(kTitulo);
+    return 0;
+  }
 
   {
     std::unique_ptr<TAplicacionWin> modulo;
@@ -284,6 +289,9 @@ int EjecutarProgramaWin(int comoMostrar) {
     if (const auto p = ciclo->PosicionGuardada()) ventana->MoverA(POINT{p->x, p->y});
 
     ventana->Mostrar(comoMostrar);
+    // Later starts knock here, as messages of this thread.
+    auto puerta =
+        plataforma::AbrirPuertaInstancia(kTitulo, [&ventana] { ventana->OtroArranque(); });
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
       if (ventana->TraducirTecla(m)) continue;
@@ -294,6 +302,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     // window; then the window, then the module: the position was kept at the close,
     // while the store still existed.
     cotizaciones.reset();
+    puerta.reset();
     historial.reset();
     ciclo.reset();
     ventana.reset();

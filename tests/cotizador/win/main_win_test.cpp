@@ -17,12 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "cotizador/nucleo/presentacion/IconoBandeja.h"
 #include "cotizador/nucleo/presentacion/IndiceDiario.h"
 #include "cotizador/win/BandejaWin.h"
 #include "cotizador/win/MainWin.h"
 #include "cotizador/win/VistaDiarioWin.h"
+#include "dobles.h"
+#include "entorno.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
 #include "win32/Ventana.h"
@@ -74,6 +78,21 @@ LOGFONTW FuenteDe(HWND h) {
   LOGFONTW lf{};
   GetObjectW(reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof(lf), &lf);
   return lf;
+}
+
+// Whether the line under the prices, in the label's own font, fits the label.
+bool CabeLaLinea(const TMainWin& v) {
+  HWND h = v.lbConfirmado.Hwnd();
+  RECT sitio{};
+  GetClientRect(h, &sitio);
+  HDC hdc = GetDC(h);
+  HGDIOBJ antes = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+  const std::u16string t = v.lbConfirmado.Texto();
+  SIZE medida{};
+  GetTextExtentPoint32W(hdc, win32::W(t), static_cast<int>(t.size()), &medida);
+  SelectObject(hdc, antes);
+  ReleaseDC(h, hdc);
+  return medida.cx <= sitio.right;
 }
 
 class VentanaMain : public ::testing::Test {
@@ -291,32 +310,47 @@ TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneProgreso), u"") << "the bar shows no text";
 
   v->MostrarFrescura(
-      {u"Confirmados a las 14:32", u"Sin precios desde las 14:32", true, u"", u"", {}, {}});
+      {u"Confirmados a las 14:32", u"Sin precios desde las 14:32", true, u"", u"", {}, {}, u""});
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:32");
   EXPECT_NE(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Venta), u"Sin precios desde las 14:32");
   v->MostrarFrescura({u"Confirmados a las 14:33", u"", false, u"", u"▼ −5 · hoy +15 (+1,4 %)", 1075,
-                      cotizador::nucleo::Sentido::Baja});
+                      cotizador::nucleo::Sentido::Baja, u""});
   EXPECT_EQ(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->lbVenta.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Compra), u"");
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:33 · ▼ −5 · hoy +15 (+1,4 %)");
-  // A move that would outgrow the line's room gives way.
-  v->MostrarFrescura({u"Confirmados a las 14:34", u"", false, u"", std::u16string(200, u'='), 1075,
-                      cotizador::nucleo::Sentido::Igual});
-  EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:34");
-  EXPECT_EQ(v->TooltipConfirmado(), u"VENTA " + std::u16string(200, u'=')) << "the move, kept";
+  // A move that would outgrow the line's room gives way: shortened, whole in the tooltip.
+  const std::u16string largo(200, u'=');
+  v->MostrarFrescura({u"Confirmados a las 14:34", u"", false, u"", largo, 1075,
+                      cotizador::nucleo::Sentido::Igual, u""});
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Confirmados a las 14:34 · ==", 0), 0u);
+  EXPECT_EQ(v->lbConfirmado.Texto().back(), u'…');
+  EXPECT_TRUE(CabeLaLinea(*v)) << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_EQ(v->TooltipConfirmado(), u"VENTA " + largo) << "the move, kept";
   EXPECT_EQ(v->ColorConfirmado(), RGB(0x5a, 0x5a, 0x5a));
 
-  // Lines waiting for the journal file: the warning stays, in red, the file named.
+  // Lines waiting for the journal file: the warning stays whole, in red, the file named.
+  const std::u16string aviso = u"2 líneas sin escribir en el diario";
   v->FijarArchivoDiario(u"C:\\datos\\memo.txt");
-  v->MostrarPendientes(u"2 líneas sin escribir en el diario");
-  EXPECT_EQ(v->lbConfirmado.Texto(),
-            u"Confirmados a las 14:34 · 2 líneas sin escribir en el diario");
+  v->MostrarPendientes(aviso);
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Confirmados a las 14:34 · ", 0), 0u);
+  EXPECT_EQ(v->lbConfirmado.Texto().substr(v->lbConfirmado.Texto().size() - aviso.size()), aviso);
+  EXPECT_TRUE(CabeLaLinea(*v)) << plataforma::Utf8(v->lbConfirmado.Texto());
   EXPECT_EQ(v->ColorConfirmado(), RGB(0xb0, 0, 0));
-  EXPECT_EQ(v->TooltipConfirmado(),
-            u"VENTA " + std::u16string(200, u'=') +
-                u" · 2 líneas sin escribir en el diario: C:\\datos\\memo.txt");
+  EXPECT_EQ(v->TooltipConfirmado(), u"VENTA " + largo + u" · " + aviso + u": C:\\datos\\memo.txt");
+
+  // Grey prices: since when and why, then the warning, all within the line's room.
+  v->MostrarFrescura({u"Sin confirmar desde 14:34", u"", true, u"", u"▼ −5 · hoy +15 (+1,4 %)",
+                      1075, cotizador::nucleo::Sentido::Baja, u"el sitio no responde"});
+  // In Tahoma the time itself may not fit beside the warning: it gives way, the warning not.
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Sin confirmar desde", 0), 0u)
+      << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_EQ(v->lbConfirmado.Texto().substr(v->lbConfirmado.Texto().size() - aviso.size()), aviso);
+  EXPECT_TRUE(CabeLaLinea(*v)) << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_EQ(v->TooltipConfirmado().rfind(u"Sin confirmar desde 14:34 · el sitio no responde", 0),
+            0u)
+      << plataforma::Utf8(v->TooltipConfirmado());
   v->MostrarPendientes(u"");
   EXPECT_EQ(v->ColorConfirmado(), RGB(0x5a, 0x5a, 0x5a));
 }
@@ -614,6 +648,37 @@ TEST_F(VentanaMain, PosicionSoloSobreUnMonitor) {
   EXPECT_EQ(v->Posicion().x, 123);
 }
 
+// A kept place that would leave part of the frame off the monitor brings it inside the
+// monitor's work area, as near the kept place as it fits.
+TEST_F(VentanaMain, UnLugarQueDejariaParteFueraLaTraeDentroDelMonitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(v->Hwnd(), MONITOR_DEFAULTTOPRIMARY), &info));
+  const RECT area = info.rcWork;
+  RECT marco{};
+  GetWindowRect(v->Hwnd(), &marco);
+  const int ancho = marco.right - marco.left, alto = marco.bottom - marco.top;
+  const struct {
+    const char* caso;
+    POINT guardado, esperado;
+  } casos[] = {
+      {"past the right edge",
+       {area.right - 100, area.top + 40},
+       {area.right - ancho, area.top + 40}},
+      {"past the bottom edge",
+       {area.left + 30, area.bottom - 20},
+       {area.left + 30, area.bottom - alto}},
+      {"past the top-left corner", {area.left - 100, area.top - 50}, {area.left, area.top}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ASSERT_TRUE(v->MoverA(c.guardado));
+    Bombear();
+    EXPECT_EQ(v->Posicion().x, c.esperado.x);
+    EXPECT_EQ(v->Posicion().y, c.esperado.y);
+  }
+}
+
 TEST_F(VentanaMain, UnFalloEnUnManejadorSeMuestraYSigue) {
   std::vector<std::u16string> mostrados;
   win32::FijarReportadorFallos([&](const std::u16string& m) { mostrados.push_back(m); });
@@ -850,7 +915,7 @@ TEST_F(VentanaMain, LaBandejaTomaElResumenDeLosPrecios) {
   EXPECT_EQ(v->Bandeja().Tooltip(), u"Cambiolo");
   v->MostrarFrescura({u"Confirmados a las 14:32", u"", false,
                       u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32", u"▲ +10", 1060,
-                      cotizador::nucleo::Sentido::Sube});
+                      cotizador::nucleo::Sentido::Sube, u""});
   EXPECT_EQ(v->Bandeja().Tooltip(), u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32");
 }
 
@@ -881,6 +946,69 @@ TEST_F(VentanaMain, LaBandejaMuestraLaVentanaYSuMenuSale) {
                                          u"&Historial…", u"", u"&Salir"}));
   ASSERT_FALSE(elegidas.empty()) << "the key chose nothing";
   EXPECT_EQ(elegidas.back(), pr::Accion::Salir);
+}
+
+// A fetch that finds no network.
+class SinRed : public cotizador::nucleo::ObtencionPagina {
+ public:
+  std::u16string Obtener() override {
+    throw cotizador::nucleo::FalloObtencion({cotizador::nucleo::MotivoFallo::SinConexion},
+                                            "ErrorSocket: Cannot resolve.");
+  }
+  void Cancelar() override {}
+};
+
+// The window over the refresh cycle, started without a network over an earlier run's
+// prices: they show at once, grey, with since when under them and in the tray; the failed
+// refresh adds why in a few words; nothing is recorded.
+TEST_F(VentanaMain, LosPreciosConocidosSeVenEnGrisAlIniciarSinRed) {
+  EntornoTemporal entorno;
+  const auto datos = entorno.Datos() / "korvex";
+  std::filesystem::create_directories(datos);
+  const std::string ini = "[CONFIG]\r\nCOMPRA=7740\r\nVENTA=7970\r\n";
+  const std::string diario =
+      "14/03 10:13 COMPRA 7700 -> 7740\r\n14/03 10:13 VENTA 7950 -> 7970\r\n";
+  EscribirTodo(datos / "Cambiolo.ini", ini);
+  EscribirTodo(datos / "memo.txt", diario);
+  cotizador::nucleo::DependenciasCiclo d;
+  d.carpetaDatos = plataforma::DesdeUtf8(datos.string());
+  d.carpetaAplicacion = plataforma::DesdeUtf8(entorno.Raiz().string());
+  d.reloj = std::make_shared<RelojFijo>();
+  d.direccion = u"https://cotizacion.prueba/dolar";
+  d.obtener = [](const cotizador::nucleo::PedidoPagina&) { return std::make_unique<SinRed>(); };
+  TMainWin* w = v.get();
+  d.encolar = [w](std::function<void()> tarea) { w->Publicar(std::move(tarea)); };
+  auto ciclo = std::make_unique<cotizador::nucleo::CicloRefresco>(std::move(d), *v);
+  v->FijarArchivoDiario(ciclo->Registro().ArchivoDiario());
+  ciclo->Iniciar();
+  Bombear();
+  EXPECT_EQ(v->lbCompra.Texto(), u"$7740");
+  EXPECT_EQ(v->lbVenta.Texto(), u"$7970");
+  EXPECT_EQ(v->lbVenta.Color(), RGB(0xa0, 0xa0, 0xa0)) << "not confirmed yet: grey";
+  EXPECT_EQ(v->lbConfirmado.Texto(), u"Sin confirmar desde 10:13 · ▲ +20 (+0,3 % hoy)");
+  const std::u16string porQue = u"La última actualización correcta fue hace 12 min.";
+  EXPECT_EQ(v->TooltipPrecio(Precio::Venta), u"Sin confirmar desde las 10:13. " + porQue);
+  EXPECT_EQ(
+      v->Bandeja().Tooltip(),
+      u"COMPRA $7740 · VENTA $7970 ▲ +20 (+0,3 % hoy)\nSin confirmar desde las 10:13\n" + porQue);
+
+  ciclo->Tic();
+  ASSERT_TRUE(EsperarA([&] { return !ciclo->Actualizando(); }, 10000));
+  EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneEstado), u"Error");
+  EXPECT_EQ(v->lbVenta.Color(), RGB(0xa0, 0xa0, 0xa0));
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Sin confirmar desde 10:13 · sin conexión", 0), 0u)
+      << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_TRUE(CabeLaLinea(*v));
+  EXPECT_EQ(v->Bandeja().Tooltip().rfind(
+                u"COMPRA $7740 · VENTA $7970 ▲ +20 (+0,3 % hoy)\nSin confirmar desde las "
+                u"10:13\nNo se pudo conectar con cotizacion.prueba",
+                0),
+            0u)
+      << plataforma::Utf8(v->Bandeja().Tooltip());
+  ciclo.reset();
+  EXPECT_EQ(LeerTodo(datos / "Cambiolo.ini"), ini);
+  EXPECT_EQ(LeerTodo(datos / "memo.txt"), diario);
+  EXPECT_FALSE(std::filesystem::exists(datos / "Cambiolo.estado"));
 }
 
 // The icon's pixels: straight alpha, as icons take it.
