@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/reloj.h"
@@ -49,7 +48,7 @@ struct DependenciasMain {
   std::function<void(const QString&)> mostrarError;
   std::shared_ptr<nucleo::Notificador> avisos;  // none: changes are not told
   bool bandeja = false;                         // an icon in the desktop's tray
-  nucleo::FuncionObtener obtener = nucleo::ObtenerPorHttp();
+  nucleo::FuncionObtener obtener;               // the page fetch; required
 };
 
 class TMain : public QWidget, private nucleo::VistaCiclo {

@@ -19,8 +19,10 @@
 #include "comun/Funcion_u.h"
 #include "cotizador/Avisos.h"
 #include "cotizador/Main_u.h"
+#include "cotizador/http/ObtencionPorModulo.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "marco/Errores_u.h"
+#include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
@@ -180,6 +182,8 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.registro = &Aplicacion->Registry;
     dep.avisos = std::make_shared<TAvisosEscritorio>();
     dep.bandeja = true;
+    dep.obtener = nucleo::ObtenerPorModulo(nucleo::RutaModuloObtencion(
+        plataforma::Utf8(plataforma::RutaPrograma()), CAMBIOLO_MODULO_OBTENCION));
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {

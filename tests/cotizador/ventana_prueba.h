@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cotizador/Main_u.h"
+#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/Extraccion.h"
 #include "dobles.h"
 #include "entorno.h"
@@ -38,7 +39,7 @@ class VentanaPrueba : public ::testing::Test {
     dep.mostrarError = [this](const QString& m) { errores.push_back(m.toStdString()); };
     dep.avisos = avisos;
     dep.bandeja = bandeja;
-    if (obtener) dep.obtener = obtener;
+    dep.obtener = obtener ? obtener : nucleo::ObtenerPorHttp();
     auto w = std::make_unique<TMain>(std::move(dep));
     // Tests drive the ticks themselves.
     w->Timer1->stop();
