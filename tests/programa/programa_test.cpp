@@ -163,6 +163,17 @@ TEST_F(Programa, LasBibliotecasTlsLleganConLaPrimeraActualizacion) {
   EXPECT_NE(mapas.find("libssl.so"), std::string::npos);
 }
 
+// Where no tray is there, its icon is never drawn, though the price changed: the
+// digits' condensed face, which only the icon uses, is not even loaded.
+TEST_F(Programa, SinBandejaSuIconoNoSeDibuja) {
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+  ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s));
+  const std::string mapas = LeerTodo("/proc/" + std::to_string(p.Pid()) + "/maps");
+  ASSERT_NE(mapas.find(".ttf"), std::string::npos) << "the window's own fonts are mapped";
+  EXPECT_EQ(mapas.find("Condensed"), std::string::npos) << mapas;
+}
+
 // The fetch runs off the window's thread and is given up on SIGTERM: the program ends
 // in order at once, not when the server's silence runs into the 5 s read time-out.
 TEST_F(Programa, SigtermDuranteUnaObtencionSilenciosaTerminaEnOrdenEnSeguida) {
