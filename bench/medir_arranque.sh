@@ -43,9 +43,12 @@ estado() { echo "$dir/usuario_$1/data/korvex/Cambiolo.estado"; }
 # started it (PROCESO_PID).
 PROGRAMA_PID=""
 terminar() {
-  [ -n "$PROGRAMA_PID" ] && kill -TERM "$PROGRAMA_PID" 2>/dev/null
-  [ -z "$PROGRAMA_PID" ] && kill -TERM "$PROCESO_PID" 2>/dev/null
-  wait "$PROCESO_PID" 2>/dev/null || true
+  if [ -n "$PROGRAMA_PID" ]; then
+    kill -TERM "$PROGRAMA_PID" 2>/dev/null || true
+  elif [ -n "$PROCESO_PID" ]; then
+    kill -TERM "$PROCESO_PID" 2>/dev/null || true
+  fi
+  if [ -n "$PROCESO_PID" ]; then wait "$PROCESO_PID" 2>/dev/null || true; fi
   PROCESO_PID="" PROGRAMA_PID=""
 }
 trap 'terminar; TerminarTrabajo' EXIT
@@ -188,7 +191,7 @@ for _ in $(seq "$vueltas"); do
     # RSS by what is mapped, for the difference below; and what is shared with another
     # process all the same (the loader, the locale's files), for the record.
     awk '/^[0-9a-f]+-/ {f = ($6 == "") ? "[anon]" : $6; sub(/.*\//, "", f)} /^Rss:/ {r[f] += $2}
-      END {for (k in r) print k, r[k]}' "/proc/$PROGRAMA_PID/smaps" | sort >"$dir/por_archivo_$b"
+      END {for (k in r) print k, r[k]}' "/proc/$PROGRAMA_PID/smaps" >"$dir/por_archivo_$b"
     [ "$b" = despues ] && awk '/^[0-9a-f]+-/ {f = $6} /^Shared_(Clean|Dirty):/ && $2 > 0 {c[f] += $2}
       END {for (k in c) printf "  compartido con otro proceso: %s %d kB\n", k, c[k]}' \
       "/proc/$PROGRAMA_PID/smaps" >"$dir/compartido"
@@ -202,5 +205,6 @@ for b in hola antes despues; do
 done
 cat "$dir/compartido"
 echo "Lo que «despues» tiene de más que «hola», por lo que está mapeado (última vuelta, kB de RSS):"
-join -a1 -a2 -e0 -o 0,1.2,2.2 "$dir/por_archivo_hola" "$dir/por_archivo_despues" |
-  awk '{d = $3 - $2; if (d >= 40 || d <= -40) printf "%8d %s\n", d, $1}' | sort -rn
+awk 'FNR == NR {hola[$1] = $2; next} {d = $2 - hola[$1]; delete hola[$1]; if (d >= 40) printf "%8d %s\n", d, $1}
+     END {for (k in hola) if (hola[k] >= 40) printf "%8d %s\n", -hola[k], k}' \
+  "$dir/por_archivo_hola" "$dir/por_archivo_despues" | sort -rn

@@ -20,9 +20,9 @@ namespace nucleo {
 FuncionObtener ObtenerPorModulo(std::string ruta);
 
 // Where the fetch module of the program at `programa` sits: `relativa` below the
-// folder above the program's own (<prefix>/bin/cambiolo and
-// <prefix>/lib/cambiolo/obtencion.so, installed or built). Empty for a program path
-// that is not absolute.
+// folder above the program's own (<prefix>/bin/cambiolo beside
+// <prefix>/lib/<multiarch>/cambiolo/obtencion.so, installed or built). Empty for a
+// program path that is not absolute.
 std::string RutaModuloObtencion(const std::string& programa, const std::string& relativa);
 
 }  // namespace nucleo

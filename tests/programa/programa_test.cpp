@@ -150,7 +150,7 @@ TEST_F(Programa, LasBibliotecasTlsLleganConLaPrimeraActualizacion) {
   ASSERT_TRUE(Nombra(delPrograma, "libQt6Widgets")) << "no dynamic section read";
   EXPECT_FALSE(Nombra(delPrograma, "libssl")) << "the program binds libssl at start";
   EXPECT_FALSE(Nombra(delPrograma, "libcrypto")) << "the program binds libcrypto at start";
-  const fs::path modulo = CarpetaBinarios().parent_path() / "lib" / "cambiolo" / "obtencion.so";
+  const fs::path modulo = CarpetaBinarios().parent_path() / CAMBIOLO_MODULO_OBTENCION;
   const auto delModulo = BibliotecasNecesarias(modulo);
   EXPECT_TRUE(Nombra(delModulo, "libssl.so")) << modulo;
 

@@ -153,13 +153,13 @@ TEST_F(ModuloObtencion, UnModuloDeOtraVersionNoSeUsa) {
 }
 
 TEST(RutaModuloObtencion, BajoLaCarpetaSobreLaDelPrograma) {
-  const std::string rel = "lib/cambiolo/obtencion.so";
+  const std::string rel = "lib/x86_64-linux-gnu/cambiolo/obtencion.so";
   EXPECT_EQ(nucleo::RutaModuloObtencion("/usr/bin/cambiolo", rel),
-            "/usr/lib/cambiolo/obtencion.so");
+            "/usr/lib/x86_64-linux-gnu/cambiolo/obtencion.so");
   EXPECT_EQ(nucleo::RutaModuloObtencion("/home/ana/build/release/bin/cambiolo", rel),
-            "/home/ana/build/release/lib/cambiolo/obtencion.so");
-  EXPECT_EQ(nucleo::RutaModuloObtencion("/bin/cambiolo", rel), "/lib/cambiolo/obtencion.so");
-  EXPECT_EQ(nucleo::RutaModuloObtencion("/cambiolo", rel), "/lib/cambiolo/obtencion.so");
+            "/home/ana/build/release/lib/x86_64-linux-gnu/cambiolo/obtencion.so");
+  EXPECT_EQ(nucleo::RutaModuloObtencion("/bin/cambiolo", rel), "/" + rel);
+  EXPECT_EQ(nucleo::RutaModuloObtencion("/cambiolo", rel), "/" + rel);
   EXPECT_EQ(nucleo::RutaModuloObtencion("bin/cambiolo", rel), "") << "not absolute";
   EXPECT_EQ(nucleo::RutaModuloObtencion("", rel), "") << "no program path";
 }
