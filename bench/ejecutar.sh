@@ -5,7 +5,9 @@
 # CAMBIOLO_WINDOWS=0 skips those), one page fetch
 # beside curl, the running program (start-up, memory, descriptors), the journal from
 # 1,000 to 10,000,000 lines, the record
-# that `cambiolo --estado` reads and the idle wake-ups.
+# that `cambiolo --estado` reads, the idle wake-ups, and the start (to the window on
+# screen and to its first painted frame) and the memory after the first refresh beside
+# a two-label Qt window.
 # Usage: bench/ejecutar.sh   (from anywhere; installs what is missing first, as ./run does)
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,3 +57,8 @@ echo "######## El registro que lee cambiolo --estado, y su respuesta ########"
 echo
 echo "######## En reposo: despertares por segundo, hilo por hilo ########"
 tests/soporte/con_xvfb.sh bench/medir_reposo.sh build/release/bin/cambiolo 30
+
+echo
+echo "######## El arranque y la memoria junto a una ventana de dos etiquetas ########"
+# This build on both sides: medir_costo.sh compares two builds.
+tests/soporte/con_xvfb.sh bench/medir_arranque.sh build/release build/release 10

@@ -34,6 +34,9 @@ if [ "${1:-}" = "pruebas" ]; then
   paquetes+=(
     alsa-utils
     libgtest-dev libbenchmark-dev
+    # the start benchmark watches the X server's map and damage events, and counts
+    # instructions where times are noisy
+    libxcb1-dev libxcb-damage0-dev valgrind
     clang libclang-rt-14-dev
     curl
     # a private X display with a window manager for the window tests, and its tools

@@ -1,8 +1,11 @@
 #include "cotizador/nucleo/CicloRefresco.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 #include "comun/Diagnostico_u.h"
 #include "comun/Funcion_u.h"
@@ -81,6 +84,57 @@ int MinutosHastaLaSiguiente(int minutosPeriodo, int fallosSeguidos) {
 struct CicloRefresco::Obtenido {
   std::u16string pagina;
   std::exception_ptr fallo;  // none: the page came
+};
+
+// The thread every fetch of the cycle runs on: made at the first refresh, asleep
+// between refreshes and woken for each, ended with the cycle. A thread made anew for
+// each refresh cost the scheduler a creation, a start, an exit and a join every
+// minute, and the TLS library its per-thread state each time.
+class CicloRefresco::HiloObtencion {
+ public:
+  HiloObtencion() : hilo_([this] { Correr(); }) {}
+  // A task already handed over still runs (a cancelled fetch ends at once), so that
+  // whoever waits for its result gets it; then the thread ends.
+  ~HiloObtencion() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      fin_ = true;
+    }
+    cv_.notify_one();
+    hilo_.join();
+  }
+  HiloObtencion(const HiloObtencion&) = delete;
+  HiloObtencion& operator=(const HiloObtencion&) = delete;
+
+  // One task at a time: the cycle hands the next only after the last one's result.
+  void Encargar(std::function<void()> tarea) {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      tarea_ = std::move(tarea);
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void Correr() {
+    for (;;) {
+      std::function<void()> tarea;
+      {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [&] { return fin_ || tarea_; });
+        if (!tarea_) return;
+        tarea = std::move(tarea_);
+        tarea_ = nullptr;
+      }
+      tarea();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::function<void()> tarea_;  // under m_
+  bool fin_ = false;             // under m_
+  std::thread hilo_;             // last: it starts once the rest exists
 };
 
 CicloRefresco::CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista)
@@ -231,10 +285,13 @@ void CicloRefresco::Actualizar() {
   AvisarPendientes();
   vista_.MostrarEstado(kActualizando, causa_);
   obtencion_ = dep_.obtener(PedidoPagina{direccion_, kSegundosLectura, kSegundosConexion});
+  if (!hilo_) hilo_ = std::make_unique<HiloObtencion>();
   // Only the fetch leaves the owner's thread: the settings file, the journal, the
-  // labels and the sound are recorded back on it, in their usual order.
-  trabajador_ = std::thread([this, obtencion = obtencion_.get(), encolar = dep_.encolar,
-                             vida = std::weak_ptr<char>(vida_)] {
+  // labels and the sound are recorded back on it, in their usual order. Once the
+  // result is handed over, the thread touches nothing of this refresh again: the owner
+  // may then destroy the fetch.
+  hilo_->Encargar([this, obtencion = obtencion_.get(), encolar = dep_.encolar,
+                   vida = std::weak_ptr<char>(vida_)] {
     Obtenido o;
     try {
       o.pagina = obtencion->Obtener();
@@ -252,7 +309,6 @@ void CicloRefresco::Actualizar() {
 }
 
 void CicloRefresco::Terminar(Obtenido o) {
-  if (trabajador_.joinable()) trabajador_.join();
   obtencion_.reset();
   if (!cancelada_) {
     try {
@@ -296,11 +352,14 @@ void CicloRefresco::Terminar(Obtenido o) {
   }
 }
 
+// Gives up the fetch under way, if any, and ends the fetch's thread once that fetch
+// has handed over what it gave; the cycle fetches nothing after this.
 void CicloRefresco::CancelarActualizacion() {
-  if (!trabajador_.joinable()) return;
-  cancelada_ = true;
-  obtencion_->Cancelar();
-  trabajador_.join();
+  if (actualizando_ && obtencion_) {
+    cancelada_ = true;
+    obtencion_->Cancelar();
+  }
+  hilo_.reset();
 }
 
 void CicloRefresco::LeerPrecios(std::u16string_view pagina) {

@@ -110,7 +110,7 @@ class CicloRefresco {
   // failures pass on).
   // Tells the view nothing until Iniciar.
   CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista);
-  // Gives up a fetch under way and waits for its thread; the closing steps are Cerrar's.
+  // Gives up a fetch under way and ends the fetch's thread; the closing steps are Cerrar's.
   ~CicloRefresco();
   CicloRefresco(const CicloRefresco&) = delete;
   CicloRefresco& operator=(const CicloRefresco&) = delete;
@@ -218,10 +218,12 @@ class CicloRefresco {
   MovimientoVenta movimiento_;
   plataforma::FechaHora diaMovimiento_;
 
-  // The fetch of the refresh under way runs on trabajador_; cancelada_ once it was
-  // given up. What the worker hands back runs only while vida_ lives.
+  // The fetch of the refresh under way runs on hilo_, one thread for every refresh of
+  // the cycle's life; cancelada_ once it was given up. What the thread hands back runs
+  // only while vida_ lives.
+  class HiloObtencion;
   std::unique_ptr<ObtencionPagina> obtencion_;
-  std::thread trabajador_;
+  std::unique_ptr<HiloObtencion> hilo_;
   bool cancelada_ = false;
   std::shared_ptr<char> vida_ = std::make_shared<char>();
   bool cerrado_ = false;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -13,6 +14,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "cotizador/nucleo/presentacion/IconoBandeja.h"
 #include "recursos/qt/recursos.h"
@@ -120,20 +123,69 @@ QImage Gris(QImage imagen) {
   return imagen;
 }
 
+QImage Dibujar(int lado, std::optional<int32_t> venta, Sentido sentido, bool vencido) {
+  std::optional<QImage> imagen;
+  if (venta) imagen = ConDigitos(lado, *venta, sentido);
+  if (!imagen)
+    imagen =
+        ConSigno(IconoPrograma(), lado, venta ? std::optional<Sentido>(sentido) : std::nullopt);
+  return vencido ? Gris(*imagen) : *imagen;
+}
+
+// The icon of one state, each of its sizes drawn when first asked for: a desktop with no
+// tray asks for none, and an embedded tray for the one it shows. Drawn all at once, the
+// digits took a font engine per size, and the condensed face, at every change of price.
+// The sizes are chosen as the toolkit chooses among pixmaps added to an icon: the
+// smallest that covers the request, else the largest, scaled down to fit.
+class MotorIconoBandeja : public QIconEngine {
+ public:
+  MotorIconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido)
+      : venta_(venta), sentido_(sentido), vencido_(vencido) {}
+
+  QPixmap pixmap(const QSize& tamano, QIcon::Mode, QIcon::State) override {
+    const int lado = Lado(tamano);
+    auto dibujado = dibujados_.find(lado);
+    if (dibujado == dibujados_.end())
+      dibujado =
+          dibujados_.emplace(lado, QPixmap::fromImage(Dibujar(lado, venta_, sentido_, vencido_)))
+              .first;
+    const QPixmap& p = dibujado->second;
+    if (p.width() <= tamano.width() && p.height() <= tamano.height()) return p;
+    return p.scaled(tamano, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  void paint(QPainter* pintor, const QRect& rect, QIcon::Mode modo, QIcon::State estado) override {
+    pintor->drawPixmap(rect, pixmap(rect.size(), modo, estado));
+  }
+  QSize actualSize(const QSize& tamano, QIcon::Mode, QIcon::State) override {
+    const int lado = Lado(tamano);
+    return QSize(lado, lado).scaled(tamano.boundedTo(QSize(lado, lado)), Qt::KeepAspectRatio);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> r;
+    for (int lado : pr::LadosIconoBandeja()) r.push_back(QSize(lado, lado));
+    return r;
+  }
+  QIconEngine* clone() const override { return new MotorIconoBandeja(*this); }
+  QString key() const override { return QStringLiteral("cambiolo-bandeja"); }
+
+ private:
+  static int Lado(const QSize& tamano) {
+    const std::vector<int>& lados = pr::LadosIconoBandeja();
+    for (int lado : lados)
+      if (lado >= tamano.width() && lado >= tamano.height()) return lado;
+    return lados.back();
+  }
+
+  std::optional<int32_t> venta_;
+  Sentido sentido_;
+  bool vencido_;
+  std::map<int, QPixmap> dibujados_;
+};
+
 }  // namespace
 
 QIcon IconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido) {
-  const QIcon logo = IconoPrograma();
-  QIcon icono;
-  for (int lado : pr::LadosIconoBandeja()) {
-    std::optional<QImage> imagen;
-    if (venta) imagen = ConDigitos(lado, *venta, sentido);
-    if (!imagen)
-      imagen = ConSigno(logo, lado, venta ? std::optional<Sentido>(sentido) : std::nullopt);
-    if (vencido) imagen = Gris(*imagen);
-    icono.addPixmap(QPixmap::fromImage(*imagen));
-  }
-  return icono;
+  return QIcon(new MotorIconoBandeja(venta, sentido, vencido));
 }
 
 TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial,

@@ -107,6 +107,11 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
             return d;
           }(),
           *this) {
+  // Before the controls exist, which then measure their text in it from the start.
+  const FamiliasVentana familias = FamiliasVentanaPrincipal(11);
+  QFont fuente(familias.texto);
+  fuente.setPixelSize(11);
+  setFont(fuente);
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -121,9 +126,11 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(kTamano);
-  QFont fuente(QStringLiteral("Tahoma"));
-  fuente.setPixelSize(11);
-  setFont(fuente);
+  for (QLabel* etiqueta : {ui_->lbTituloCompra, ui_->lbTituloVenta, lbCompra, lbVenta}) {
+    QFont f = etiqueta->font();
+    f.setFamilies({familias.precios});
+    etiqueta->setFont(f);
+  }
 
   // A screen of twice the density or more gets the logo drawn at twice the pixels,
   // sharp there, in the same place and size.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/reloj.h"
@@ -51,7 +50,7 @@ struct DependenciasMain {
   std::function<void(const QString&)> mostrarError;
   std::shared_ptr<cotizador::nucleo::Notificador> avisos;  // none: changes are not told
   bool bandeja = false;                                    // an icon in the desktop's tray
-  cotizador::nucleo::FuncionObtener obtener = cotizador::http::ObtenerPorHttp();
+  cotizador::nucleo::FuncionObtener obtener;               // the page fetch; required
 };
 
 class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {

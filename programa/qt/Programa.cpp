@@ -18,10 +18,12 @@
 #include "comun/Arranque_u.h"
 #include "comun/Defines_u.h"
 #include "comun/Funcion_u.h"
+#include "cotizador/http/ObtencionPorModulo.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "cotizador/qt/Avisos.h"
 #include "cotizador/qt/Main_u.h"
 #include "marco/qt/Errores_u.h"
+#include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
@@ -188,6 +190,8 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.registro = &Aplicacion->Registry;
     dep.avisos = std::make_shared<TAvisosEscritorio>();
     dep.bandeja = true;
+    dep.obtener = cotizador::http::ObtenerPorModulo(cotizador::http::RutaModuloObtencion(
+        plataforma::Utf8(plataforma::RutaPrograma()), CAMBIOLO_MODULO_OBTENCION));
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {

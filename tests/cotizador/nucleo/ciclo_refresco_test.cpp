@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comun/Diagnostico_u.h"
@@ -97,6 +98,11 @@ class FuenteFalsa {
     std::lock_guard<std::mutex> l(estado_->m);
     return estado_->cancelaciones;
   }
+  // The thread each fetch ran on, in order.
+  std::vector<std::thread::id> Hilos() const {
+    std::lock_guard<std::mutex> l(estado_->m);
+    return estado_->hilos;
+  }
 
   std::vector<PedidoPagina> pedidos;
 
@@ -106,12 +112,17 @@ class FuenteFalsa {
     std::condition_variable cv;
     bool soltada = false;
     int cancelaciones = 0;
+    std::vector<std::thread::id> hilos;
   };
 
   class Obtencion : public ObtencionPagina {
    public:
     Obtencion(std::shared_ptr<Estado> e, Respuesta r) : e_(std::move(e)), r_(std::move(r)) {}
     std::u16string Obtener() override {
+      {
+        std::lock_guard<std::mutex> l(e_->m);
+        e_->hilos.push_back(std::this_thread::get_id());
+      }
       if (r_.retenida) {
         std::unique_lock<std::mutex> l(e_->m);
         // Bounded, so that a cycle that never cancels fails the test instead of hanging it.
@@ -561,6 +572,49 @@ TEST_F(Ciclo, CerrarAbandonaLaObtencionYGuardaElLugar) {
   c->Cerrar({1, 1});
   EXPECT_EQ(c->PosicionGuardada(), (PosicionVentana{123, 77})) << "closing happens once";
   EXPECT_TRUE(vista.errores.empty());
+}
+
+// Every fetch of a cycle runs on one thread of its own, made at the first refresh and
+// kept: a failed refresh, a cancelled one and the refreshes after them all use it.
+TEST_F(Ciclo, TodasLasObtencionesCorrenEnUnSoloHiloPropio) {
+  auto c = Crear();
+  Refrescar(*c);
+  fuente.Encolar({u"", "ErrorSocket: Connection refused.", false, Fallo{MotivoFallo::SinConexion}});
+  ASSERT_TRUE(c->ActualizarAhora());
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.estado, "Error");
+  // A held fetch of the old address, given up for a new one, which follows it.
+  fuente.Encolar({Pagina(u"1020", u"1060"), "", true});
+  ASSERT_TRUE(c->ActualizarAhora());
+  GuardarDireccion(almacen, u"https://otra.prueba/dolar");
+  c->AplicarPreferencias();
+  ASSERT_TRUE(cola.CorrerUna()) << "the given-up fetch never handed back";
+  ASSERT_TRUE(cola.CorrerUna()) << "the new address was never fetched";
+  EXPECT_EQ(fuente.pedidos.back().direccion, u"https://otra.prueba/dolar");
+  EXPECT_EQ(vista.estado, "");
+  EXPECT_EQ(vista.venta, "$1060");
+
+  const auto hilos = fuente.Hilos();
+  ASSERT_EQ(hilos.size(), 4u);
+  for (const auto& h : hilos) EXPECT_EQ(h, hilos[0]);
+  EXPECT_NE(hilos[0], std::this_thread::get_id()) << "a fetch ran on the owner's thread";
+}
+
+// A cycle destroyed while its fetch waits on a silent server gives the fetch up and
+// ends its thread at once, without waiting for the server.
+TEST_F(Ciclo, DestruirloMientrasObtieneTerminaEnSeguida) {
+  auto c = Crear();
+  fuente.Encolar({Pagina(u"1020", u"1060"), "", true});
+  c->Tic();
+  ASSERT_TRUE(c->Actualizando());
+  const auto inicio = std::chrono::steady_clock::now();
+  c.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s) << "the end waited for the fetch";
+  EXPECT_EQ(fuente.Cancelaciones(), 1);
+  EXPECT_EQ(fuente.Hilos().size(), 1u);
+  // What the given-up fetch handed over finds the cycle gone.
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.compra, "");
 }
 
 // A result handed over after the cycle is gone finds nothing to touch.
