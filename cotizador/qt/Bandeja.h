@@ -1,7 +1,7 @@
 // The program's icon in the desktop's tray, where the desktop has one: the selling price
 // drawn in it, both prices, their age and the day's move in its tooltip, and a menu to show the
-// window, refresh, open the preferences, the history or the calculator, or quit. Closing the window
-// ends the program unless the user chose to keep it in the tray; "Salir" ends it either way.
+// window, refresh, open the preferences, the history or the calculator, or quit. Closing the window ends the
+// program unless the user chose to keep it in the tray; "Salir" ends it either way.
 #pragma once
 
 #include <QIcon>
@@ -29,9 +29,12 @@ class TBandeja : public QObject {
  public:
   // The actions are the window's own, shared with its context menu.
   TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
-           QAction* historial = nullptr, QAction* calculadora = nullptr);
+           QAction* historial = nullptr, QAction* cotizaciones = nullptr,
+           QAction* calculadora = nullptr);
   ~TBandeja() override;
 
+  // The menu again, with "Cotizaciones…" once other quotes are followed.
+  void FijarMenu(bool conCotizaciones);
   void FijarTooltip(const QString& texto);
   // Draws the icon again only when the state changed.
   void FijarEstado(std::optional<int32_t> venta, cotizador::nucleo::Sentido sentido, bool vencido);
@@ -43,6 +46,9 @@ class TBandeja : public QObject {
   void Mostrar();
 
   QWidget& ventana_;
+  QAction *actualizar_, *preferencias_, *historial_, *cotizaciones_, *calculadora_;
+  QAction* mostrar_ = nullptr;
+  QAction* salir_ = nullptr;
   std::unique_ptr<QMenu> menu_;
   QSystemTrayIcon* icono_ = nullptr;
   struct Estado {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/reloj.h"
@@ -28,6 +28,7 @@ class QTimer;
 class TBandeja;
 class TCalculadora;
 class TPanelProgreso;
+class TVentanaCotizaciones;
 class TVentanaHistorial;
 class TVistaDiario;
 
@@ -50,7 +51,7 @@ struct DependenciasMain {
   std::function<void(const QString&)> mostrarError;
   std::shared_ptr<cotizador::nucleo::Notificador> avisos;  // none: changes are not told
   bool bandeja = false;                                    // an icon in the desktop's tray
-  cotizador::nucleo::FuncionObtener obtener = cotizador::http::ObtenerPorHttp();
+  cotizador::nucleo::FuncionObtener obtener;               // the page fetch; required
 };
 
 class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
@@ -83,6 +84,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   QAction* acHistorial = nullptr;
   QAction* acCalculadora = nullptr;
   QAction* acAcercaDe = nullptr;
+  // "Cotizaciones…", in the menus once other quotes are followed.
+  QAction* acCotizaciones = nullptr;
   QMenu* MenuContextual = nullptr;
   TBandeja* Bandeja = nullptr;  // with DependenciasMain::bandeja only
 
@@ -98,6 +101,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void AcercaDe();
   // The history chart of memo.txt, read again at every opening.
   void AbrirHistorial();
+  // The main quote and the other ones the user follows, side by side.
+  void AbrirCotizaciones();
   // The calculator at the prices on show; it follows them while open.
   void AbrirCalculadora();
 
@@ -106,6 +111,10 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void ActualizacionTerminada();
 
  public:
+  // Another start of the program was refused by the instance's marker: the window comes
+  // back if it is hidden in the tray.
+  void OtroArranque();
+
   // A refresh is fetching the page; the window goes on painting meanwhile.
   bool Actualizando() const { return ciclo_.Actualizando(); }
 
@@ -113,11 +122,13 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void setVisible(bool visible) override;
 
   TVentanaHistorial* VentanaHistorial() const { return historial_.get(); }
+  TVentanaCotizaciones* VentanaCotizaciones() const { return cotizaciones_.get(); }
   TCalculadora* Calculadora() const { return calculadora_.get(); }
 
  protected:
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
@@ -134,6 +145,10 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void MostrarPendientes(const std::u16string& aviso) override;
   void ActualizacionMostrada() override { emit ActualizacionTerminada(); }
   void ReiniciarTic() override;
+  void MostrarCotizaciones(
+      const std::vector<cotizador::nucleo::EstadoCotizacion>& cotizaciones) override;
+  // The window's, the journal's and the tray's menus, as the core lists them now.
+  void ConstruirMenus();
 
   void PrepararAgregados();
   // Names for assistive technologies, and the keys: F5, Shift+F10 and Escape's kin.
@@ -147,6 +162,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void Reportar(const QString& mensaje);
   // Lets the window take any size while the desktop holds it maximised, and fixes it
   // again once the desktop has put it back.
+  // The screens' areas that windows may take, in the toolkit's pixels.
+  static std::vector<cotizador::nucleo::presentacion::Rectangulo> Pantallas();
   void LiberarTamano();
   void PedirTamanoNormal();
   void VolverATamanoFijo();
@@ -160,13 +177,16 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   cotizador::nucleo::CicloRefresco ciclo_;
 
   bool posicionRestaurada_ = false;
+  bool revisarLugar_ = false;  // the kept place is checked again once the frame is known
   bool vigilaEstado_ = false;
   bool enBandeja_ = false;  // hidden by a close, the program going on in the tray
   std::optional<bool> vencidoMostrado_;
-  QString confirmado_, movimiento_, pendientes_;
+  QString confirmado_, movimiento_, pendientes_, motivoBreve_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;
+  std::unique_ptr<TVentanaCotizaciones> cotizaciones_;
+  bool conCotizaciones_ = false;  // other quotes are followed: their entry in the menus
   std::unique_ptr<TCalculadora> calculadora_;
   TextosFrescura frescura_;  // as last shown
 };

@@ -15,7 +15,9 @@ class AlmacenRegistro;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QGroupBox;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 using cotizador::nucleo::presentacion::InicioDeCambiolo;
@@ -39,6 +41,14 @@ class TPreferencias : public QDialog {
   QCheckBox* chkAjustarRegional = nullptr;  // the regional settings written at each start
   QLabel* lbEntorno = nullptr;              // shown while $CAMBIOLO_URL overrides the address
   QLabel* lbError = nullptr;
+  // The other quotes: the list in order, its buttons, and the chosen one's fields.
+  QGroupBox* grOtras = nullptr;
+  QListWidget* lsOtras = nullptr;
+  QPushButton *btAgregarOtra = nullptr, *btQuitarOtra = nullptr, *btSubirOtra = nullptr,
+              *btBajarOtra = nullptr;
+  QLineEdit* edNombreOtra = nullptr;
+  QLineEdit* edDireccionOtra = nullptr;
+  QCheckBox* chkAvisarOtra = nullptr;
   QPushButton* btProbar = nullptr;  // beside the address; none without a page fetch
   QLabel* lbPrueba = nullptr;       // what "Probar" found
 
@@ -61,6 +71,10 @@ class TPreferencias : public QDialog {
   void MostrarPrueba();
   // The widget that shows `control`.
   QWidget* Widget(cotizador::nucleo::presentacion::Control control) const;
+  QGroupBox* CrearOtras();
+  // The list, its buttons and the chosen quote's fields as the model holds them.
+  void MostrarOtras();
+  bool mostrandoOtras_ = false;  // the fields are being filled: their edits are not the user's
 
   cotizador::nucleo::presentacion::ModeloPreferencias modelo_;
 };

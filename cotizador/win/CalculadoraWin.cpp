@@ -8,6 +8,7 @@
 #include "cotizador/nucleo/presentacion/ModeloPreferencias.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "win32/Dialogo.h"
+#include "win32/TeclasDialogo.h"
 
 namespace pr = cotizador::nucleo::presentacion;
 using win32::AltoEnvuelto;
@@ -39,9 +40,12 @@ TCalculadoraWin::TCalculadoraWin(HWND dueno)
   CrearControles();
   CrearFuentes();
   Mostrar();
+  // Tab, Enter and Escape as in a dialog, in the main window's message loop.
+  win32::TomarTeclasDeDialogo(h_);
 }
 
 TCalculadoraWin::~TCalculadoraWin() {
+  win32::SoltarTeclasDeDialogo(h_);
   if (anotaciones_) anotaciones_->Quitar();
   if (h_) DestroyWindow(h_);
 }
@@ -176,12 +180,6 @@ void TCalculadoraWin::Mostrar() {
   // The colours come with WM_CTLCOLORSTATIC: drawn again.
   for (int id : {kIdComprando, kIdVendiendo, kIdPrecios, kIdError})
     InvalidateRect(Hijo(id), nullptr, TRUE);
-}
-
-bool TCalculadoraWin::TraducirTecla(MSG& mensaje) {
-  if (!h_ || !IsWindowVisible(h_)) return false;
-  if (mensaje.hwnd != h_ && !IsChild(h_, mensaje.hwnd)) return false;
-  return IsDialogMessageW(h_, &mensaje) != FALSE;
 }
 
 LRESULT TCalculadoraWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {

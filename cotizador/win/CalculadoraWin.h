@@ -2,7 +2,8 @@
 // prices, following each refresh. What it shows and how it reads the amount are its
 // model's (ModeloCalculadora), as in the Qt window; this lays the controls out at its
 // DPI, forwards every edit and shows what the model answers. It stays open beside the
-// main window; closing it hides it.
+// main window, its keys taken as a dialog's in the main window's message loop; closing it
+// hides it.
 #pragma once
 
 #include <windows.h>
@@ -34,9 +35,6 @@ class TCalculadoraWin : public win32::Ventana {
   // The prices as the window shows them and how current they are; the conversion follows.
   void FijarPrecios(std::optional<int32_t> compra, std::optional<int32_t> venta,
                     const cotizador::nucleo::VistaCiclo::TextosFrescura& frescura);
-  // Tab, Enter and Escape among its controls, for the program's message loop: true when
-  // the message was one of its own and has been handled.
-  bool TraducirTecla(MSG& mensaje);
 
   const cotizador::nucleo::presentacion::ModeloCalculadora& Modelo() const { return modelo_; }
   HWND Hijo(int id) const { return GetDlgItem(h_, id); }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
@@ -17,11 +18,12 @@
 #include "comun/Arranque_u.h"
 #include "comun/Defines_u.h"
 #include "comun/Funcion_u.h"
-#include "cotizador/http/ObtencionHttp.h"
+#include "cotizador/http/ObtencionPorModulo.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "cotizador/qt/Avisos.h"
 #include "cotizador/qt/Main_u.h"
 #include "marco/qt/Errores_u.h"
+#include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
@@ -88,6 +90,12 @@ void MostrarFalloDeArranque(const QString& mensaje) {
   caja.exec();
 }
 
+// The page fetch the program's module holds, beside the program file.
+cotizador::nucleo::FuncionObtener ObtencionDelPrograma() {
+  return cotizador::http::ObtenerPorModulo(cotizador::http::RutaModuloObtencion(
+      plataforma::Utf8(plataforma::RutaPrograma()), CAMBIOLO_MODULO_OBTENCION));
+}
+
 }  // namespace
 
 QTranslator* CargarTraducciones(QCoreApplication& app) {
@@ -114,9 +122,8 @@ int EjecutarPrograma(int argc, char** argv) {
   const pn::LineaDeOrdenes linea = pn::LeerLineaDeOrdenes(argc, argv, pn::Sistema::Linux);
   if (linea.orden != pn::Orden::Programa) {
     // --probar fetches with the program's own fetch, as a refresh does.
-    const pn::Respuesta r =
-        pn::Responder(linea, pn::Sistema::Linux, comun::RutaCarpetaDatos(),
-                      *plataforma::RelojSistema(), cotizador::http::ObtenerPorHttp());
+    const pn::Respuesta r = pn::Responder(linea, pn::Sistema::Linux, comun::RutaCarpetaDatos(),
+                                          *plataforma::RelojSistema(), ObtencionDelPrograma());
     // An answer that cannot be written whole (a closed pipe, a full disk) is no success.
     const int salida = Escribir(stdout, r.salida);
     Escribir(stderr, r.error);
@@ -157,7 +164,12 @@ int EjecutarPrograma(int argc, char** argv) {
   QApplication::setWindowIcon(IconoPrograma());
   QGuiApplication::setDesktopFileName(QStringLiteral("cambiolo"));
 
-  if (OtraInstanciaActiva()) return 0;
+  if (OtraInstanciaActiva()) {
+    // Silent, as a second start always is; the running instance may show its window for
+    // it (when the window is hidden in the tray), which is its own decision.
+    plataforma::LlamarInstancia(kTitulo.toStdU16String());
+    return 0;
+  }
 
   std::unique_ptr<TAplicacion> modulo;
   std::unique_ptr<TMain> ventana;
@@ -186,6 +198,7 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.registro = &Aplicacion->Registry;
     dep.avisos = std::make_shared<TAvisosEscritorio>();
     dep.bandeja = true;
+    dep.obtener = ObtencionDelPrograma();
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {
@@ -199,6 +212,15 @@ int EjecutarPrograma(int argc, char** argv) {
     terminarDesdeFuera();
   } else {
     TVigilanteRegional vigilante;
+    // Later starts knock here; the door's descriptor is watched by the event loop.
+    const auto puerta = plataforma::AbrirPuertaInstancia(kTitulo.toStdU16String(),
+                                                         [&ventana] { ventana->OtroArranque(); });
+    std::unique_ptr<QSocketNotifier> llamadas;
+    if (puerta && puerta->Descriptor() >= 0) {
+      llamadas = std::make_unique<QSocketNotifier>(puerta->Descriptor(), QSocketNotifier::Read);
+      QObject::connect(llamadas.get(), &QSocketNotifier::activated,
+                       [&puerta] { puerta->Atender(); });
+    }
     ventana->show();
     app.exec();
   }

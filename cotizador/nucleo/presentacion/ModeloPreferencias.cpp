@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "cotizador/nucleo/OtrasCotizaciones.h"
 #include "cotizador/nucleo/PruebaPagina.h"
 #include "cotizador/nucleo/ReglasAviso.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
@@ -77,6 +78,8 @@ ModeloPreferencias::ModeloPreferencias(plataforma::AlmacenRegistro& almacen,
       opciones_.inicio && !inicioApagado_ && plataforma::IniciaConSesion(*opciones_.inicio);
   campos.seguirEnBandeja = LeerSeguirEnBandeja(almacen_);
   campos.ajustarRegional = LeerAjustarRegional(almacen_);
+  otrasLeidas_ = LeerOtrasCotizaciones(almacen_).cotizaciones;
+  otras = EdicionCotizaciones(otrasLeidas_);
   if (opciones_.obtener && opciones_.encolar)
     probador_ = std::make_unique<ProbadorPagina>(opciones_.obtener, opciones_.encolar);
 }
@@ -218,6 +221,7 @@ std::optional<ErrorPreferencias> ModeloPreferencias::Aceptar() {
   if (!niveles)
     return ErrorPreferencias{Control::Niveles,
                              u"Los precios se escriben como números enteros separados por ';'."};
+  if (auto e = otras.Comprobar()) return ErrorPreferencias{std::nullopt, e->texto, *e};
   AjustesAviso ajustes;
   ajustes.activo = campos.avisos;
   ajustes.umbralDecimas = *umbral;
@@ -228,6 +232,11 @@ std::optional<ErrorPreferencias> ModeloPreferencias::Aceptar() {
     GuardarMinutosRefresco(almacen_, campos.minutos);
     if (Activo(Control::SeguirEnBandeja)) GuardarSeguirEnBandeja(almacen_, campos.seguirEnBandeja);
     GuardarAjustarRegional(almacen_, campos.ajustarRegional);
+    // Only a list the user changed is written: keys edited by hand stay as they are.
+    if (const auto lista = otras.ParaGuardar(); lista != otrasLeidas_) {
+      GuardarOtrasCotizaciones(almacen_, lista);
+      otrasLeidas_ = lista;
+    }
   } catch (const std::exception& e) {
     return ErrorPreferencias{std::nullopt,
                              u"No se pudieron guardar las preferencias: " + Motivo(e)};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cotizador/nucleo/CicloRefresco.h"
+#include "cotizador/nucleo/presentacion/EdicionCotizaciones.h"
 #include "plataforma/inicio_sesion.h"
 
 namespace plataforma {
@@ -103,6 +104,9 @@ uint32_t ColorError(uint32_t fondo);
 struct ErrorPreferencias {
   std::optional<Control> campo;  // the field to go back to; none when saving failed
   std::u16string texto;
+  // A quote of the other quotes' list at fault (campo is none then): the one to choose
+  // and its field to go back to.
+  std::optional<ErrorCotizacion> cotizacion{};
   bool operator==(const ErrorPreferencias&) const = default;
 };
 
@@ -123,6 +127,8 @@ class ModeloPreferencias {
 
   // What the fields hold; the window writes each edit here.
   CamposPreferencias campos;
+  // The other quotes' list, below the form; the window forwards its edits here.
+  EdicionCotizaciones otras;
 
   // The rows, top to bottom, with their texts as they are now.
   std::vector<FilaPreferencias> Filas() const;
@@ -147,9 +153,10 @@ class ModeloPreferencias {
  private:
   plataforma::AlmacenRegistro& almacen_;
   OpcionesPreferencias opciones_;
-  std::optional<std::u16string> entorno_;  // $CAMBIOLO_URL when the dialog opened
-  bool inicioApagado_ = false;             // turned off in the system's start-up list
-  std::u16string probada_;                 // the field's text when "Probar" was pressed
+  std::optional<std::u16string> entorno_;    // $CAMBIOLO_URL when the dialog opened
+  std::vector<OtraCotizacion> otrasLeidas_;  // the list as the store held it
+  bool inicioApagado_ = false;               // turned off in the system's start-up list
+  std::u16string probada_;                   // the field's text when "Probar" was pressed
   EstadoPrueba prueba_;
   // Last: it goes first, giving up a check whose result would reach this model.
   std::unique_ptr<cotizador::nucleo::ProbadorPagina> probador_;

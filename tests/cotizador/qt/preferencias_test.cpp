@@ -419,7 +419,10 @@ TEST_F(Preferencias, ElPeriodoSeGuardaYRigeEnSeguida) {
   });
   EXPECT_EQ(LeerMinutosRefresco(almacen), 15);
   EXPECT_EQ(w->Ciclo().MinutosRefresco(), 15);
-  EXPECT_EQ(w->pb->TotalParts(), 900) << "the bar counts the new period";
+  EXPECT_EQ(w->Ciclo().TicsEntreActualizaciones(), 900);
+  // The first refresh failed (nothing listens at the address): a minute to its retry,
+  // which no longer period makes later.
+  EXPECT_EQ(w->pb->TotalParts(), 60) << "the bar counts the retry";
   EXPECT_TRUE(LeerSeguirEnBandeja(almacen)) << "not offered, so not changed";
   ConElDialogo(*w, [&](TPreferencias& d) { EXPECT_EQ(d.cbPeriodo->currentText(), "15 minutos"); });
 }

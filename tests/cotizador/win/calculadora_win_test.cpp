@@ -107,8 +107,7 @@ TEST_F(CalculadoraWin, SeAgrisaConLosPrecios) {
 }
 
 // The keyboard alone: Tab from the amount through its currency, both results and
-// Cerrar; each field named by its label; Escape hides the window, through the keys the
-// program's loop hands it.
+// Cerrar; each field named by its label; Escape hides the window.
 TEST_F(CalculadoraWin, PorTecladoYConNombres) {
   c.Abrir();
   Bombear();
@@ -135,13 +134,12 @@ TEST_F(CalculadoraWin, PorTecladoYConNombres) {
   EXPECT_TRUE(GetWindowLongW(c.Hijo(TCalculadoraWin::kIdComprando), GWL_STYLE) & ES_READONLY);
   EXPECT_EQ(win32::TextoVentana(c.Hijo(IDCANCEL)), u"Cerrar");
 
+  // Escape as the keyboard gives it, through a message loop that is not the window's.
   SetFocus(c.Hijo(TCalculadoraWin::kIdImporte));
-  MSG m{GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
-  EXPECT_TRUE(c.TraducirTecla(m));
+  PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000000);
   Bombear();
   EXPECT_FALSE(c.Visible());
-  MSG ajeno{nullptr, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
-  EXPECT_FALSE(c.TraducirTecla(ajeno)) << "a key for no window of its own";
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 # notification area, under Wine on the display con_xvfb.sh gives it, with a real XEmbed
 # tray (trayer) into which Wine docks the icons: the icon docks; refreshes that give the
 # known prices again raise no balloon, a move from them raises one; with "Al cerrar,
-# seguir en la bandeja" the user's close hides the window and the program goes on; an
-# end asked from outside still ends it, closing steps and all. (Wine's docked icon takes
-# no pointer clicks from the test's X server: what a click and the icon's menu do is
-# tested in the program's own process.)
+# seguir en la bandeja" the user's close hides the window and the program goes on, and a
+# second start then shows it again; an end asked from outside still ends it, closing
+# steps and all. (Wine's docked icon takes no pointer clicks from the test's X server:
+# what a click and the icon's menu do is tested in the program's own process.)
 set -euo pipefail
 programa=$1 wine=$2 trabajo=$3
 . "$(dirname "$0")/comun_win.sh"
@@ -74,15 +74,39 @@ awk -v t="$tardanza" -v v="$vigilado" 'BEGIN { exit !(2 * t < v) }' ||
   falla "a balloon takes ${tardanza} s here: ${vigilado} s without one proves nothing"
 import -window root "$trabajo/globo.png"
 
+a_la_vista() { xwininfo -id "$ventana" | grep -q 'IsViewable'; }
+# Closes the window as the user does and waits for it to be hidden.
+cerrar_a_la_bandeja() {
+  xdo windowactivate --sync "$ventana" key --clearmodifiers alt+F4
+  for _ in $(seq 100); do
+    a_la_vista || return 0
+    sleep 0.1
+  done
+  falla "the window still shows after the close"
+}
+
 # The user's close hides the window; the program goes on in the tray.
-xdo windowactivate --sync "$ventana" key --clearmodifiers alt+F4
-for _ in $(seq 100); do
-  xwininfo -id "$ventana" | grep -q 'IsViewable' || break
-  sleep 0.1
-done
-xwininfo -id "$ventana" | grep -q 'IsViewable' && falla "the window still shows after the close"
+cerrar_a_la_bandeja
 kill -0 "$pid" 2>/dev/null || falla "closing ended the program"
 [ "$(xwininfo -root -tree | grep -c '"panel": ("panel" "trayer")')" -eq 1 ] || falla "the tray went"
+
+# A second start while the window is in the tray: it ends at once, with exit code 0, and
+# the running instance shows its window again.
+set +e
+timeout 60 "$wine" "$programa" >"$trabajo/salida-segundo.txt" 2>&1
+segundo=$?
+set -e
+[ "$segundo" -eq 0 ] || falla "the second start gave $segundo"
+for _ in $(seq 100); do
+  a_la_vista && break
+  sleep 0.1
+done
+a_la_vista || falla "a second start left the window in the tray"
+[ "$(xdo search --onlyvisible --name "$patron" | wc -l)" -eq 1 ] || falla "more than one window"
+import -window root "$trabajo/segundo.png"
+
+# Hidden in the tray again for the end below.
+cerrar_a_la_bandeja
 
 # An end asked from outside (WM_CLOSE, as an installer or taskkill sends it) still ends
 # it, with its closing steps, though the window is in the tray.

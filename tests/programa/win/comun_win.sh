@@ -47,8 +47,8 @@ trap terminar EXIT
 mkdir -p "$datos"
 
 # The quote server on loopback, serving the prices of a file the test rewrites ("$1 $2"
-# at first), or, while there is one, the page $trabajo/pagina.html as it is. The program is a Windows one: it takes the CA's file by its Windows name
-# (Wine's Z: drive).
+# at first), or, while there is one, the page $trabajo/pagina.html as it is. The program
+# is a Windows one: it takes the CA's file by its Windows name (Wine's Z: drive).
 . "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/servidor_local.sh"
 IniciarServidor() {
   echo "$1 $2" >"$trabajo/precios.txt"
