@@ -1,7 +1,7 @@
 // The program's icon in the desktop's tray, where the desktop has one: the selling price
 // drawn in it, both prices, their age and the day's move in its tooltip, and a menu to show the
-// window, refresh, open the preferences, the history or the calculator, or quit. Closing the window ends the
-// program unless the user chose to keep it in the tray; "Salir" ends it either way.
+// window, refresh, open the preferences, the history or the calculator, or quit. Closing the window
+// ends the program unless the user chose to keep it in the tray; "Salir" ends it either way.
 #pragma once
 
 #include <QIcon>

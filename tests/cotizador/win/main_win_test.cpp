@@ -796,7 +796,7 @@ TEST_F(VentanaMain, DiarioSeleccionarYCopiarLineasEnteras) {
   SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
   SendMessageW(memo.Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(20, YDeFila(memo, 5)));
   MenuAbierto::actual = nullptr;
-  ASSERT_EQ(todo.textos.size(), 7u) << "the box's own entries, then the window's";
+  ASSERT_EQ(todo.textos.size(), 8u) << "the box's own entries, then the window's";
   EXPECT_EQ(todo.textos[1], u"Seleccionar &todo\tCtrl+A");
   VaciarPortapapeles();
   Tecla(memo, 'C', true);

@@ -133,15 +133,15 @@ TEST_F(Estado, ConOtrasCotizacionesCadaUnaConSuBrecha) {
       << texto.salida;
   const SalidaProceso json = Preguntar("--estado=json");
   EXPECT_EQ(json.codigo, 0) << json.error;
-  const SalidaProceso leido =
-      CorrerProceso({"python3", "-c",
-              "import json, sys\n"
-              "d = json.loads(sys.argv[1])\n"
-              "for o in d['otras']:\n"
-              "    print(o['nombre'], o['compra'], o['venta'], o['brecha'], o['class'],\n"
-              "          o['confirmado'] is not None)\n"
-              "print(d['text'].endswith('Oficial $950 (brecha +11,6 %) \u00b7 MEP \u2014'))\n",
-              json.salida});
+  const SalidaProceso leido = CorrerProceso(
+      {"python3", "-c",
+       "import json, sys\n"
+       "d = json.loads(sys.argv[1])\n"
+       "for o in d['otras']:\n"
+       "    print(o['nombre'], o['compra'], o['venta'], o['brecha'], o['class'],\n"
+       "          o['confirmado'] is not None)\n"
+       "print(d['text'].endswith('Oficial $950 (brecha +11,6 %) \u00b7 MEP \u2014'))\n",
+       json.salida});
   EXPECT_EQ(leido.codigo, 0) << leido.error;
   EXPECT_EQ(leido.salida, "Oficial 900 950 11.6 igual True\nMEP None None None viejo False\nTrue\n")
       << json.salida;

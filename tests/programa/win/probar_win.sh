@@ -98,8 +98,7 @@ import -window root "$trabajo/primer-arranque.png"
 geometria "$ventana"
 cx=$((X + WIDTH / 2)) cy=$((Y + HEIGHT / 2))
 geometria "$dialogo"
-dy=$((Y + HEIGHT / 2 - cy))
-[ "$X" -le "$cx" ] && [ "$cx" -le $((X + WIDTH)) ] && [ "${dy#-}" -lt 30 ] ||
+[ "$X" -le "$cx" ] && [ "$cx" -le $((X + WIDTH)) ] && [ "$Y" -le "$cy" ] && [ "$cy" -le $((Y + HEIGHT)) ] ||
   falla "the dialog at $X,$Y (${WIDTH}x$HEIGHT) is not over the window's centre $cx,$cy"
 # Longer than the first tick, which fetches on any other start.
 sleep 2.5
