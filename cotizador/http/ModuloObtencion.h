@@ -16,8 +16,8 @@
 
 namespace cotizador::http {
 
-using nucleo::Fallo;
-using nucleo::PedidoPagina;
+using cotizador::nucleo::Fallo;
+using cotizador::nucleo::PedidoPagina;
 
 // What one fetch of the module gave.
 struct ResultadoModulo {

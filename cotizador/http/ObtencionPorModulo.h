@@ -15,7 +15,7 @@
 
 namespace cotizador::http {
 
-using nucleo::FuncionObtener;
+using cotizador::nucleo::FuncionObtener;
 
 // Fetches through the module at `ruta`, which must be absolute: the module is never
 // searched for by name, where the environment could put another one first.

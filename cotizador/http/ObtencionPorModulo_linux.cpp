@@ -13,11 +13,11 @@
 
 namespace cotizador::http {
 
-using nucleo::Fallo;
-using nucleo::FalloObtencion;
-using nucleo::MotivoFallo;
-using nucleo::ObtencionPagina;
-using nucleo::PedidoPagina;
+using cotizador::nucleo::Fallo;
+using cotizador::nucleo::FalloObtencion;
+using cotizador::nucleo::MotivoFallo;
+using cotizador::nucleo::ObtencionPagina;
+using cotizador::nucleo::PedidoPagina;
 
 namespace {
 

@@ -341,6 +341,7 @@ void CicloRefresco::Terminar(Obtenido o) {
       // detail may quote a page, a server's answer or an address: it goes on cut and
       // without control characters, which could drive the user's terminal.
       const Fallo fallo = ClasificarFallo(e);
+      faltasSeguidas_ = 0;  // no page answered: the count of pages without a price starts again
       causa_ = TextoFallo(fallo, direccion_);
       causaBreve_ = TextoFalloBreve(fallo);
       // Counted only as far as the longest wait needs.
@@ -388,9 +389,21 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
     causaBreve_.clear();
     throw;
   }
-  const MotivoFallo falta = !lectura.compra && !lectura.venta ? MotivoFallo::SinPrecios
-                            : lectura.compra                  ? MotivoFallo::SinVenta
-                                                              : MotivoFallo::SinCompra;
+  MotivoFallo falta = !lectura.compra && !lectura.venta ? MotivoFallo::SinPrecios
+                      : lectura.compra                  ? MotivoFallo::SinVenta
+                                                        : MotivoFallo::SinCompra;
+  // One page without a price may be a passing glitch of the site; the same again at the
+  // next refresh is a page that changed, told as such rather than as a failure to wait out.
+  if (lectura.Completa()) {
+    faltasSeguidas_ = 0;
+  } else {
+    faltasSeguidas_ = falta == ultimaFalta_ && faltasSeguidas_ > 0 ? faltasSeguidas_ + 1 : 1;
+    ultimaFalta_ = falta;
+    if (faltasSeguidas_ >= 2)
+      falta = falta == MotivoFallo::SinPrecios ? MotivoFallo::YaSinPrecios
+              : falta == MotivoFallo::SinVenta ? MotivoFallo::YaSinVenta
+                                               : MotivoFallo::YaSinCompra;
+  }
   causa_ = lectura.Completa() ? std::u16string() : TextoFallo({falta}, direccion_);
   causaBreve_ = lectura.Completa() ? std::u16string() : TextoFalloBreve({falta});
   if (lectura.compra) ultimaCompra_ = lectura.compra->ahora;

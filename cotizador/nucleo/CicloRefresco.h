@@ -19,6 +19,7 @@
 
 #include "cotizador/nucleo/Frescura.h"
 #include "cotizador/nucleo/LecturaPagina.h"
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "cotizador/nucleo/MovimientoDia.h"
 #include "cotizador/nucleo/ObtencionPagina.h"
 #include "cotizador/nucleo/OtrasEnCiclo.h"
@@ -217,7 +218,10 @@ class CicloRefresco {
   std::u16string causa_;       // why the last refresh went wrong, as shown; empty: it did not
   std::u16string causaBreve_;  // the same in a few words
   int fallosSeguidos_ = 0;     // failed refreshes since the last good one
-  bool repetir_ = false;       // refresh again as soon as the one under way ends
+  // Pages in a row that answered without the same price(s), and which they lacked.
+  int faltasSeguidas_ = 0;
+  MotivoFallo ultimaFalta_ = MotivoFallo::Otro;
+  bool repetir_ = false;  // refresh again as soon as the one under way ends
   // As the last pages gave them, or as an earlier run left them until a page gives them.
   std::optional<int32_t> ultimaCompra_, ultimaVenta_;
   bool ventaCargada_ = false;  // ultimaVenta_ is the earlier run's

@@ -80,6 +80,11 @@ std::u16string TextoFallo(const Fallo& fallo, std::u16string_view direccion) {
     case MotivoFallo::SinVenta:
       t = pagina + u" llegó sin el precio de venta.";
       break;
+    case MotivoFallo::YaSinPrecios:
+    case MotivoFallo::YaSinCompra:
+    case MotivoFallo::YaSinVenta:
+      t = h + u": " + TextoFalloBreve(fallo) + u"; «Probar» en Preferencias… dice qué marca falta.";
+      break;
     case MotivoFallo::PrecioIlegible:
       t = pagina + u" trae un precio que no se puede leer.";
       break;
@@ -124,6 +129,12 @@ std::u16string TextoFalloBreve(const Fallo& fallo) {
       return u"página sin compra";
     case MotivoFallo::SinVenta:
       return u"página sin venta";
+    case MotivoFallo::YaSinPrecios:
+      return u"la página ya no muestra los precios";
+    case MotivoFallo::YaSinCompra:
+      return u"la página ya no muestra el precio de compra";
+    case MotivoFallo::YaSinVenta:
+      return u"la página ya no muestra el precio de venta";
     case MotivoFallo::PrecioIlegible:
       return u"precio ilegible";
     case MotivoFallo::GuardarPrecios:

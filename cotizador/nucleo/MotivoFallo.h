@@ -27,9 +27,14 @@ enum class MotivoFallo {
   SinPrecios,           // the page came without both prices
   SinCompra,            // ... without the buying price
   SinVenta,             // ... without the selling price
-  PrecioIlegible,       // a price on the page is not a number
-  GuardarPrecios,       // the prices could not be written to the settings file
-  SinPagina,            // no page is set yet: nothing was fetched
+  // The page answered again without the same price(s), refresh after refresh: it has
+  // likely changed its markup, and no waiting will mend it.
+  YaSinPrecios,
+  YaSinCompra,
+  YaSinVenta,
+  PrecioIlegible,  // a price on the page is not a number
+  GuardarPrecios,  // the prices could not be written to the settings file
+  SinPagina,       // no page is set yet: nothing was fetched
   Otro,
 };
 

@@ -485,6 +485,46 @@ TEST_F(Ciclo, ElMotivoEsSiempreElDeLaUltimaActualizacion) {
       u"COMPRA $1020 · VENTA $1060 = (0 % hoy)\nSin confirmar desde las 10:25\n" + sinConexion);
 }
 
+// A page that answers without a price once may be the site's passing glitch; without the
+// same price at the next refresh it has changed, and is told so, never as a failure to
+// wait out. A page with both prices, or one that did not answer, starts the count again.
+TEST_F(Ciclo, UnaPaginaQueSigueSinUnPrecioSeDiceCambiada) {
+  const std::string una = "La página de cotizacion.prueba llegó sin el precio de venta.";
+  const std::string cambiada =
+      "cotizacion.prueba: la página ya no muestra el precio de venta; «Probar» en "
+      "Preferencias… dice qué marca falta.";
+  auto c = Crear();
+  const auto refrescar = [&](FuenteFalsa::Respuesta o) {
+    reloj->segundos += 61;
+    fuente.Encolar(std::move(o));
+    Refrescar(*c);
+  };
+  const FuenteFalsa::Respuesta sinVenta{
+      u"<html>" + std::u16string(kMarcadorCompra) + u"1020</div></div></html>", "", false};
+  refrescar(sinVenta);
+  EXPECT_EQ(vista.motivo, una);
+  EXPECT_EQ(vista.estado, "") << "a page that answered is no Error";
+  refrescar(sinVenta);
+  EXPECT_EQ(vista.motivo, cambiada);
+  EXPECT_EQ(vista.estado, "");
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.motivoBreve),
+            "la página ya no muestra el precio de venta");
+  refrescar(sinVenta);
+  EXPECT_EQ(vista.motivo, cambiada) << "it stays so while the page does";
+
+  refrescar({Pagina(u"1020", u"1060"), "", false});
+  EXPECT_EQ(vista.motivo, "");
+  refrescar(sinVenta);
+  EXPECT_EQ(vista.motivo, una) << "a good page in between starts again";
+
+  refrescar({u"", "ErrorSocket: Cannot connect", false, Fallo{MotivoFallo::SinConexion}});
+  refrescar(sinVenta);
+  EXPECT_EQ(vista.motivo, una) << "a refresh that got no page starts again too";
+  refrescar({u"<html>" + std::u16string(kMarcadorVenta) + u"1060</div></div></html>", "", false});
+  EXPECT_EQ(vista.motivo, "La página de cotizacion.prueba llegó sin el precio de compra.")
+      << "another price missing is another count";
+}
+
 // A first start without a network: the empty price boxes and the tray say why at once,
 // without waiting for the prices to count as old.
 TEST_F(Ciclo, UnPrimerInicioSinRedDiceElMotivoEnSeguida) {

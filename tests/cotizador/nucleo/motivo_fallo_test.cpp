@@ -68,6 +68,14 @@ TEST(TextoFallo, CadaClaseDaSuFraseConElSitioYSuFormaBreve) {
       {{MotivoFallo::SinVenta},
        "La página de www.ejemplo.com llegó sin el precio de venta.",
        "página sin venta"},
+      {{MotivoFallo::YaSinVenta},
+       "www.ejemplo.com: la página ya no muestra el precio de venta; «Probar» en Preferencias… "
+       "dice qué marca falta.",
+       "la página ya no muestra el precio de venta"},
+      {{MotivoFallo::YaSinPrecios},
+       "www.ejemplo.com: la página ya no muestra los precios; «Probar» en Preferencias… dice qué "
+       "marca falta.",
+       "la página ya no muestra los precios"},
       {{MotivoFallo::PrecioIlegible},
        "La página de www.ejemplo.com trae un precio que no se puede leer.",
        "precio ilegible"},
