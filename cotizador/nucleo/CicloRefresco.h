@@ -198,6 +198,8 @@ class CicloRefresco {
   // then followed change by change and day by day; diaMovimiento_: the day it counts.
   MovimientoVenta movimiento_;
   plataforma::FechaHora diaMovimiento_;
+  // Where the alerts' thresholds count from, moved on by each alert and each new day.
+  SeguimientoAvisos avisos_;
 
   // The fetch of the refresh under way runs on trabajador_; cancelada_ once it was
   // given up. What the worker hands back runs only while vida_ lives.

@@ -17,8 +17,11 @@ using plataforma::Numero;
 constexpr char16_t kComaDecimal = u',';
 constexpr int32_t kUmbralMaximo = 1000;  // 100 %
 
-std::u16string Pesos(int32_t v) {
-  return TextoPrecio(v);
+constexpr char16_t kMenos = u'\u2212';
+
+std::u16string Pesos(int64_t v) {
+  const std::u16string t = TextoPrecio(v < 0 ? -v : v);
+  return v < 0 ? t.substr(0, 1) + kMenos + t.substr(1) : t;
 }
 
 // Reaching a level from either side counts; leaving it does not.
@@ -26,17 +29,42 @@ bool Cruza(const PrecioLeido& p, int32_t nivel) {
   return (p.antes < nivel && p.ahora >= nivel) || (p.antes > nivel && p.ahora <= nivel);
 }
 
-bool Cumple(const PrecioLeido& p, const AjustesAviso& a) {
+// The price the threshold counts from: the base kept for it, else the one before.
+BaseUmbral BaseDe(const PrecioLeido& p, const std::optional<BaseUmbral>& base) {
+  return base ? *base : BaseUmbral{p.antes, false};
+}
+
+// The rules a changed price met, in words; empty when none did. With no rule set, any
+// change is worth telling and needs no words of its own.
+std::optional<std::u16string> Reglas(const PrecioLeido& p, const AjustesAviso& a,
+                                     const std::optional<BaseUmbral>& base) {
   // 0 is no price known yet (a first start, a settings file without it): the first
   // price read is recorded, but it is no move the user asked to hear about.
-  if (!p.Cambio() || p.antes == 0) return false;
-  if (a.umbralDecimas == 0 && a.niveles.empty()) return true;
-  if (a.umbralDecimas > 0) {
-    const int64_t antes = std::abs(static_cast<int64_t>(p.antes));
-    const int64_t mov = std::abs(static_cast<int64_t>(p.ahora) - p.antes);
-    if (mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * antes) return true;
+  if (!p.Cambio() || p.antes == 0) return std::nullopt;
+  if (a.umbralDecimas == 0 && a.niveles.empty()) return std::u16string();
+  std::u16string reglas;
+  auto agregar = [&](const std::u16string& regla) {
+    reglas += (reglas.empty() ? u"" : u" · ") + regla;
+  };
+  const BaseUmbral b = BaseDe(p, base);
+  if (a.umbralDecimas > 0 && b.precio != 0) {
+    const int64_t desde = std::abs(static_cast<int64_t>(b.precio));
+    const int64_t mov = std::abs(static_cast<int64_t>(p.ahora) - b.precio);
+    if (mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * desde)
+      agregar(*TextoVariacion(b.precio, p.ahora) +
+              (b.delAviso ? u" desde el último aviso" : u" desde el inicio del día"));
   }
-  return std::any_of(a.niveles.begin(), a.niveles.end(), [&](int32_t n) { return Cruza(p, n); });
+  std::vector<int32_t> cruzados;
+  for (int32_t n : a.niveles)
+    if (Cruza(p, n)) cruzados.push_back(n);
+  if (!cruzados.empty()) {
+    std::u16string t = u"cruzó ";
+    for (size_t i = 0; i < cruzados.size(); ++i)
+      t += (i == 0 ? u"" : i + 1 == cruzados.size() ? u" y " : u", ") + Pesos(cruzados[i]);
+    agregar(t);
+  }
+  if (reglas.empty()) return std::nullopt;
+  return reglas;
 }
 
 std::u16string Linea(const char16_t* nombre, const PrecioLeido& p) {
@@ -60,27 +88,54 @@ std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora) {
   const int64_t mov = static_cast<int64_t>(ahora) - antes;
   const int64_t base = std::abs(static_cast<int64_t>(antes));
   const int64_t decimas = (std::abs(mov) * 1000 + base / 2) / base;
-  const std::u16string signo = mov > 0 ? u"+" : mov < 0 ? u"-" : u"";
+  const std::u16string signo = mov > 0 ? u"+" : mov < 0 ? std::u16string(1, kMenos) : u"";
   return signo + Numero(decimas / 10) + kComaDecimal + Numero(decimas % 10) + u" %";
 }
 
 std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes,
-                                  std::u16string_view movimientoVenta) {
+                                  std::u16string_view movimientoVenta, const BasesUmbral& bases) {
   if (!ajustes.activo) return std::nullopt;
-  const bool compra = lectura.compra && Cumple(*lectura.compra, ajustes);
-  const bool venta = lectura.venta && Cumple(*lectura.venta, ajustes);
-  if (!compra && !venta) return std::nullopt;
+  const auto reglasCompra =
+      lectura.compra ? Reglas(*lectura.compra, ajustes, bases.compra) : std::nullopt;
+  const auto reglasVenta =
+      lectura.venta ? Reglas(*lectura.venta, ajustes, bases.venta) : std::nullopt;
+  if (!reglasCompra && !reglasVenta) return std::nullopt;
+  auto conReglas = [](std::u16string linea, const std::optional<std::u16string>& reglas) {
+    return reglas && !reglas->empty() ? linea + u" · " + *reglas : linea;
+  };
   Aviso aviso;
   aviso.titulo = u"Cambió la cotización del dólar";
-  if (lectura.compra) aviso.cuerpo = Linea(u"COMPRA", *lectura.compra);
+  if (lectura.compra) aviso.cuerpo = conReglas(Linea(u"COMPRA", *lectura.compra), reglasCompra);
   if (lectura.venta) {
     if (!aviso.cuerpo.empty()) aviso.cuerpo += u"\n";
-    if (lectura.venta->Cambio() && !movimientoVenta.empty())
-      aviso.cuerpo +=
-          u"VENTA " + Pesos(lectura.venta->ahora) + u" " + std::u16string(movimientoVenta);
-    else
-      aviso.cuerpo += Linea(u"VENTA", *lectura.venta);
+    const std::u16string linea =
+        lectura.venta->Cambio() && !movimientoVenta.empty()
+            ? u"VENTA " + Pesos(lectura.venta->ahora) + u" " + std::u16string(movimientoVenta)
+            : Linea(u"VENTA", *lectura.venta);
+    aviso.cuerpo += conReglas(linea, reglasVenta);
   }
+  return aviso;
+}
+
+void SeguimientoAvisos::EmpezarDia(std::optional<int32_t> compra, std::optional<int32_t> venta) {
+  bases_.compra.reset();
+  bases_.venta.reset();
+  if (compra) bases_.compra = BaseUmbral{*compra, false};
+  if (venta) bases_.venta = BaseUmbral{*venta, false};
+}
+
+std::optional<Aviso> SeguimientoAvisos::Decidir(const LecturaPagina& lectura,
+                                                const AjustesAviso& ajustes,
+                                                std::u16string_view movimientoVenta) {
+  // A price not known when the day began has its first one read as the day's first.
+  for (auto [leido, base] :
+       {std::pair{&lectura.compra, &bases_.compra}, std::pair{&lectura.venta, &bases_.venta}})
+    if (*leido && !*base)
+      *base = BaseUmbral{(*leido)->antes != 0 ? (*leido)->antes : (*leido)->ahora, false};
+  auto aviso = DecidirAviso(lectura, ajustes, movimientoVenta, bases_);
+  if (!aviso) return aviso;
+  if (lectura.compra) bases_.compra = BaseUmbral{lectura.compra->ahora, true};
+  if (lectura.venta) bases_.venta = BaseUmbral{lectura.venta->ahora, true};
   return aviso;
 }
 
