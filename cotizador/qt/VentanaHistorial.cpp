@@ -104,6 +104,18 @@ void TVentanaHistorial::Recargar() {
   Mostrar();
 }
 
+void TVentanaHistorial::RecargarDe(std::string_view diario) {
+  modelo_.RecargarDe(diario);
+  lbNota->setText(TextoQt(modelo_.Nota()));
+  Mostrar();
+}
+
+void TVentanaHistorial::Agregar(std::u16string_view agregado) {
+  modelo_.Agregar(agregado);
+  lbNota->setText(TextoQt(modelo_.Nota()));
+  Mostrar();
+}
+
 void TVentanaHistorial::FijarRango(Rango rango) {
   modelo_.FijarRango(rango);
   if (auto* b = grupoRango_->button(static_cast<int>(rango))) b->setChecked(true);

@@ -596,6 +596,20 @@ void THistorialWin::Recargar() {
   Mostrar();
 }
 
+void THistorialWin::RecargarDe(std::string_view diario) {
+  modelo_.RecargarDe(diario);
+  lbNota.FijarTexto(modelo_.Nota());
+  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  Mostrar();
+}
+
+void THistorialWin::Agregar(std::u16string_view agregado) {
+  modelo_.Agregar(agregado);
+  lbNota.FijarTexto(modelo_.Nota());
+  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  Mostrar();
+}
+
 void THistorialWin::FijarRango(Rango rango) {
   modelo_.FijarRango(rango);
   MarcarRango();

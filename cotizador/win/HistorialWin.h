@@ -83,6 +83,10 @@ class THistorialWin : public win32::Ventana {
   void Abrir();
   // Reads memo.txt again and draws the chosen range up to now.
   void Recargar();
+  // The journal as the main window now holds it, read again (ModeloHistorial).
+  void RecargarDe(std::string_view diario);
+  // Lines just added to memo.txt, drawn without reading it again (ModeloHistorial).
+  void Agregar(std::u16string_view agregado);
   void FijarRango(Rango rango);
   // Closing hides the window; the next Abrir() shows it again, read afresh.
   bool Visible() const { return IsWindowVisible(h_) != FALSE; }

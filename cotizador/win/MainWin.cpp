@@ -256,6 +256,7 @@ void TMainWin::MostrarDiario(const Diario& diario) {
   MostrarTextoDiario(TextoDeTramo(bytes, desde, bytes.size()));
   diario_ = &diario;
   desdeDiario_ = desde;
+  if (eventos_.diario) eventos_.diario(diario, {});
 }
 
 void TMainWin::TraerAnteriores() {
@@ -266,8 +267,9 @@ void TMainWin::TraerAnteriores() {
   desdeDiario_ = desde;
 }
 
-void TMainWin::AgregarAlDiario(const Diario&, std::u16string_view agregado) {
+void TMainWin::AgregarAlDiario(const Diario& diario, std::u16string_view agregado) {
   AgregarTextoDiario(agregado);
+  if (eventos_.diario) eventos_.diario(diario, agregado);
 }
 
 void TMainWin::MostrarEstado(const std::u16string& texto, const std::u16string& motivo) {

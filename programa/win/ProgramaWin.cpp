@@ -239,6 +239,15 @@ int EjecutarProgramaWin(int comoMostrar) {
           break;
       }
     };
+    // The open history follows the journal: read again when it is new, else added to.
+    eventos.diario = [&historial](const cotizador::nucleo::Diario& diario,
+                                  std::u16string_view agregado) {
+      if (!historial) return;
+      if (agregado.empty())
+        historial->RecargarDe(diario.Bytes());
+      else
+        historial->Agregar(agregado);
+    };
     eventos.alCerrar = [&] {
       return pr::DecidirCierre(true, cotizador::nucleo::LeerSeguirEnBandeja(modulo->Registry),
                                ventana->Bandeja().Presente());

@@ -1,8 +1,11 @@
 #include "cotizador/nucleo/presentacion/ModeloHistorial.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
+#include <tuple>
 
+#include "cotizador/nucleo/LineaDiario.h"
 #include "cotizador/nucleo/TextoPrecio.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
@@ -94,14 +97,46 @@ ModeloHistorial::ModeloHistorial(std::u16string rutaDiario,
     : rutaDiario_(std::move(rutaDiario)), reloj_(std::move(reloj)) {}
 
 void ModeloHistorial::Recargar() {
+  Cargar(bytesDiario_);
+}
+
+void ModeloHistorial::RecargarDe(std::string_view diario) {
+  Cargar([diario]() -> std::optional<std::string_view> { return diario; });
+}
+
+void ModeloHistorial::Cargar(const std::function<std::optional<std::string_view>()>& bytes) {
   fallo_.clear();
   try {
-    historial_ =
-        CargarHistorial(rutaDiario_, reloj_->Ahora(), bytesDiario_ ? bytesDiario_() : std::nullopt);
+    historial_ = CargarHistorial(rutaDiario_, reloj_->Ahora(), bytes ? bytes() : std::nullopt);
   } catch (const std::exception& ex) {
     historial_ = {};
     // The reader's words name the file: made fit to show in a line.
     fallo_ = plataforma::TextoVisible(plataforma::DesdeUtf8(ex.what()));
+  }
+  Recalcular();
+}
+
+void ModeloHistorial::Agregar(std::u16string_view agregado) {
+  const plataforma::FechaHora ahora = reloj_->Ahora();
+  // As the reading of the whole journal has it: never before the line before.
+  int64_t previo = INT64_MIN;
+  for (const Serie* s : {&historial_.compra, &historial_.venta})
+    if (!s->empty()) previo = std::max(previo, s->back().minuto);
+  while (!agregado.empty()) {
+    const size_t fin = agregado.find_first_of(u"\r\n");
+    const std::string texto = plataforma::Utf8(agregado.substr(0, fin));
+    agregado.remove_prefix(fin == std::u16string_view::npos ? agregado.size() : fin + 1);
+    if (texto.find_first_not_of(" \t") == std::string::npos) continue;
+    const auto l = LeerLineaDiario(texto);
+    if (!l) {
+      ++historial_.omitidas;
+      continue;
+    }
+    const int anio =
+        std::tie(l->mes, l->dia) > std::tie(ahora.mes, ahora.dia) ? ahora.anio - 1 : ahora.anio;
+    previo = std::max(previo, MinutoDe({anio, l->mes, l->dia, l->hora, l->minuto, 0}));
+    (l->precio == Precio::Compra ? historial_.compra : historial_.venta)
+        .push_back({previo, l->ahora});
   }
   Recalcular();
 }
@@ -131,7 +166,9 @@ void ModeloHistorial::Recalcular() {
     if (!s->empty()) hasta_ = std::max(hasta_, s->back().minuto);
   switch (rango_) {
     case Rango::Hoy:
+      // The day since midnight, however little of it has passed.
       desde_ = MinutoDe({ahora.anio, ahora.mes, ahora.dia, 0, 0, 0});
+      hasta_ = std::max(hasta_, desde_ + 1);
       break;
     case Rango::Semana:
       desde_ = hasta_ - 7 * 1440;
@@ -146,7 +183,7 @@ void ModeloHistorial::Recalcular() {
       break;
   }
   // At least an hour across, so that a single change still has a width.
-  desde_ = std::min(desde_, hasta_ - 60);
+  if (rango_ != Rango::Hoy) desde_ = std::min(desde_, hasta_ - 60);
   const int columnas = std::max(1, Area().ancho);
   puntosCompra_ = PuntosVisibles(historial_.compra, desde_, hasta_, columnas);
   puntosVenta_ = PuntosVisibles(historial_.venta, desde_, hasta_, columnas);

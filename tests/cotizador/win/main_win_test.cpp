@@ -282,10 +282,21 @@ TEST_F(VentanaMain, DiarioCortoEnteroYLaUltimaLineaALaVista) {
   EXPECT_GT(v->Memo1.PrimeraLineaVisible(), 0);
   EXPECT_TRUE(FinalALaVista(v->Memo1));
 
+  // What the box shows goes on to the open history too: the lines added, or a new
+  // journal (nothing added) to read again.
+  std::vector<std::u16string> seguidos;
+  TMainWin::Eventos e;
+  e.diario = [&](const Diario& diario, std::u16string_view t) {
+    EXPECT_EQ(&diario, &d);
+    seguidos.emplace_back(t);
+  };
+  v->FijarEventos(std::move(e));
   const std::u16string agregado = d.Agregar(u"15/03 09:00 VENTA 1050 -> 1060");
   v->AgregarAlDiario(d, agregado);
   EXPECT_EQ(v->Memo1.Texto(), d.Texto());
   EXPECT_TRUE(FinalALaVista(v->Memo1));
+  v->MostrarDiario(d);
+  EXPECT_EQ(seguidos, (std::vector<std::u16string>{agregado, u""}));
 }
 
 TEST_F(VentanaMain, DiarioGrandeSoloSuCola) {
