@@ -340,7 +340,10 @@ RespuestaEstado ResponderEstado(OpcionEstado opcion, const std::u16string& carpe
     return respuesta;
   }
   const FechaHora hoy = reloj.Ahora();
-  respuesta.codigo = r.TienePrecios() ? 0 : 1;
+  // A bar that reads the JSON (waybar) hides a module whose command fails: it gets its
+  // object, which says there are no prices yet, and 0. The plain line keeps telling it
+  // by the exit code, as scripts may test it.
+  respuesta.codigo = r.TienePrecios() || opcion == OpcionEstado::Json ? 0 : 1;
   respuesta.salida = opcion == OpcionEstado::Json
                          ? plataforma::DesdeUtf8(JsonEstado(r, hoy)) + u"\n"
                          : LineaEstado(r, hoy) + u"\n";

@@ -79,7 +79,8 @@ std::string TextoAyuda(Sistema sistema) {
        "  --version       muestra la versión y termina\n"
        "\n";
   if (linux) t += "También acepta las opciones de Qt (-platform, -display, -style…).\n";
-  t += "Códigos de salida: 0 bien; 1 sin precios o error; 2 opción desconocida.\n";
+  t += "Códigos de salida: 0 bien; 1 sin precios (salvo con --estado=json) o error; 2 opción\n"
+       "desconocida.\n";
   if (linux) t += "Más detalles: man cambiolo\n";
   return t;
 }
