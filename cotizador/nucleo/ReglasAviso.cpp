@@ -75,6 +75,24 @@ std::u16string Linea(const char16_t* nombre, const PrecioLeido& p) {
   return l;
 }
 
+// "1.100" and "-12.345.678" without their thousands points; anything else as it came, for
+// the whole-number rule to take or refuse.
+std::u16string SinPuntosDeMiles(std::u16string_view t) {
+  const size_t inicio = !t.empty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+  const size_t primero = t.find(u'.', inicio);
+  if (primero == std::u16string_view::npos || primero == inicio || primero - inicio > 3)
+    return std::u16string(t);
+  std::u16string r(t.substr(0, primero));
+  for (size_t i = primero; i < t.size(); i += 4) {
+    // Each group: a point and exactly three digits.
+    if (t[i] != u'.' || i + 4 > t.size()) return std::u16string(t);
+    for (size_t k = i + 1; k < i + 4; ++k)
+      if (t[k] < u'0' || t[k] > u'9') return std::u16string(t);
+    r += t.substr(i + 1, 3);
+  }
+  return r;
+}
+
 std::u16string_view SinBlancos(std::u16string_view t) {
   while (!t.empty() && (t.front() == u' ' || t.front() == u'\t')) t.remove_prefix(1);
   while (!t.empty() && (t.back() == u' ' || t.back() == u'\t')) t.remove_suffix(1);
@@ -188,7 +206,7 @@ std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto)
     const size_t fin = texto.find(u';');
     const std::u16string_view item = SinBlancos(texto.substr(0, fin));
     if (!item.empty()) {
-      const auto v = plataforma::EnteroEstricto(item);
+      const auto v = plataforma::EnteroEstricto(SinPuntosDeMiles(item));
       if (!v) return std::nullopt;
       niveles.push_back(*v);
     }

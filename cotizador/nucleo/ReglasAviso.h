@@ -90,8 +90,9 @@ std::u16string TextoDecimas(int32_t decimas);  // "1.5", "2"
 // are allowed, and nothing is 0 (any change). Nothing for anything else or above 100 %.
 std::u16string TextoUmbral(int32_t decimas);  // "1,5", "2"; "" for 0
 std::optional<int32_t> UmbralDesdeTexto(std::u16string_view texto);
-// Levels separated by ";" (blanks and empty items allowed); nothing when an item is not
-// a whole number.
+// Levels separated by ";" (blanks and empty items allowed), each a whole number, which
+// may have its thousands set apart by points as Spanish writes them ("1.100" is 1100);
+// nothing when an item is not such a number ("1.5", "1.10", "1,100").
 std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto);
 std::u16string TextoNiveles(const std::vector<int32_t>& niveles);
 

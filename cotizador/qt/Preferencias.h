@@ -48,6 +48,8 @@ class TPreferencias : public QDialog {
  private:
   // Grows the dialog to what its texts need at its width.
   void Crecer();
+  // Makes the widget of `control`, with the value the model holds for it.
+  QWidget* Crear(cotizador::nucleo::presentacion::Control control);
   // The widget that shows `control`.
   QWidget* Widget(cotizador::nucleo::presentacion::Control control) const;
 

@@ -112,12 +112,24 @@ class ModeloPreferencias {
   // the system's start-up list has turned off is left alone). Nothing
   // when all went well; else what to show, with the field at fault.
   std::optional<ErrorPreferencias> Aceptar();
+  // The refusal Aceptar() last gave, while it stands.
+  const std::optional<ErrorPreferencias>& Error() const { return error_; }
+  // The window wrote an edit of `control` into `campos`: when that field was the one at
+  // fault and can now be taken, the refusal goes. True when it went, for the window to
+  // take its message away. A failure to save stays until the next Aceptar().
+  bool Editado(Control control);
 
  private:
+  // What is wrong with the field of `control` as `campos` holds it; nothing when it can
+  // be taken (or it is no field that can be wrong).
+  std::optional<ErrorPreferencias> Comprobar(Control control) const;
+  std::optional<ErrorPreferencias> Guardar();
+
   plataforma::AlmacenRegistro& almacen_;
   OpcionesPreferencias opciones_;
   std::optional<std::u16string> entorno_;  // $CAMBIOLO_URL when the dialog opened
   bool inicioApagado_ = false;             // turned off in the system's start-up list
+  std::optional<ErrorPreferencias> error_;
 };
 
 }  // namespace cotizador::nucleo::presentacion

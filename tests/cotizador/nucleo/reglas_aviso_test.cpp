@@ -247,6 +247,14 @@ TEST(AjustesAvisoTexto, UmbralYNivelesComoLosEscribeElUsuario) {
   EXPECT_EQ(NivelesDesdeTexto(u""), std::vector<int32_t>{});
   EXPECT_EQ(NivelesDesdeTexto(u"1000;mil"), nullopt);
   EXPECT_EQ(NivelesDesdeTexto(u"1000.5"), nullopt);
+  // Thousands set apart by points, as Spanish writes them; a point anywhere else is no
+  // such thing, nor is the comma, the decimal mark.
+  EXPECT_EQ(NivelesDesdeTexto(u"1.100"), std::vector<int32_t>{1100});
+  EXPECT_EQ(NivelesDesdeTexto(u" 1.100 ; 12.345.678;-1.000;950"),
+            (std::vector<int32_t>{-1000, 950, 1100, 12345678}));
+  for (const char16_t* malo : {u"1.5", u"1.10", u"1.1000", u"1,100", u".100", u"1..100", u"1.100.",
+                               u"1234.567", u"1.10a", u"-.100", u"9.999.999.999"})
+    EXPECT_EQ(NivelesDesdeTexto(malo), nullopt) << plataforma::Utf8(malo);
   EXPECT_EQ(TextoNiveles({1000, 1100}), u"1000;1100");
 }
 
