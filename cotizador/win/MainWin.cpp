@@ -484,6 +484,13 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       case TBandejaWin::Pedido::Mostrar:
         MostrarDesdeBandeja();
         break;
+      case TBandejaWin::Pedido::Pulsado:
+        if (pr::DecidirPulsacionBandeja(IsWindowVisible(h_) != FALSE, IsIconic(h_) != FALSE) ==
+            pr::AlPulsarBandeja::Ocultar)
+          ShowWindow(h_, SW_HIDE);
+        else
+          MostrarDesdeBandeja();
+        break;
       case TBandejaWin::Pedido::Menu:
         AbrirMenu(pr::MenuBandeja(), donde, true);
         break;

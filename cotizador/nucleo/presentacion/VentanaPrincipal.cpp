@@ -121,6 +121,10 @@ AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja) {
                                                      : AlCerrar::Terminar;
 }
 
+AlPulsarBandeja DecidirPulsacionBandeja(bool visible, bool minimizada) {
+  return visible && !minimizada ? AlPulsarBandeja::Ocultar : AlPulsarBandeja::Mostrar;
+}
+
 bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas) {
   for (const Rectangulo& r : pantallas)
     if (r.Contiene(x + 20, y + 10)) return true;

@@ -137,6 +137,12 @@ enum class AlCerrar { Terminar, OcultarEnBandeja };
 // tray's "Salir" and an end asked from outside always end it.
 AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
 
+enum class AlPulsarBandeja { Mostrar, Ocultar };
+// A click on the tray icon shows the window that is not on show (hidden, or minimised)
+// and hides again the one that is, as a second click on a taskbar button does; the
+// menu's "Mostrar" and a click on an alert only ever show it.
+AlPulsarBandeja DecidirPulsacionBandeja(bool visible, bool minimizada);
+
 // Whether a kept place of the frame's top-left corner is still usable: a point a little
 // inside the caption lies on one of the screens (a screen no longer attached would hide
 // the window).
