@@ -41,6 +41,8 @@ if [ "${1:-}" = "pruebas" ]; then
     # a tray on that display, a private session bus for the change alerts, and the
     # validators and renderer of the installed desktop files
     trayer dbus-daemon desktop-file-utils appstream librsvg2-bin
+    # a notification service that draws, for the photograph of an alert
+    dunst
     # a private Wayland compositor (headless) and the toolkit's Wayland platform
     weston qt6-wayland
     # the toolkit's GTK theme, which scripts/capturas.sh uses for a dark desktop theme

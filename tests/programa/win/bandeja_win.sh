@@ -18,7 +18,10 @@ xdo search --onlyvisible --class trayer >/dev/null || falla "trayer showed no pa
 printf '14/03 10:25 COMPRA 1010 -> 1020\r\n14/03 10:25 VENTA 1050 -> 1060\r\n' >"$datos/memo.txt"
 printf '[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n' >"$datos/Cambiolo.ini"
 "$wine" reg add 'HKCU\Software\korvex\Cambiolo' /v SeguirEnBandeja /t REG_DWORD /d 1 /f >/dev/null
-IniciarServidor 1030 1080
+# A least move of 1.5 %: the selling price's +1.9 % alerts and says so, the buying
+# price's -1.0 % does not.
+"$wine" reg add 'HKCU\Software\korvex\Cambiolo' /v AvisoUmbral /t REG_SZ /d 1.5 /f >/dev/null
+IniciarServidor 1010 1080
 
 # The top-level windows of Wine's explorer that are larger than its hidden ones.
 ventanas_explorer() {
@@ -46,6 +49,9 @@ for _ in $(seq 100); do
 done
 [ -n "$globo" ] || falla "no balloon after a move"
 import -window root "$trabajo/globo.png"
+# The balloon alone, with a margin, for a person to look at (docs/capturas/aviso-windows.png).
+read -r gx gy gw gh < <(xwininfo -id "$globo" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+convert "$trabajo/globo.png" -crop "$((gw + 20))x$((gh + 20))+$((gx > 10 ? gx - 10 : 0))+$((gy > 10 ? gy - 10 : 0))" +repage "$trabajo/aviso.png"
 
 # The user's close hides the window; the program goes on in the tray.
 xdo windowactivate --sync "$ventana" key --clearmodifiers alt+F4
