@@ -25,6 +25,7 @@
 #include "bench/estado_proceso.h"
 #include "comun/Funcion_u.h"
 #include "cotizador/qt/Main_u.h"
+#include "cotizador/http/ObtencionHttp.h"
 #include "plataforma/texto.h"
 
 using comun::CarpetaDatos;
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   dep.mostrarError = [](const QString& m) {
     std::fprintf(stderr, "error: %s\n", m.toLocal8Bit().constData());
   };
+  dep.obtener = cotizador::http::ObtenerPorHttp();
   TMain ventana(std::move(dep));
   ventana.Timer1->stop();
   const double creada = AhoraEpoca();

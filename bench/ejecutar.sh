@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on the release preset and runs them all: price extraction,
 # the history chart over a long journal (on Linux, and in the Windows window under Wine
-# where the mingw-w64 compiler is; CAMBIOLO_WINDOWS=0 skips that one), one page fetch
+# where the mingw-w64 compiler is, with the Windows program's costs beside a Win32 window;
+# CAMBIOLO_WINDOWS=0 skips those), one page fetch
 # beside curl, the running program (start-up, memory, descriptors), the journal from
 # 1,000 to 10,000,000 lines, the record
-# that `cambiolo --estado` reads and the idle wake-ups.
+# that `cambiolo --estado` reads, the idle wake-ups, and the start (to the window on
+# screen and to its first painted frame) and the memory after the first refresh beside
+# a two-label Qt window.
 # Usage: bench/ejecutar.sh   (from anywhere; installs what is missing first, as ./run does)
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +29,13 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ "${CAMBIOLO_WINDOWS:-
   echo
   echo "######## El mismo gráfico en la ventana de Windows, bajo Wine ########"
   bench/historial_windows.sh 1000000
+  echo
+  echo "######## La caja del diario de Windows sobre 10.000.000 de líneas, bajo Wine ########"
+  bench/diario_windows.sh 10000000
+  echo
+  echo "######## El programa de Windows bajo Wine: memoria, arranque, obtención y reposo ########"
+  cmake --build build/mingw --target cambiolo bench
+  tests/soporte/con_xvfb.sh bench/medir_windows.sh build/mingw build/mingw build/release 10
 fi
 
 echo
@@ -47,3 +57,8 @@ echo "######## El registro que lee cambiolo --estado, y su respuesta ########"
 echo
 echo "######## En reposo: despertares por segundo, hilo por hilo ########"
 tests/soporte/con_xvfb.sh bench/medir_reposo.sh build/release/bin/cambiolo 30
+
+echo
+echo "######## El arranque y la memoria junto a una ventana de dos etiquetas ########"
+# This build on both sides: medir_costo.sh compares two builds.
+tests/soporte/con_xvfb.sh bench/medir_arranque.sh build/release build/release 10

@@ -13,17 +13,19 @@
 #  - idle: wake-ups a second (switches to sleep of all its threads over 120 s, two
 #    refreshes, threads that start and end included; medir_reposo.sh) on a private X
 #    display;
-#  - a warm start to the window on screen (the X server's map event), and PSS after the
-#    first refresh, beside a Qt window with two labels (bench_hola).
+#  - a warm start to the window on screen and to its first painted frame, the
+#    instructions to both, and RSS and PSS 3 s after the first refresh, beside a Qt
+#    window with two labels (bench_hola): medir_arranque.sh.
 # Run it on a private display: tests/soporte/con_xvfb.sh bench/medir_costo.sh ...
 # Usage: bench/medir_costo.sh <build before> <build after> [runs, default 20]
-#   (each build folder a release build with its cambiolo, bench_obtener and bench_hola)
+#   (each build folder a release build with its cambiolo, bench_obtener, bench_hola and
+#   bench_pantalla)
 set -euo pipefail
 antes=$(realpath "$1")
 despues=$(realpath "$2")
 veces=${3:-20}
 [ -n "${DISPLAY:-}" ] || { echo "hace falta una pantalla privada (con_xvfb.sh)" >&2; exit 2; }
-for h in curl strace perf xev; do
+for h in curl strace perf valgrind; do
   command -v "$h" >/dev/null || { echo "hace falta $h" >&2; exit 2; }
 done
 . "$(dirname "$0")/../scripts/servidor_local.sh"
@@ -113,50 +115,5 @@ for b in antes despues; do
 done
 
 echo
-arranques=$(( veces / 2 > 0 ? veces / 2 : 1 ))
-echo "== Del arranque a la ventana en pantalla, y PSS tras la primera actualización ($arranques arranques en caliente) =="
-# The moment a window is mapped comes as an X event (xev on the root window's children),
-# not from polling, whose own processes would compete with the start on the processor.
-mkfifo "$dir/eventos"
-stdbuf -oL xev -root -event substructure >"$dir/eventos" &
-observador=$!
-exec 5<"$dir/eventos"
-# hastaEnPantalla <command...>: ms from now until the next window is mapped.
-hastaEnPantalla() {
-  while read -r -t 0.05 -u 5 _; do :; done  # what came before
-  local t0=$EPOCHREALTIME
-  "$@" 2>/dev/null &
-  PROCESO_PID=$!
-  local linea
-  while read -r -u 5 linea; do
-    case $linea in MapNotify*) break ;; esac
-  done
-  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.1f\n", (b - a) * 1000}'
-}
-pss() { awk '/^Pss:/ {print $2}' /proc/"$1"/smaps_rollup; }
-programa() { if [ "$1" = hola ]; then echo "$despues/bench/bench_hola"; else echo "${!1}/bin/cambiolo"; fi; }
-# Warm starts, as a user's are: each build's folders made by a first start beforehand.
-for b in antes despues; do
-  primerArranque "$dir/inicio_$b" "$(programa "$b")"
-  terminar
-done
-# Taken in turns, so that what else the machine does falls on all three alike.
-for b in hola antes despues; do : >"$dir/t_$b" >"$dir/p_$b"; done
-for _ in $(seq "$arranques"); do
-  for b in hola antes despues; do
-    [ "$b" = hola ] || CarpetasDeUsuario "$dir/inicio_$b"
-    QT_QPA_PLATFORM=xcb hastaEnPantalla "$(programa "$b")" >>"$dir/t_$b"
-    if [ "$b" = hola ]; then
-      sleep 1
-    else
-      # Past the first refresh of this run: its line is the journal's newest.
-      sleep 3
-    fi
-    pss "$PROCESO_PID" >>"$dir/p_$b"
-    terminar
-  done
-done
-kill "$observador" 2>/dev/null || true
-for b in hola antes despues; do
-  echo "$b: mediana $(mediana <"$dir/t_$b") ms hasta en pantalla; PSS mediana $(mediana <"$dir/p_$b") kB"
-done
+# A start as a user waits for it, and the memory after the first refresh: its own script.
+"$(dirname "$0")/medir_arranque.sh" "$antes" "$despues" $(( veces / 2 > 0 ? veces / 2 : 1 ))

@@ -91,6 +91,26 @@ void AlmacenRegistro::EscribirEnteros(
   AbrirParaEscribir(RutaCompleta(subruta)).EscribirVarios(v);
 }
 
+void AlmacenRegistro::EscribirValores(
+    std::u16string_view subruta,
+    const std::vector<std::pair<std::u16string, ValorRegistro>>& valores) {
+  AbrirParaEscribir(RutaCompleta(subruta)).EscribirVarios(valores);
+}
+
+std::vector<std::u16string> AlmacenRegistro::Subclaves(std::u16string_view subruta) const {
+  try {
+    return SubclavesDe(Colmena::UsuarioActual, RutaCompleta(subruta));
+  } catch (const ErrorRegistro&) {
+    return {};
+  }
+}
+
+bool AlmacenRegistro::BorrarSubclave(std::u16string_view subruta) {
+  while (!subruta.empty() && subruta.front() == u'\\') subruta.remove_prefix(1);
+  if (subruta.empty()) return false;
+  return BorrarClave(Colmena::UsuarioActual, RutaCompleta(subruta));
+}
+
 void AlmacenRegistro::EscribirTexto(std::u16string_view subruta, std::u16string_view nombre,
                                     std::u16string_view valor) {
   AbrirParaEscribir(RutaCompleta(subruta)).EscribirTexto(nombre, valor);

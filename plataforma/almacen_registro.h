@@ -37,6 +37,16 @@ class AlmacenRegistro {
   // Several whole numbers under one sub-path, written together (ClaveRegistro::EscribirVarios).
   void EscribirEnteros(std::u16string_view subruta,
                        const std::vector<std::pair<std::u16string, int32_t>>& valores);
+  // Values of any type under one sub-path, written together.
+  void EscribirValores(std::u16string_view subruta,
+                       const std::vector<std::pair<std::u16string, ValorRegistro>>& valores);
+
+  // The names of the keys right below the sub-path (SubclavesDe); none when it cannot
+  // be read.
+  std::vector<std::u16string> Subclaves(std::u16string_view subruta) const;
+  // Removes the key at the sub-path and all below it; false when it was not there or
+  // could not be removed. Never the root itself.
+  bool BorrarSubclave(std::u16string_view subruta);
 
  private:
   std::u16string RutaCompleta(std::u16string_view subruta) const;

@@ -107,4 +107,42 @@ SeccionColmena& ContenidoColmena::Crear(std::u16string_view ruta) {
   return secciones_[it->second];
 }
 
+std::vector<std::u16string> ContenidoColmena::Subclaves(std::u16string_view ruta) const {
+  const std::u16string prefijo = Plegado(ruta) + u'\\';
+  std::vector<std::u16string> r;
+  std::vector<std::u16string> plegadas;
+  for (const SeccionColmena& s : secciones_) {
+    const std::u16string_view camino = s.Ruta();
+    if (camino.size() <= prefijo.size() || Plegado(camino.substr(0, prefijo.size())) != prefijo)
+      continue;
+    std::u16string_view nombre = camino.substr(prefijo.size());
+    nombre = nombre.substr(0, nombre.find(u'\\'));
+    const std::u16string plegado = Plegado(nombre);
+    if (std::find(plegadas.begin(), plegadas.end(), plegado) != plegadas.end()) continue;
+    plegadas.push_back(plegado);
+    r.emplace_back(nombre);
+  }
+  return r;
+}
+
+bool ContenidoColmena::QuitarConDescendientes(std::u16string_view ruta) {
+  const std::u16string clave = Plegado(ruta);
+  const std::u16string prefijo = clave + u'\\';
+  std::vector<SeccionColmena> quedan;
+  for (SeccionColmena& s : secciones_) {
+    const std::u16string plegado = Plegado(s.Ruta());
+    if (plegado == clave || std::u16string_view(plegado).starts_with(prefijo)) continue;
+    quedan.push_back(std::move(s));
+  }
+  if (quedan.size() == secciones_.size()) {
+    secciones_ = std::move(quedan);
+    return false;
+  }
+  secciones_ = std::move(quedan);
+  posiciones_.clear();
+  for (size_t i = 0; i < secciones_.size(); ++i)
+    posiciones_.emplace(Plegado(secciones_[i].Ruta()), i);
+  return true;
+}
+
 }  // namespace plataforma

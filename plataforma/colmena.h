@@ -68,6 +68,12 @@ class ContenidoColmena {
   // The key's section, appended empty when missing. The reference holds until the
   // next section is appended.
   SeccionColmena& Crear(std::u16string_view ruta);
+  // The names of the keys right below `ruta`, each once, spelled as their first section
+  // spells them, in file order.
+  std::vector<std::u16string> Subclaves(std::u16string_view ruta) const;
+  // Takes out the key's section and those of every key below it; false when there was
+  // none.
+  bool QuitarConDescendientes(std::u16string_view ruta);
 
  private:
   // Orders by the bytes of the text, which memcmp compares far faster than code unit by

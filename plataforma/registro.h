@@ -77,4 +77,12 @@ class ClaveRegistro {
 std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena colmena,
                                                                      std::u16string_view ruta);
 
+// The names of the keys right below the key, each once, as the hive spells them; none
+// when the key or the hive is missing. Throws ErrorColmena when the hive cannot be read.
+std::vector<std::u16string> SubclavesDe(Colmena colmena, std::u16string_view ruta);
+
+// Removes the key with its values and every key below it; false when it was not there
+// or the hive cannot be written. The hive's root is never removed.
+bool BorrarClave(Colmena colmena, std::u16string_view ruta);
+
 }  // namespace plataforma

@@ -86,12 +86,20 @@ namespace {
 // single read and each single write. Placed under the TLS stream it bounds each send
 // and each receive of the handshake one by one, as a plain read is bounded, rather
 // than the handshake as a whole.
+//
+// It reads from the socket as much as has arrived, up to kLectura bytes, and hands it
+// on in the pieces asked for. The TLS stream asks for at most one record and a little
+// (17 KiB) at a time, and for nothing at all to let a read it could answer from what it
+// holds end later: a socket read and a deadline armed for each of those cost Windows
+// several system calls (under Wine, each a round trip to its server) at every record of
+// a page. A piece already here ends later as well, never within the call that asks for it.
 class FlujoConPlazo {
  public:
   using executor_type = beast::tcp_stream::executor_type;
   using lowest_layer_type = tcp::socket;
+  static constexpr std::size_t kLectura = 64 * 1024;
 
-  explicit FlujoConPlazo(asio::io_context& io) : flujo_(io) {}
+  explicit FlujoConPlazo(asio::io_context& io) : flujo_(io), lectura_(kLectura) {}
 
   void FijarPlazo(std::optional<std::chrono::seconds> plazo) { plazo_ = plazo; }
   beast::tcp_stream& Flujo() { return flujo_; }
@@ -101,8 +109,23 @@ class FlujoConPlazo {
 
   template <class Buffers, class Token>
   auto async_read_some(const Buffers& buffers, Token&& token) {
-    Armar();
-    return flujo_.async_read_some(buffers, std::forward<Token>(token));
+    return asio::async_initiate<Token, void(error_code, std::size_t)>(
+        [this](auto manejador, const Buffers& destino) {
+          if (desde_ < hasta_ || asio::buffer_size(destino) == 0) {
+            const std::size_t n = Entregar(destino);
+            asio::post(flujo_.get_executor(),
+                       [m = std::move(manejador), n]() mutable { m(error_code{}, n); });
+            return;
+          }
+          Armar();
+          flujo_.async_read_some(asio::buffer(lectura_), [this, destino, m = std::move(manejador)](
+                                                             error_code ec, std::size_t n) mutable {
+            desde_ = 0;
+            hasta_ = n;
+            m(ec, Entregar(destino));
+          });
+        },
+        token, buffers);
   }
 
   template <class Buffers, class Token>
@@ -119,8 +142,19 @@ class FlujoConPlazo {
       flujo_.expires_never();
   }
 
+  // Copies what has been read and not yet handed on into `destino`, as much as fits.
+  template <class Buffers>
+  std::size_t Entregar(const Buffers& destino) {
+    const std::size_t n =
+        asio::buffer_copy(destino, asio::buffer(lectura_.data() + desde_, hasta_ - desde_));
+    desde_ += n;
+    return n;
+  }
+
   beast::tcp_stream flujo_;
   std::optional<std::chrono::seconds> plazo_;
+  std::vector<char> lectura_;
+  std::size_t desde_ = 0, hasta_ = 0;  // what lectura_ holds that was not handed on
 };
 
 bool EsErrorTLS(const error_code& ec) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Photographs the tray icon as a panel shows it, with its tooltip, into
 # docs/capturas/bandeja.png, and the window with the day's move under the prices into
-# docs/capturas/ventana-movimiento.png: a private Xvfb display under openbox with trayer as the
+# docs/capturas/ventana-movimiento.png, and the tooltip of a start without a network
+# (grey prices, since when and why) into docs/capturas/bandeja-sin-confirmar.png: a private Xvfb display under openbox with trayer as the
 # tray (24 pixels high, as most panels are), the local HTTPS quote server, and a journal
 # of the day made for the run, so that the icon has a price and a move to show; and every
 # state of the icon at every size, four times larger, into docs/capturas/iconos-bandeja.png
@@ -55,18 +56,23 @@ for _ in $(seq 100); do
 done
 [ -n "$PANEL" ] || { echo "trayer showed no panel" >&2; exit 1; }
 
-"$programa" 2>>"$dir/programa.log" &
-PROCESO_PID=$!
-sleep 5  # the first refresh comes on the first one-second tick; the icon docks
-eval "$(xdotool getwindowgeometry --shell "$PANEL")"
-# The pointer on the icon until its tooltip shows, then the corner of the screen.
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-sleep 2.5
-import -window root png:- |
-  convert - -crop "360x120+$((X + WIDTH - 360))+0" +repage "$destino/bandeja.png"
-echo "$destino/bandeja.png"
+# FotoDelIcono <file> <width>: the program started, the pointer on its icon until the
+# tooltip shows, and the top right of the screen that wide taken; the program goes on.
+FotoDelIcono() {
+  "$programa" 2>>"$dir/programa.log" &
+  PROCESO_PID=$!
+  sleep 5  # the first refresh comes on the first one-second tick; the icon docks
+  eval "$(xdotool getwindowgeometry --shell "$PANEL")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  sleep 2.5
+  import -window root png:- |
+    convert - -crop "$2x120+$((X + WIDTH - $2))+0" +repage "$destino/$1"
+  echo "$destino/$1"
+  xdotool mousemove 0 1000
+}
+
+FotoDelIcono bandeja.png 360
 # The window beside it, with the same move under the prices.
-xdotool mousemove 0 1000
 VENTANA=$(xdotool search --onlyvisible --pid "$PROCESO_PID" --name . 2>/dev/null | tail -1)
 for id in $(xdotool search --onlyvisible --pid "$PROCESO_PID"); do
   eval "$(xdotool getwindowgeometry --shell "$id")"
@@ -76,6 +82,16 @@ xdotool windowactivate --sync "$VENTANA" >/dev/null 2>&1 || true
 sleep 0.5
 import -window "$VENTANA" -frame "$destino/ventana-movimiento.png"
 echo "$destino/ventana-movimiento.png"
+kill "$PROCESO_PID" 2>/dev/null || true
+wait "$PROCESO_PID" 2>/dev/null || true
+PROCESO_PID=""
+
+# Started again without a network: the icon and its tooltip show the last prices known,
+# grey, with since when they are unconfirmed and why.
+kill "$SERVIDOR_PID" 2>/dev/null || true
+wait "$SERVIDOR_PID" 2>/dev/null || true
+SERVIDOR_PID=""
+FotoDelIcono bandeja-sin-confirmar.png 420
 kill "$PROCESO_PID" 2>/dev/null || true
 wait "$PROCESO_PID" 2>/dev/null || true
 PROCESO_PID=""

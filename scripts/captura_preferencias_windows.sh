@@ -5,18 +5,9 @@
 # mingw build on a private Xvfb display under openbox, in the build's own Wine prefix.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
-if [ -z "${CAMBIOLO_CAPTURAS_EN_XVFB:-}" ]; then
-  cmake --preset mingw -S "$raiz" >/dev/null
-  cmake --build "$raiz/build/mingw" --target mirar_preferencias_win >/dev/null
-  CAMBIOLO_CAPTURAS_EN_XVFB=1 exec "$raiz/tests/soporte/con_xvfb.sh" "$0"
-fi
-destino="$raiz/docs/capturas"
-mkdir -p "$destino"
-wine64=${WINE64:-/usr/lib/wine/wine64}
-[ -x "$wine64" ] || wine64=$(command -v wine64 || command -v wine)
-export WINEPREFIX=$raiz/build/mingw/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+. "$raiz/scripts/en_xvfb.sh"
+EnXvfbWindows "$0" mirar_preferencias_win
 wine() { env LC_ALL=en_US.UTF-8 "$wine64" "$@"; }
-[ -d "$WINEPREFIX/drive_c" ] || wine wineboot --init
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

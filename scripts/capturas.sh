@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Photographs the program as a user sees it, into docs/capturas/: the window, the history
 # chart, a failure's tooltip (the quote server stopped), the window and the history under
-# a dark desktop theme (GTK's Adwaita dark through the toolkit's GTK theme), and the
-# window at twice the scale. The program runs on a private Xvfb display under openbox,
+# a dark desktop theme (GTK's Adwaita dark through the toolkit's GTK theme), the window
+# at twice the scale, a start without a network over the last prices known (and the
+# prices' tooltip), and a journal that cannot be written, with current and with grey
+# prices. The program runs on a private Xvfb display under openbox,
 # against the local HTTPS quote server, with user folders of its own and a journal of
 # some weeks made for the run. Usage: scripts/capturas.sh [program] (default: the
 # release build, built first). Run it again after any change to the windows.
@@ -177,3 +179,56 @@ eval "$(xdotool getwindowgeometry --shell "$VENTANA")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$destino/ventana-2x.png"
 echo "$destino/ventana-2x.png"
 Terminar
+
+# A start without a network: the last prices known are in the boxes at once, grey, with
+# since when (the journal's last line, no record of a later confirmation) and why under
+# them; the pointer on the selling price shows the whole sentence.
+rm -f "$XDG_DATA_HOME/korvex/Cambiolo.estado"
+Servidor
+kill "$SERVIDOR_PID"
+wait "$SERVIDOR_PID" 2>/dev/null || true
+SERVIDOR_PID=""
+Arrancar
+Foto "$VENTANA" ventana-sin-red.png
+eval "$(xdotool getwindowgeometry --shell "$VENTANA")"
+xdotool mousemove --window "$VENTANA" 250 125
+sleep 2.5
+import -window root -crop "$((WIDTH + 400))x$((HEIGHT + 80))+$((X - 10))+$((Y - 40))" \
+  "$destino/ventana-sin-red-motivo.png"
+echo "$destino/ventana-sin-red-motivo.png"
+xdotool mousemove 0 1000
+Terminar
+
+# A journal that cannot be written (a folder stands at its place): the start says so in
+# a box, the change the server brings waits in memory, and the warning under the prices
+# stays whole while the rest gives way; then a page without the prices greys them, with
+# more to say in the same room.
+mv "$XDG_DATA_HOME/korvex/memo.txt" "$dir/memo.txt"
+mkdir "$XDG_DATA_HOME/korvex/memo.txt"
+echo "1030 1075" >"$dir/precios"
+Servidor
+"$programa" 2>>"$dir/programa.log" &
+PROCESO_PID=$!
+CAJA=$(timeout 30 xdotool search --sync --onlyvisible --pid "$PROCESO_PID" | head -1)
+sleep 0.5
+xdotool windowactivate --sync "$CAJA" key Return >/dev/null 2>&1 || true
+VENTANA=""
+for _ in $(seq 100); do
+  for id in $(xdotool search --onlyvisible --pid "$PROCESO_PID" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    [ "$WIDTH" -gt 300 ] && VENTANA=$id
+  done
+  [ -n "$VENTANA" ] && break
+  sleep 0.1
+done
+[ -n "$VENTANA" ] || { echo "no window after the journal's box" >&2; exit 1; }
+sleep 3  # the first refresh records the change, which waits
+xdotool windowactivate --sync "$VENTANA" >/dev/null 2>&1 || true
+Foto "$VENTANA" ventana-pendientes.png
+echo mantenimiento >"$dir/precios"
+xdotool key --window "$VENTANA" F5
+sleep 2
+Foto "$VENTANA" ventana-pendientes-gris.png
+Terminar
+rmdir "$XDG_DATA_HOME/korvex/memo.txt"
+mv "$dir/memo.txt" "$XDG_DATA_HOME/korvex/memo.txt"

@@ -14,15 +14,15 @@ PERMITIDAS = {
     'comun': {'plataforma'},
     'red': {'plataforma'},
     'recursos': set(),
-    'recursos/qt': set(),
+    'recursos/qt': {'recursos'},
     # The Win32 toolkit the Windows fronts draw with.
     'win32': {'plataforma'},
     'cotizador/nucleo': {'comun', 'plataforma'},
     'cotizador/nucleo/presentacion': {'cotizador/nucleo', 'comun', 'plataforma'},
     'cotizador/http': {'cotizador/nucleo', 'red', 'comun', 'plataforma'},
     # The fronts draw over the core; the fetch reaches them only through cotizador/http.
-    'cotizador/qt': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'cotizador/http',
-                     'comun', 'plataforma', 'recursos/qt'},
+    'cotizador/qt': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'comun', 'plataforma',
+                     'recursos/qt'},
     # Tools built beside the window for people to look at what it draws.
     'cotizador/qt/herramientas': {'cotizador/qt', 'cotizador/nucleo', 'cotizador/nucleo/presentacion'},
     'cotizador/win': {'cotizador/nucleo', 'cotizador/nucleo/presentacion', 'marco/win', 'win32',

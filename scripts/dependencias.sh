@@ -6,13 +6,14 @@
 # Wine to run the tests, the GoogleTest sources the build compiles for Windows, Boost's
 # headers, and what building OpenSSL for mingw-w64 from Debian's source takes; the
 # window tests run on a private Xvfb display under openbox, found and photographed with
-# xdotool, the X utilities and ImageMagick; Python makes the icon), then that OpenSSL
-# itself (scripts/openssl_mingw.sh, cached per machine).
+# xdotool, the X utilities and ImageMagick; Python makes the icon; NSIS makes the
+# installer, osslsigncode signs and checks signatures), then that OpenSSL itself
+# (scripts/openssl_mingw.sh, cached per machine).
 set -euo pipefail
 if [ "${1:-}" = "windows" ]; then
   paquetes=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest libboost-dev
             dpkg-dev make perl python3 openssl xvfb openbox xdotool x11-utils imagemagick
-            trayer)
+            trayer nsis osslsigncode)
 else
   paquetes=(
     build-essential cmake ninja-build pkg-config
@@ -33,6 +34,9 @@ if [ "${1:-}" = "pruebas" ]; then
   paquetes+=(
     alsa-utils
     libgtest-dev libbenchmark-dev
+    # the start benchmark watches the X server's map and damage events, and counts
+    # instructions where times are noisy
+    libxcb1-dev libxcb-damage0-dev valgrind
     clang libclang-rt-14-dev
     curl
     # a private X display with a window manager for the window tests, and its tools;

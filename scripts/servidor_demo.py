@@ -26,6 +26,13 @@ PAGINA = """<!DOCTYPE html>
 """
 
 
+# A site under maintenance: a page, but not the prices.
+SIN_PRECIOS = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>En mantenimiento</title></head>
+<body><p>Volvemos enseguida.</p></body></html>
+"""
+
+
 class Precios:
     def __init__(self, cada, cada_peticiones):
         self.compra, self.venta = 1010, 1060
@@ -61,13 +68,17 @@ def main():
     ap.add_argument("--duracion", type=float, default=4 * 3600.0)
     ap.add_argument("--precios",
                     help="a file holding 'COMPRA VENTA', read at every request instead of moving"
-                    " the prices (for the tests, which change them by rewriting it)")
+                    " the prices (for the tests, which change them by rewriting it); holding"
+                    " 'mantenimiento', a page without them")
     a = ap.parse_args()
     precios = Precios(a.cada, a.cada_peticiones)
     if a.precios:
         def de_archivo():
             with open(a.precios, encoding="ascii") as f:
-                compra, venta = f.read().split()
+                texto = f.read().split()
+            if texto == ["mantenimiento"]:
+                return None
+            compra, venta = texto
             return int(compra), int(venta)
         precios.actuales = de_archivo
     # Plain rows ahead of the prices, as a real page has, so that a reader scans them.
@@ -76,10 +87,12 @@ def main():
 
     class Manejador(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
-            compra, venta = precios.actuales()
-            cuerpo = PAGINA.format(
-                compra=compra, venta=venta, hora=time.strftime("%H:%M:%S"), relleno=relleno
-            )
+            actuales = precios.actuales()
+            if actuales is None:
+                cuerpo = SIN_PRECIOS
+            else:
+                cuerpo = PAGINA.format(compra=actuales[0], venta=actuales[1],
+                                       hora=time.strftime("%H:%M:%S"), relleno=relleno)
             datos = cuerpo.encode("utf-8")
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -220,53 +221,6 @@ void Etiqueta::Crear(HWND padre, DWORD estilo, std::u16string_view texto) {
   FijarTexto(texto);
 }
 
-void CajaLectura::Crear(HWND padre) {
-  // No ES_AUTOHSCROLL and no horizontal bar: lines wrap. No WS_TABSTOP: Tab passes it by.
-  Control::Crear(padre, WC_EDITW, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL,
-                 WS_EX_CLIENTEDGE);
-  // The default limit is 32 K characters; what the box holds is bounded by its user.
-  SendMessageW(h_, EM_SETLIMITTEXT, 0, 0);
-}
-
-void CajaLectura::Agregar(std::u16string_view texto) {
-  const std::u16string t(texto);
-  const int fin = Longitud();
-  SendMessageW(h_, EM_SETSEL, fin, fin);
-  SendMessageW(h_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(t)));
-  IrAlFinal();
-}
-
-void CajaLectura::IrAlFinal() {
-  const int fin = Longitud();
-  SendMessageW(h_, EM_SETSEL, fin, fin);
-  SendMessageW(h_, EM_SCROLLCARET, 0, 0);
-}
-
-void CajaLectura::QuitarPrincipio(int caracteres) {
-  SendMessageW(h_, EM_SETSEL, 0, caracteres);
-  SendMessageW(h_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-  IrAlFinal();
-}
-
-void CajaLectura::AgregarAlPrincipio(std::u16string_view texto) {
-  const std::u16string t(texto);
-  const int antes = PrimeraLineaVisible();
-  SendMessageW(h_, EM_SETSEL, 0, 0);
-  SendMessageW(h_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(t)));
-  // The row that was first in view now comes after the rows of the new text.
-  const int fila = static_cast<int>(SendMessageW(h_, EM_LINEFROMCHAR, t.size(), 0)) + antes;
-  SendMessageW(h_, EM_SETSEL, 0, 0);
-  SendMessageW(h_, EM_LINESCROLL, 0, fila - PrimeraLineaVisible());
-}
-
-int CajaLectura::PrimeraLineaVisible() const {
-  return static_cast<int>(SendMessageW(h_, EM_GETFIRSTVISIBLELINE, 0, 0));
-}
-
-int CajaLectura::Lineas() const {
-  return static_cast<int>(SendMessageW(h_, EM_GETLINECOUNT, 0, 0));
-}
-
 void BarraEstado::Crear(HWND padre) {
   // Placed by the window (no parent alignment), no size grip, no line above it.
   Control::Crear(padre, STATUSCLASSNAMEW, CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER);
@@ -338,23 +292,6 @@ RECT BarraEstado::RectPane(int pane) const {
 
 int BarraEstado::Panes() const {
   return static_cast<int>(SendMessageW(h_, SB_GETPARTS, 0, 0));
-}
-
-void BarraProgreso::Crear(HWND padre) {
-  Control::Crear(padre, PROGRESS_CLASSW, PBS_SMOOTH);
-}
-
-void BarraProgreso::Fijar(int partes, int total) {
-  SendMessageW(h_, PBM_SETRANGE32, 0, total);
-  SendMessageW(h_, PBM_SETPOS, static_cast<WPARAM>(partes), 0);
-}
-
-int BarraProgreso::Partes() const {
-  return static_cast<int>(SendMessageW(h_, PBM_GETPOS, 0, 0));
-}
-
-int BarraProgreso::Total() const {
-  return static_cast<int>(SendMessageW(h_, PBM_GETRANGE, FALSE, 0));
 }
 
 namespace {
@@ -519,6 +456,156 @@ LRESULT CALLBACK Ventana::Procedimiento(HWND h, UINT mensaje, WPARAM w, LPARAM l
     v->h_ = nullptr;
   }
   return r;
+}
+
+// ---- Progress bar ----
+
+BarraProgreso::~BarraProgreso() {
+  Soltar();
+}
+
+void BarraProgreso::Crear(HWND padre) {
+  // A device context of its own: its state is kept between paints, not made again for each.
+  CrearVentana({L"CambioloBarraProgreso", nullptr, nullptr, nullptr, CS_OWNDC},
+               WS_CHILD | WS_VISIBLE, 0, L"", 0, 0, 0, 0, padre);
+}
+
+void BarraProgreso::Mover(const RECT& r) {
+  MoveWindow(h_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+int BarraProgreso::Borde() const {
+  return std::max(1, Escalar(1, DpiDeVentana(h_)));
+}
+
+int BarraProgreso::FinRelleno() const {
+  const int borde = Borde();
+  const int dentro = std::max(0, ancho_ - 2 * borde);
+  if (total_ <= 0) return borde;
+  return borde + MulDiv(dentro, std::clamp(partes_, 0, total_), total_);
+}
+
+RECT BarraProgreso::Banda(int antes, int despues) const {
+  if (antes == despues) return RECT{};
+  const int borde = Borde();
+  return RECT{std::min(antes, despues), borde, std::max(antes, despues), alto_ - borde};
+}
+
+void BarraProgreso::Fijar(int partes, int total) {
+  const int antes = FinRelleno();
+  partes_ = partes;
+  total_ = total;
+  const RECT banda = Banda(antes, FinRelleno());
+  if (IsRectEmpty(&banda)) return;
+  // Drawn at once through the bar's own device context: an invalidation would cost a
+  // paint message, an update region and a context made for it, every second.
+  HDC hdc = GetDC(h_);
+  Copiar(hdc, banda);
+  ReleaseDC(h_, hdc);
+}
+
+void BarraProgreso::Copiar(HDC hdc, const RECT& r) const {
+  if (!memoria_ || !hdc) return;
+  const int fin = std::clamp(FinRelleno(), static_cast<int>(r.left), static_cast<int>(r.right));
+  if (fin > r.left)
+    BitBlt(hdc, r.left, r.top, fin - r.left, r.bottom - r.top, memoria_, r.left, r.top, SRCCOPY);
+  if (r.right > fin)
+    BitBlt(hdc, fin, r.top, r.right - fin, r.bottom - r.top, memoria_, ancho_ + fin, r.top,
+           SRCCOPY);
+}
+
+void BarraProgreso::Soltar() {
+  if (!memoria_) return;
+  SelectObject(memoria_, mapaAntes_);
+  DeleteObject(mapa_);
+  DeleteDC(memoria_);
+  memoria_ = nullptr;
+  mapa_ = nullptr;
+}
+
+void BarraProgreso::Preparar(int ancho, int alto) {
+  Soltar();
+  ancho_ = ancho;
+  alto_ = alto;
+  if (ancho <= 0 || alto <= 0) return;
+  void* bits = nullptr;
+  mapa_ = MapaDeBits(2 * ancho, alto, &bits);
+  memoria_ = mapa_ ? CreateCompatibleDC(nullptr) : nullptr;
+  if (!memoria_) {
+    if (mapa_) DeleteObject(mapa_);
+    mapa_ = nullptr;
+    return;
+  }
+  mapaAntes_ = SelectObject(memoria_, mapa_);
+  // The system's colours, as the common control took them: a frame, the window's colour
+  // inside, the selection's for the part done.
+  const int borde = Borde();
+  HBRUSH marco = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+  const RECT todo{0, 0, 2 * ancho, alto};
+  FillRect(memoria_, &todo, marco);
+  DeleteObject(marco);
+  const RECT lleno{borde, borde, ancho - borde, alto - borde};
+  const RECT vacio{ancho + borde, borde, 2 * ancho - borde, alto - borde};
+  FillRect(memoria_, &lleno, GetSysColorBrush(COLOR_HIGHLIGHT));
+  FillRect(memoria_, &vacio, GetSysColorBrush(COLOR_WINDOW));
+}
+
+namespace {
+
+// The system's accessible object for a progress bar over this window, which reads its
+// position and range by message. oleacc is loaded only when a screen reader asks.
+LRESULT ObjetoAccesibleDeBarra(HWND h, WPARAM w) {
+  using Proxy = HRESULT(WINAPI*)(HWND, LPCWSTR, LONG, REFIID, void**);
+  using Resultado = LRESULT(WINAPI*)(REFIID, WPARAM, IUnknown*);
+  static const HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+  if (!oleacc) return 0;
+  static const auto proxy = reinterpret_cast<Proxy>(
+      reinterpret_cast<void*>(GetProcAddress(oleacc, "CreateStdAccessibleProxyW")));
+  static const auto resultado = reinterpret_cast<Resultado>(
+      reinterpret_cast<void*>(GetProcAddress(oleacc, "LresultFromObject")));
+  if (!proxy || !resultado) return 0;
+  IUnknown* objeto = nullptr;
+  if (FAILED(
+          proxy(h, PROGRESS_CLASSW, OBJID_CLIENT, IID_IUnknown, reinterpret_cast<void**>(&objeto))))
+    return 0;
+  const LRESULT r = resultado(IID_IUnknown, w, objeto);
+  objeto->Release();
+  return r;
+}
+
+}  // namespace
+
+LRESULT BarraProgreso::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
+  switch (mensaje) {
+    case WM_SIZE:
+      Preparar(LOWORD(l), HIWORD(l));
+      InvalidateRect(h_, nullptr, FALSE);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // every pixel comes from the bitmap
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC hdc = BeginPaint(h_, &ps);
+      Copiar(hdc, ps.rcPaint);
+      EndPaint(h_, &ps);
+      return 0;
+    }
+    case PBM_GETPOS:
+      return partes_;
+    case PBM_GETRANGE: {
+      auto* rango = reinterpret_cast<PBRANGE*>(l);
+      if (rango) *rango = PBRANGE{0, total_};
+      return w ? 0 : total_;
+    }
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(l) == static_cast<LONG>(OBJID_CLIENT))
+        if (const LRESULT r = ObjetoAccesibleDeBarra(h_, w)) return r;
+      break;
+    case WM_DESTROY:
+      Soltar();
+      break;
+  }
+  return Ventana::Procesar(mensaje, w, l);
 }
 
 // ---- Shadowed label ----

@@ -121,22 +121,6 @@ class Etiqueta : public Control {
   void Crear(HWND padre, DWORD estilo, std::u16string_view texto = {});
 };
 
-// A multi-line EDIT that the user reads but does not change.
-class CajaLectura : public Control {
- public:
-  void Crear(HWND padre);
-  // Appends at the end without moving what is in view, then shows the end.
-  void Agregar(std::u16string_view texto);
-  void IrAlFinal();
-  int Longitud() const { return GetWindowTextLengthW(h_); }
-  // Removes the first `caracteres` characters.
-  void QuitarPrincipio(int caracteres);
-  // Puts `texto` before the box's text, the rows in view staying in view.
-  void AgregarAlPrincipio(std::u16string_view texto);
-  int PrimeraLineaVisible() const;
-  int Lineas() const;
-};
-
 // A status bar that the window places itself, with text panes drawn without borders.
 class BarraEstado : public Control {
  public:
@@ -151,15 +135,6 @@ class BarraEstado : public Control {
  private:
   static LRESULT CALLBACK ProcesarBarra(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
                                         DWORD_PTR);
-};
-
-// A progress bar with a count of parts done out of a total, no text.
-class BarraProgreso : public Control {
- public:
-  void Crear(HWND padre);
-  void Fijar(int partes, int total);
-  int Partes() const;
-  int Total() const;
 };
 
 // One tooltip control for several tools: a whole control, or a zone of one.
@@ -212,6 +187,45 @@ class Ventana {
 
  private:
   static LRESULT CALLBACK Procedimiento(HWND h, UINT mensaje, WPARAM w, LPARAM l);
+};
+
+// A progress bar with a count of parts done out of a total, no text, drawn by the
+// program. The bar's filled and empty looks are drawn once for its size into a bitmap
+// kept with it, and a change repaints only the band between the fill's old end and its
+// new one, copied from that bitmap; a count that moves the end by less than a pixel
+// paints nothing. The common control repainted itself at every one-second tick, and under
+// Wine each of its paints made device contexts and selected fonts anew. Screen readers
+// get the system's proxy for a progress bar, which asks PBM_GETPOS and PBM_GETRANGE.
+class BarraProgreso : public Ventana {
+ public:
+  BarraProgreso() = default;
+  ~BarraProgreso() override;
+  void Crear(HWND padre);
+  void Mover(const RECT& r);
+  void Fijar(int partes, int total);
+  int Partes() const { return partes_; }
+  int Total() const { return total_; }
+  // Where the fill ends, in the bar's client pixels (its frame's inner edge when empty).
+  int FinRelleno() const;
+  // The band a change from `antes` to `despues` of that end repaints: empty when equal.
+  RECT Banda(int antes, int despues) const;
+
+ protected:
+  LRESULT Procesar(UINT mensaje, WPARAM w, LPARAM l) override;
+
+ private:
+  void Preparar(int ancho, int alto);
+  void Soltar();
+  // The bar's pixels of `r` from the bitmap: filled up to the fill's end, empty after.
+  void Copiar(HDC hdc, const RECT& r) const;
+  int Borde() const;
+
+  int partes_ = 0, total_ = 1;
+  int ancho_ = 0, alto_ = 0;
+  // Both looks side by side: the filled one at x, the empty one at ancho_ + x.
+  HDC memoria_ = nullptr;
+  HBITMAP mapa_ = nullptr;
+  HGDIOBJ mapaAntes_ = nullptr;
 };
 
 // Centred text with a grey shadow below and to the right, the look of the price labels;

@@ -1,6 +1,6 @@
 // The refresh cycle: a tick a second from the owner's timer, the first refresh at the
 // first tick and then one every period (60 ticks a minute, one minute unless the user
-// chose another) counted after the previous one returned; the
+// chose another; sooner after a failure) counted after the previous one returned; the
 // page fetched off the owner's thread and recorded back on it; how current the prices
 // are, whether a change is worth an alert, the quote address in force, the window's
 // place in the store and the steps of closing. No toolkit here: a window shows what the
@@ -15,10 +15,13 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "cotizador/nucleo/Frescura.h"
 #include "cotizador/nucleo/LecturaPagina.h"
 #include "cotizador/nucleo/MovimientoDia.h"
+#include "cotizador/nucleo/ObtencionPagina.h"
+#include "cotizador/nucleo/OtrasEnCiclo.h"
 #include "cotizador/nucleo/RegistroPrecios.h"
 #include "cotizador/nucleo/ReglasAviso.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
@@ -31,31 +34,6 @@ class AlmacenRegistro;
 
 namespace cotizador::nucleo {
 
-// What one refresh asks of the page fetch.
-struct PedidoPagina {
-  std::u16string direccion;
-  int32_t segundosLectura = 0;   // each single read and send
-  int32_t segundosConexion = 0;  // making the connection
-};
-
-// One fetch of the quote page, made on the owner's thread for one refresh.
-class ObtencionPagina {
- public:
-  virtual ~ObtencionPagina() = default;
-  // Runs on a worker thread: the page text (empty for an HTTP error status), or the
-  // failure raised, whose what() says why in one line.
-  virtual std::u16string Obtener() = 0;
-  // From the owner's thread, before or while Obtener runs: makes it end at once. Safe
-  // to call after it ended. What a cancelled fetch gives is dropped.
-  virtual void Cancelar() = 0;
-};
-using FuncionObtener = std::function<std::unique_ptr<ObtencionPagina>(const PedidoPagina&)>;
-
-// Hands work to the owner's thread: called from the worker thread, it must run the
-// work later on the owner's thread, in the order given (a queued call in Qt, a posted
-// message in Win32). Work it never runs because the owner is gone is fine.
-using EncolarEnDueno = std::function<void(std::function<void()>)>;
-
 // What the cycle tells its window. Everything is called on the owner's thread, and
 // none of it may call back into the cycle.
 class VistaCiclo : public VistaPrecios {
@@ -67,15 +45,19 @@ class VistaCiclo : public VistaPrecios {
   // The bar towards the next refresh: `partes` of `total` filled.
   virtual void MostrarProgreso(int partes, int total) = 0;
   struct TextosFrescura {
-    std::u16string confirmado;  // under the prices: "Confirmados a las 14:32", or empty
-    std::u16string motivo;      // the prices' tooltip: since when and why, or empty
-    bool vencidos = false;      // the prices are no longer current: grey them
-    std::u16string resumen;     // the tray's tooltip
+    // Under the prices: "Confirmados a las 14:32", "Sin confirmar desde 14:32" once they
+    // are grey, or empty.
+    std::u16string confirmado;
+    std::u16string motivo;   // the prices' tooltip: since when and why, or empty
+    bool vencidos = false;   // the prices are no longer current: grey them
+    std::u16string resumen;  // the tray's tooltip
     // The selling price's move, after the prices under them ("▲ +15 (+1,4 % hoy)"), once
     // a page gave the selling price; else empty.
     std::u16string movimiento;
     std::optional<int32_t> venta;      // the selling price as the last pages gave it
     Sentido sentido = Sentido::Igual;  // the way the move's sign points
+    // Beside "Sin confirmar desde…": why, in a few words ("sin conexión"); else empty.
+    std::u16string motivoBreve;
     bool operator==(const TextosFrescura&) const = default;
   };
   virtual void MostrarFrescura(const TextosFrescura& textos) = 0;
@@ -89,6 +71,10 @@ class VistaCiclo : public VistaPrecios {
   // "Actualizar ahora" or new preferences started a refresh: the one-second tick starts
   // again from now, so that the next one comes a whole second after it.
   virtual void ReiniciarTic() {}
+  // The main quote and then each other one the user follows, as the "Cotizaciones"
+  // window shows them, each time one of them changes; empty once there is no other.
+  // Never called for a user who follows no other quote.
+  virtual void MostrarCotizaciones(const std::vector<EstadoCotizacion>&) {}
 };
 
 struct DependenciasCiclo {
@@ -106,6 +92,11 @@ struct DependenciasCiclo {
   std::optional<std::u16string> direccion;
 };
 
+// Minutes from a refresh to the next: the period after a good one; after `fallosSeguidos`
+// failed ones in a row 1, 2, 4, 8… minutes, never more than the period, so that a
+// server back soon is seen soon whatever the period (one minute stays one minute).
+int MinutosHastaLaSiguiente(int minutosPeriodo, int fallosSeguidos);
+
 class CicloRefresco {
  public:
   // The settings a refresh fetches with.
@@ -119,13 +110,15 @@ class CicloRefresco {
   // failures pass on).
   // Tells the view nothing until Iniciar.
   CicloRefresco(DependenciasCiclo dependencias, VistaCiclo& vista);
-  // Gives up a fetch under way and waits for its thread; the closing steps are Cerrar's.
+  // Gives up a fetch under way and ends the fetch's thread; the closing steps are Cerrar's.
   ~CicloRefresco();
   CicloRefresco(const CicloRefresco&) = delete;
   CicloRefresco& operator=(const CicloRefresco&) = delete;
 
   // Shows the empty bar and how current the prices are, then loads the journal and
-  // the last known prices; a failure of the loading is shown in an error box.
+  // the last known prices; a failure of the loading is shown in an error box. Known
+  // prices are shown at once, grey and with since when they are unconfirmed, until a
+  // refresh confirms them; showing them records nothing.
   void Iniciar();
 
   // The owner's timer, once a second: counts towards the next refresh (not while one
@@ -159,12 +152,28 @@ class CicloRefresco {
   void LeerPrecios(std::u16string_view pagina);
 
   bool Actualizando() const { return actualizando_; }
+  // The other quotes' pages are being fetched (after the main one, on their own).
+  bool OtrasActualizando() const { return otras_.Actualizando(); }
   // The refresh period in force, in minutes and in ticks.
   int MinutosRefresco() const { return minutos_; }
   int TicsEntreActualizaciones() const { return minutos_ * kTicsPorMinuto; }
+  // The ticks counted towards the next refresh: fewer after a failure.
+  int TicsHastaLaSiguiente() const {
+    return MinutosHastaLaSiguiente(minutos_, fallosSeguidos_) * kTicsPorMinuto;
+  }
   const std::u16string& Direccion() const { return direccion_; }
   RegistroPrecios& Registro() { return registro_; }
   const RegistroPrecios& Registro() const { return registro_; }
+  // The other quotes followed (the store's "Cotizaciones"), in the user's order, and
+  // each one's recording; the main quote and each of them as last shown.
+  const std::vector<OtraCotizacion>& OtrasCotizaciones() const { return otras_.Lista(); }
+  const RegistroPrecios* RegistroDe(std::u16string_view nombre) const {
+    return otras_.Registro(nombre);
+  }
+  const std::vector<EstadoCotizacion>& Cotizaciones() const { return cotizacionesMostradas_; }
+  // Records what a page of another quote gave, as a refresh does; false for a quote not
+  // followed.
+  bool LeerPreciosDe(std::u16string_view nombre, std::u16string_view pagina);
 
  private:
   struct Obtenido;
@@ -178,7 +187,13 @@ class CicloRefresco {
   void AvisarPendientes();
   bool AplicarPeriodo();
   void DejarConfirmacion(int32_t compra, int32_t venta);
+  void MostrarPreciosConocidos();
   void SeguirDia(const plataforma::FechaHora& ahora);
+  // Takes the list of other quotes from the store; a name skipped or a journal that
+  // could not be loaded is said once in an error box. True when the list changed.
+  bool TomarOtras();
+  void ActualizarOtras();
+  void MostrarCotizaciones(const VistaCiclo::TextosFrescura& principal);
 
   DependenciasCiclo dep_;
   VistaCiclo& vista_;
@@ -191,9 +206,13 @@ class CicloRefresco {
   int partes_ = 0;
   int total_ = 1;
   bool actualizando_ = false;
-  std::u16string causa_;  // why the last refresh went wrong, as shown; empty: it did not
-  bool repetir_ = false;  // refresh again as soon as the one under way ends
-  std::optional<int32_t> ultimaCompra_, ultimaVenta_;  // as the last pages gave them
+  std::u16string causa_;       // why the last refresh went wrong, as shown; empty: it did not
+  std::u16string causaBreve_;  // the same in a few words
+  int fallosSeguidos_ = 0;     // failed refreshes since the last good one
+  bool repetir_ = false;       // refresh again as soon as the one under way ends
+  // As the last pages gave them, or as an earlier run left them until a page gives them.
+  std::optional<int32_t> ultimaCompra_, ultimaVenta_;
+  bool ventaCargada_ = false;  // ultimaVenta_ is the earlier run's
   // The selling price's move as the journal tells it, read from it once at the start and
   // then followed change by change and day by day; diaMovimiento_: the day it counts.
   MovimientoVenta movimiento_;
@@ -201,15 +220,21 @@ class CicloRefresco {
   // Where the alerts' thresholds count from, moved on by each alert and each new day.
   SeguimientoAvisos avisos_;
 
-  // The fetch of the refresh under way runs on trabajador_; cancelada_ once it was
-  // given up. What the worker hands back runs only while vida_ lives.
+  // The fetch of the refresh under way runs on hilo_, one thread for every refresh of
+  // the cycle's life; cancelada_ once it was given up. What the thread hands back runs
+  // only while vida_ lives.
+  class HiloObtencion;
   std::unique_ptr<ObtencionPagina> obtencion_;
-  std::thread trabajador_;
+  std::unique_ptr<HiloObtencion> hilo_;
   bool cancelada_ = false;
   std::shared_ptr<char> vida_ = std::make_shared<char>();
   bool cerrado_ = false;
   std::u16string avisoPendientes_;                              // as shown
   std::optional<VistaCiclo::TextosFrescura> frescuraMostrada_;  // as shown
+
+  OtrasEnCiclo otras_;
+  std::vector<std::u16string> dichas_;  // what was said of the store's list, once
+  std::vector<EstadoCotizacion> cotizacionesMostradas_;
 };
 
 }  // namespace cotizador::nucleo

@@ -34,8 +34,16 @@ void ControlFrescura::Anotar(const LecturaPagina& lectura) {
   faltaCompra_ = !lectura.compra;
   faltaVenta_ = !lectura.venta;
   if (!lectura.Completa()) return;
+  anteriores_ = false;
   desde_ = reloj_->Segundos();
   confirmado_ = reloj_->Ahora();
+}
+
+void ControlFrescura::TomarAnteriores(std::optional<plataforma::FechaHora> confirmado,
+                                      int64_t antiguedad) {
+  anteriores_ = true;
+  confirmado_ = confirmado;
+  desde_ = reloj_->Segundos() - (antiguedad > 0 ? antiguedad : 0);
 }
 
 Frescura ControlFrescura::Estado() const {
@@ -43,11 +51,12 @@ Frescura ControlFrescura::Estado() const {
   f.confirmado = confirmado_;
   f.antiguedad = reloj_->Segundos() - desde_;
   if (f.antiguedad < 0) f.antiguedad = 0;
+  f.anteriores = anteriores_;
   if (faltaCompra_ || faltaVenta_) {
     f.estado = EstadoFrescura::SinMarcadores;
     f.faltaCompra = faltaCompra_;
     f.faltaVenta = faltaVenta_;
-  } else if (f.antiguedad > 2 * periodo_) {
+  } else if (anteriores_ || f.antiguedad > 2 * periodo_) {
     f.estado = EstadoFrescura::Vencido;
   }
   return f;
@@ -56,6 +65,16 @@ Frescura ControlFrescura::Estado() const {
 std::u16string TextoConfirmado(const Frescura& f, const plataforma::FechaHora& hoy) {
   if (!f.confirmado) return {};
   return u"Confirmados " + Momento(*f.confirmado, hoy, false);
+}
+
+std::u16string TextoBajoPrecios(const Frescura& f, const plataforma::FechaHora& hoy,
+                                bool hayPrecios) {
+  if (f.estado == EstadoFrescura::Vigente) return TextoConfirmado(f, hoy);
+  if (!hayPrecios) return {};
+  if (!f.confirmado) return u"Sin confirmar";
+  return u"Sin confirmar desde " +
+         FormatearFechaHora(MismoDia(*f.confirmado, hoy) ? u"hh:mm" : u"dd/mm hh:mm",
+                            *f.confirmado);
 }
 
 std::u16string TextoAntiguedad(int64_t segundos) {
@@ -73,8 +92,8 @@ namespace {
 std::u16string Situacion(const Frescura& f, const plataforma::FechaHora& hoy, bool relativo) {
   if (f.estado == EstadoFrescura::Vigente && f.confirmado)
     return relativo ? u"Confirmados " + TextoAntiguedad(f.antiguedad) : TextoConfirmado(f, hoy);
-  return f.confirmado ? u"Sin confirmar desde " + Momento(*f.confirmado, hoy, true)
-                      : std::u16string(u"Sin confirmar desde el inicio");
+  if (f.confirmado) return u"Sin confirmar desde " + Momento(*f.confirmado, hoy, true);
+  return f.anteriores ? u"Sin confirmar" : u"Sin confirmar desde el inicio";
 }
 
 // Why, when the refresh gave no sentence of its own.
@@ -89,9 +108,11 @@ std::u16string CausaPorDefecto(const Frescura& f) {
     case EstadoFrescura::Vencido:
       break;
   }
-  return f.confirmado
-             ? u"La última actualización correcta fue " + TextoAntiguedad(f.antiguedad) + u"."
-             : std::u16string(u"Ninguna actualización dio los precios todavía.");
+  if (f.confirmado)
+    return u"La última actualización correcta fue " + TextoAntiguedad(f.antiguedad) + u".";
+  return f.anteriores
+             ? u"Son los últimos precios guardados; ninguna actualización los confirmó todavía."
+             : u"Ninguna actualización dio los precios todavía.";
 }
 
 }  // namespace

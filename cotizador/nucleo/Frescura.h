@@ -29,6 +29,8 @@ struct Frescura {
   // SinMarcadores: which prices the last page lacked.
   bool faltaCompra = false;
   bool faltaVenta = false;
+  // The prices shown are those an earlier run left, which no page has confirmed yet.
+  bool anteriores = false;
 };
 
 class ControlFrescura {
@@ -38,6 +40,10 @@ class ControlFrescura {
 
   // What a page gave.
   void Anotar(const LecturaPagina& lectura);
+  // The prices shown are an earlier run's, last confirmed at `confirmado` (nothing: not
+  // known when) and `antiguedad` seconds ago: they are not current until a page gives
+  // both, whatever their age.
+  void TomarAnteriores(std::optional<plataforma::FechaHora> confirmado, int64_t antiguedad);
   Frescura Estado() const;
   // Another period from now on (the user chose one): the stale rule follows it at once.
   void FijarPeriodo(int64_t periodo) { periodo_ = periodo; }
@@ -51,11 +57,18 @@ class ControlFrescura {
   std::optional<plataforma::FechaHora> confirmado_;
   bool faltaCompra_ = false;
   bool faltaVenta_ = false;
+  bool anteriores_ = false;
 };
 
 // "Confirmados a las 14:32", with the day when it was not `hoy`; empty before the first
 // confirmation.
 std::u16string TextoConfirmado(const Frescura& f, const plataforma::FechaHora& hoy);
+// The line under the prices: TextoConfirmado while they are current; once they are not,
+// and there are prices to speak of (`hayPrecios`), "Sin confirmar desde 14:32" (with
+// "13/03 " before the hour for another day), or "Sin confirmar" when it is not known
+// since when.
+std::u16string TextoBajoPrecios(const Frescura& f, const plataforma::FechaHora& hoy,
+                                bool hayPrecios);
 // The price labels' tooltip: empty while the prices are current and nothing went wrong;
 // else since when they are unconfirmed (or when they were confirmed) and why: `causa`,
 // the sentence of the refresh that went wrong, or what the clock alone tells.

@@ -94,4 +94,40 @@ std::u16string TextoFallo(const Fallo& fallo, std::u16string_view direccion) {
   return plataforma::TextoVisible(t);
 }
 
+std::u16string TextoFalloBreve(const Fallo& fallo) {
+  switch (fallo.motivo) {
+    case MotivoFallo::SinConexion:
+      return u"sin conexión";
+    case MotivoFallo::SinRespuesta:
+      return u"el sitio no responde";
+    case MotivoFallo::Certificado:
+      return u"certificado no válido";
+    case MotivoFallo::ConexionSegura:
+      return u"sin conexión segura";
+    case MotivoFallo::ErrorDelSitio:
+      return u"error " + plataforma::Numero(fallo.estado) + u" del sitio";
+    case MotivoFallo::RespuestaDanada:
+      return u"respuesta dañada";
+    case MotivoFallo::RedireccionInsegura:
+      return u"redirección sin cifrar";
+    case MotivoFallo::DireccionInvalida:
+      return u"dirección no válida";
+    case MotivoFallo::Proxy:
+      return u"el proxy no da paso";
+    case MotivoFallo::SinPrecios:
+      return u"página sin precios";
+    case MotivoFallo::SinCompra:
+      return u"página sin compra";
+    case MotivoFallo::SinVenta:
+      return u"página sin venta";
+    case MotivoFallo::PrecioIlegible:
+      return u"precio ilegible";
+    case MotivoFallo::GuardarPrecios:
+      return u"no se pudieron guardar";
+    case MotivoFallo::Otro:
+      break;
+  }
+  return u"falló la actualización";
+}
+
 }  // namespace cotizador::nucleo

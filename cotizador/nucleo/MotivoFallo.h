@@ -62,4 +62,8 @@ std::u16string HostDe(std::u16string_view direccion);
 // cut and free of control characters (the address and the proxy come from outside).
 std::u16string TextoFallo(const Fallo& fallo, std::u16string_view direccion);
 
+// The same in a few words, for the line under grey prices ("sin conexión"): the site is
+// not named, there is no room for it there.
+std::u16string TextoFalloBreve(const Fallo& fallo);
+
 }  // namespace cotizador::nucleo

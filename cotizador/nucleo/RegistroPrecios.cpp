@@ -201,10 +201,11 @@ void RegistroPrecios::CargarPrecios() {
       diarioIlegible_ ? std::array<std::optional<int32_t>, 2>{} : UltimosDelDiario(diario_);
   for (Precio p : {Precio::Compra, Precio::Venta}) {
     const Guardado& g = guardado[Indice(p)];
-    int32_t& campo = p == Precio::Compra ? compra_ : venta_;
-    campo = g.estado == Guardado::Estado::Valor      ? g.valor
-            : g.estado == Guardado::Estado::Ilegible ? ultimo[Indice(p)].value_or(0)
-                                                     : 0;
+    std::optional<int32_t>& cargado = p == Precio::Compra ? compraCargada_ : ventaCargada_;
+    cargado = g.estado == Guardado::Estado::Valor      ? std::optional<int32_t>(g.valor)
+              : g.estado == Guardado::Estado::Ilegible ? ultimo[Indice(p)]
+                                                       : std::nullopt;
+    (p == Precio::Compra ? compra_ : venta_) = cargado.value_or(0);
   }
 }
 

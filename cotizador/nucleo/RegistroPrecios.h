@@ -55,6 +55,12 @@ class RegistroPrecios {
 
   int32_t Compra() const { return compra_; }
   int32_t Venta() const { return venta_; }
+  // The price as the loading found it, before any page: the settings file's, or the
+  // journal's last where the stored one cannot be read; nothing for a price no earlier
+  // run left.
+  std::optional<int32_t> Cargado(Precio precio) const {
+    return precio == Precio::Compra ? compraCargada_ : ventaCargada_;
+  }
   // Records a change of the price (settings file, journal line, sound for the selling
   // price) and shows the value. A settings file that cannot be written stops it with
   // that failure before anything else happens.
@@ -104,6 +110,7 @@ class RegistroPrecios {
   std::u16string ini_, memo_, pendiente_;
   int32_t compra_ = 0;
   int32_t venta_ = 0;
+  std::optional<int32_t> compraCargada_, ventaCargada_;
 
   Diario diario_;
   // The journal file is `version_` and holds the journal's first `escritos_` bytes:

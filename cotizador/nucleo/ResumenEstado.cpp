@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "cotizador/nucleo/Brecha.h"
 #include "cotizador/nucleo/Frescura.h"
 #include "cotizador/nucleo/Historial.h"
+#include "cotizador/nucleo/OtrasCotizaciones.h"
 #include "cotizador/nucleo/TextoPrecio.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
@@ -303,13 +305,86 @@ std::string CadenaJson(std::u16string_view texto) {
 }
 
 std::string JsonEstado(const ResumenEstado& r, const FechaHora& hoy) {
-  auto numero = [](std::optional<int32_t> v) { return v ? std::to_string(*v) : "null"; };
-  std::string j = "{\"text\":" + CadenaJson(LineaEstado(r, hoy)) +
-                  ",\"tooltip\":" + CadenaJson(DetalleEstado(r, hoy)) + ",\"class\":\"" +
-                  NombreClase(ClaseDe(r)) + "\",\"compra\":" + numero(r.compra) +
-                  ",\"venta\":" + numero(r.venta) + ",\"confirmado\":";
-  j += r.confirmado ? CadenaJson(FechaIso(r.confirmado->local, r.confirmado->desfase)) : "null";
+  return JsonEstado(r, hoy, {});
+}
+
+namespace {
+
+std::string NumeroJson(std::optional<int32_t> v) {
+  return v ? std::to_string(*v) : "null";
+}
+
+std::string ConfirmadoJson(const ResumenEstado& r) {
+  return r.confirmado ? CadenaJson(FechaIso(r.confirmado->local, r.confirmado->desfase)) : "null";
+}
+
+// The tooltip's line for another quote.
+std::u16string DetalleOtra(const ResumenOtra& o) {
+  std::u16string t = o.nombre + u": ";
+  if (!o.resumen.TienePrecios()) return t + u"sin precios";
+  t += TextoPrecioNombrado(u"COMPRA", o.resumen.compra) + u" · " +
+       TextoPrecioNombrado(u"VENTA", o.resumen.venta);
+  if (o.brecha) t += u" · " + TextoBrecha(*o.brecha);
+  if (o.resumen.viejo) t += u" · sin confirmar";
+  return t;
+}
+
+}  // namespace
+
+std::string JsonEstado(const ResumenEstado& r, const FechaHora& hoy,
+                       const std::vector<ResumenOtra>& otras) {
+  std::u16string detalle = DetalleEstado(r, hoy);
+  for (const ResumenOtra& o : otras) detalle += u"\n" + DetalleOtra(o);
+  std::string j = "{\"text\":" + CadenaJson(LineaEstado(r, hoy) + SufijoOtras(otras)) +
+                  ",\"tooltip\":" + CadenaJson(detalle) + ",\"class\":\"" +
+                  NombreClase(ClaseDe(r)) + "\",\"compra\":" + NumeroJson(r.compra) +
+                  ",\"venta\":" + NumeroJson(r.venta) + ",\"confirmado\":" + ConfirmadoJson(r);
+  // Only for a user who follows other quotes: the object stays as it was otherwise.
+  if (!otras.empty()) {
+    j += ",\"otras\":[";
+    for (size_t i = 0; i < otras.size(); ++i) {
+      const ResumenOtra& o = otras[i];
+      if (i > 0) j += ",";
+      j += "{\"nombre\":" + CadenaJson(o.nombre) + ",\"compra\":" + NumeroJson(o.resumen.compra) +
+           ",\"venta\":" + NumeroJson(o.resumen.venta) +
+           ",\"brecha\":" + (o.brecha ? NumeroDecimas(*o.brecha) : std::string("null")) +
+           ",\"confirmado\":" + ConfirmadoJson(o.resumen) + ",\"class\":\"" +
+           NombreClase(ClaseDe(o.resumen)) + "\"}";
+    }
+    j += "]";
+  }
   return j + "}";
+}
+
+std::vector<ResumenOtra> LeerResumenOtras(const std::u16string& carpetaDatos,
+                                          const std::vector<std::u16string>& nombres,
+                                          std::optional<int32_t> ventaPrincipal,
+                                          const plataforma::Reloj& reloj) {
+  std::vector<ResumenOtra> r;
+  for (const std::u16string& nombre : nombres) {
+    const auto carpeta = CarpetaCotizacion(carpetaDatos, nombre);
+    if (!carpeta) continue;
+    ResumenOtra o;
+    o.nombre = nombre;
+    try {
+      o.resumen = LeerResumenEstado(*carpeta, reloj);
+    } catch (const std::exception&) {
+      // Its folder cannot be read: no prices of it, and the main answer still stands.
+      o.resumen = ResumenEstado{};
+    }
+    o.brecha = BrechaDecimas(ventaPrincipal, o.resumen.venta);
+    r.push_back(std::move(o));
+  }
+  return r;
+}
+
+std::u16string SufijoOtras(const std::vector<ResumenOtra>& otras) {
+  std::u16string t;
+  for (const ResumenOtra& o : otras) {
+    t += u" · " + o.nombre + u" " + TextoPrecio(o.resumen.venta);
+    if (o.brecha) t += u" (" + TextoBrecha(*o.brecha) + u")";
+  }
+  return t;
 }
 
 OpcionEstado LeerOpcionEstado(std::string_view a) {
@@ -322,7 +397,8 @@ OpcionEstado LeerOpcionEstado(std::string_view a) {
 }
 
 RespuestaEstado ResponderEstado(OpcionEstado opcion, const std::u16string& carpetaDatos,
-                                const plataforma::Reloj& reloj) {
+                                const plataforma::Reloj& reloj,
+                                const std::vector<std::u16string>& nombresOtras) {
   RespuestaEstado respuesta;
   if (opcion == OpcionEstado::Invalida || opcion == OpcionEstado::Ninguna) {
     respuesta.codigo = 2;
@@ -344,9 +420,11 @@ RespuestaEstado ResponderEstado(OpcionEstado opcion, const std::u16string& carpe
   // object, which says there are no prices yet, and 0. The plain line keeps telling it
   // by the exit code, as scripts may test it.
   respuesta.codigo = r.TienePrecios() || opcion == OpcionEstado::Json ? 0 : 1;
+  const std::vector<ResumenOtra> otras =
+      LeerResumenOtras(carpetaDatos, nombresOtras, r.venta, reloj);
   respuesta.salida = opcion == OpcionEstado::Json
-                         ? plataforma::DesdeUtf8(JsonEstado(r, hoy)) + u"\n"
-                         : LineaEstado(r, hoy) + u"\n";
+                         ? plataforma::DesdeUtf8(JsonEstado(r, hoy, otras)) + u"\n"
+                         : LineaEstado(r, hoy) + SufijoOtras(otras) + u"\n";
   return respuesta;
 }
 

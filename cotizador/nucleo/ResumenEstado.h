@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cotizador/nucleo/MovimientoDia.h"
 #include "plataforma/errores.h"
@@ -98,6 +99,29 @@ std::string JsonEstado(const ResumenEstado& r, const plataforma::FechaHora& hoy)
 // A JSON string literal, quotes included.
 std::string CadenaJson(std::u16string_view texto);
 
+// ---- The other quotes ----
+
+// Another quote at a glance, read from its own folder of the data folder as the main
+// quote's is from the data folder, with the gap of the main selling price over its own.
+struct ResumenOtra {
+  std::u16string nombre;
+  ResumenEstado resumen;
+  std::optional<int32_t> brecha;  // tenths of a percent; none while a price is not known
+};
+// Each of `nombres` in that order; a name against the rule is skipped (it would make a
+// path), a folder that cannot be read gives a quote without prices.
+std::vector<ResumenOtra> LeerResumenOtras(const std::u16string& carpetaDatos,
+                                          const std::vector<std::u16string>& nombres,
+                                          std::optional<int32_t> ventaPrincipal,
+                                          const plataforma::Reloj& reloj);
+// " · Oficial $950 (brecha +11,6 %)" for each, after the main quote's line.
+std::u16string SufijoOtras(const std::vector<ResumenOtra>& otras);
+// JsonEstado with the line's suffix in "text", a line per quote in "tooltip", and
+// "otras": a list of objects with nombre, compra, venta, brecha (a number in percent,
+// one decimal), confirmado and class, as the main object's, in the list's order.
+std::string JsonEstado(const ResumenEstado& r, const plataforma::FechaHora& hoy,
+                       const std::vector<ResumenOtra>& otras);
+
 // ---- The command line ----
 
 enum class OpcionEstado { Ninguna, Texto, Json, Invalida };
@@ -111,7 +135,9 @@ struct RespuestaEstado {
   std::u16string salida;  // for standard output, one line with its break
   std::u16string error;   // for standard error, one line with its break, or empty
 };
+// `otras`: the names of the other quotes followed, in the user's order.
 RespuestaEstado ResponderEstado(OpcionEstado opcion, const std::u16string& carpetaDatos,
-                                const plataforma::Reloj& reloj);
+                                const plataforma::Reloj& reloj,
+                                const std::vector<std::u16string>& otras = {});
 
 }  // namespace cotizador::nucleo

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "cotizador/nucleo/presentacion/IconoBandeja.h"
 #include "recursos/qt/recursos.h"
@@ -144,55 +147,87 @@ QImage Gris(QImage imagen) {
   return imagen;
 }
 
+QImage Dibujar(int lado, std::optional<int32_t> venta, Sentido sentido, bool vencido) {
+  std::optional<QImage> imagen;
+  if (venta) imagen = ConDigitos(lado, *venta, sentido);
+  if (!imagen)
+    imagen =
+        ConSigno(IconoPrograma(), lado, venta ? std::optional<Sentido>(sentido) : std::nullopt);
+  return vencido ? Gris(*imagen) : *imagen;
+}
+
+// The icon of one state, each of its sizes drawn when first asked for: a desktop with no
+// tray asks for none, and an embedded tray for the one it shows. Drawn all at once, the
+// digits took a font engine per size, and the condensed face, at every change of price.
+// The sizes are chosen as the toolkit chooses among pixmaps added to an icon: the
+// smallest that covers the request, else the largest, scaled down to fit.
+class MotorIconoBandeja : public QIconEngine {
+ public:
+  MotorIconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido)
+      : venta_(venta), sentido_(sentido), vencido_(vencido) {}
+
+  QPixmap pixmap(const QSize& tamano, QIcon::Mode, QIcon::State) override {
+    const int lado = Lado(tamano);
+    auto dibujado = dibujados_.find(lado);
+    if (dibujado == dibujados_.end())
+      dibujado =
+          dibujados_.emplace(lado, QPixmap::fromImage(Dibujar(lado, venta_, sentido_, vencido_)))
+              .first;
+    const QPixmap& p = dibujado->second;
+    if (p.width() <= tamano.width() && p.height() <= tamano.height()) return p;
+    return p.scaled(tamano, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  void paint(QPainter* pintor, const QRect& rect, QIcon::Mode modo, QIcon::State estado) override {
+    pintor->drawPixmap(rect, pixmap(rect.size(), modo, estado));
+  }
+  QSize actualSize(const QSize& tamano, QIcon::Mode, QIcon::State) override {
+    const int lado = Lado(tamano);
+    return QSize(lado, lado).scaled(tamano.boundedTo(QSize(lado, lado)), Qt::KeepAspectRatio);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> r;
+    for (int lado : pr::LadosIconoBandeja()) r.push_back(QSize(lado, lado));
+    return r;
+  }
+  QIconEngine* clone() const override { return new MotorIconoBandeja(*this); }
+  QString key() const override { return QStringLiteral("cambiolo-bandeja"); }
+
+ private:
+  static int Lado(const QSize& tamano) {
+    const std::vector<int>& lados = pr::LadosIconoBandeja();
+    for (int lado : lados)
+      if (lado >= tamano.width() && lado >= tamano.height()) return lado;
+    return lados.back();
+  }
+
+  std::optional<int32_t> venta_;
+  Sentido sentido_;
+  bool vencido_;
+  std::map<int, QPixmap> dibujados_;
+};
+
 }  // namespace
 
 QIcon IconoBandeja(std::optional<int32_t> venta, Sentido sentido, bool vencido) {
-  const QIcon logo = IconoPrograma();
-  QIcon icono;
-  for (int lado : pr::LadosIconoBandeja()) {
-    std::optional<QImage> imagen;
-    if (venta) imagen = ConDigitos(lado, *venta, sentido);
-    if (!imagen)
-      imagen = ConSigno(logo, lado, venta ? std::optional<Sentido>(sentido) : std::nullopt);
-    if (vencido) imagen = Gris(*imagen);
-    icono.addPixmap(QPixmap::fromImage(*imagen));
-  }
-  return icono;
+  return QIcon(new MotorIconoBandeja(venta, sentido, vencido));
 }
 
-TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial)
-    : QObject(&ventana), ventana_(ventana) {
+TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias, QAction* historial,
+                   QAction* cotizaciones)
+    : QObject(&ventana),
+      ventana_(ventana),
+      actualizar_(actualizar),
+      preferencias_(preferencias),
+      historial_(historial),
+      cotizaciones_(cotizaciones) {
   // Not the window's child: the menu takes the desktop's look, not the window's.
   menu_ = std::make_unique<QMenu>();
   menu_->setObjectName(QStringLiteral("MenuBandeja"));
-  for (const pr::EntradaMenu& e : pr::MenuBandeja()) {
-    switch (e.accion) {
-      case pr::Accion::Mostrar:
-        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
-                &QAction::triggered, this, &TBandeja::Mostrar);
-        break;
-      case pr::Accion::Salir:
-        connect(menu_->addAction(QString::fromStdU16String(std::u16string(e.texto))),
-                &QAction::triggered, &ventana_, &QWidget::close);
-        break;
-      case pr::Accion::Separador:
-        menu_->addSeparator();
-        break;
-      case pr::Accion::Actualizar:
-        menu_->addAction(actualizar);
-        break;
-      case pr::Accion::Preferencias:
-        menu_->addAction(preferencias);
-        break;
-      case pr::Accion::Historial:
-        if (historial) menu_->addAction(historial);
-        break;
-      case pr::Accion::AcercaDe:
-      case pr::Accion::Copiar:
-      case pr::Accion::SeleccionarTodo:
-        break;
-    }
-  }
+  mostrar_ = new QAction(this);
+  connect(mostrar_, &QAction::triggered, this, &TBandeja::Mostrar);
+  salir_ = new QAction(this);
+  connect(salir_, &QAction::triggered, &ventana_, &QWidget::close);
+  FijarMenu(false);
 
   // Shown even when no tray is there yet: the toolkit adds the icon once one appears.
   icono_ = new QSystemTrayIcon(IconoBandeja(std::nullopt, Sentido::Igual, false), this);
@@ -210,6 +245,45 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
 TBandeja::~TBandeja() {
   icono_->hide();
   delete icono_;  // before the menu it refers to
+}
+
+void TBandeja::FijarMenu(bool conCotizaciones) {
+  menu_->clear();
+  for (const pr::EntradaMenu& e : pr::MenuBandeja(conCotizaciones)) {
+    QAction* accion = nullptr;
+    switch (e.accion) {
+      case pr::Accion::Mostrar:
+        accion = mostrar_;
+        break;
+      case pr::Accion::Salir:
+        accion = salir_;
+        break;
+      case pr::Accion::Separador:
+        menu_->addSeparator();
+        break;
+      case pr::Accion::Actualizar:
+        accion = actualizar_;
+        break;
+      case pr::Accion::Preferencias:
+        accion = preferencias_;
+        break;
+      case pr::Accion::Historial:
+        accion = historial_;
+        break;
+      case pr::Accion::Cotizaciones:
+        accion = cotizaciones_;
+        break;
+      case pr::Accion::AcercaDe:
+      case pr::Accion::Copiar:
+      case pr::Accion::SeleccionarTodo:
+        break;
+    }
+    if (!accion) continue;
+    // The tray's own entries take their text here; the window's bring theirs.
+    if (accion == mostrar_ || accion == salir_)
+      accion->setText(QString::fromStdU16String(std::u16string(e.texto)));
+    menu_->addAction(accion);
+  }
 }
 
 void TBandeja::FijarTooltip(const QString& texto) {

@@ -29,9 +29,11 @@ class TBandeja : public QObject {
  public:
   // The actions are the window's own, shared with its context menu.
   TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
-           QAction* historial = nullptr);
+           QAction* historial = nullptr, QAction* cotizaciones = nullptr);
   ~TBandeja() override;
 
+  // The menu again, with "Cotizaciones…" once other quotes are followed.
+  void FijarMenu(bool conCotizaciones);
   void FijarTooltip(const QString& texto);
   // Draws the icon again only when the state changed.
   void FijarEstado(std::optional<int32_t> venta, cotizador::nucleo::Sentido sentido, bool vencido);
@@ -45,6 +47,9 @@ class TBandeja : public QObject {
   void Mostrar();
 
   QWidget& ventana_;
+  QAction *actualizar_, *preferencias_, *historial_, *cotizaciones_;
+  QAction* mostrar_ = nullptr;
+  QAction* salir_ = nullptr;
   std::unique_ptr<QMenu> menu_;
   QSystemTrayIcon* icono_ = nullptr;
   struct Estado {

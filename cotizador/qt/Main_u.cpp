@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -30,6 +31,7 @@
 #include "cotizador/qt/PaletaFija.h"
 #include "cotizador/qt/PanelProgreso.h"
 #include "cotizador/qt/Preferencias.h"
+#include "cotizador/qt/VentanaCotizaciones.h"
 #include "cotizador/qt/VentanaHistorial.h"
 #include "cotizador/qt/VistaDiario.h"
 #include "plataforma/almacen_registro.h"
@@ -105,6 +107,11 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
             return d;
           }(),
           *this) {
+  // Before the controls exist, which then measure their text in it from the start.
+  const FamiliasVentana familias = FamiliasVentanaPrincipal(11);
+  QFont fuente(familias.texto);
+  fuente.setPixelSize(11);
+  setFont(fuente);
   ui_->setupUi(this);
   Image1 = ui_->Image1;
   lbCompra = ui_->lbCompra;
@@ -119,9 +126,11 @@ TMain::TMain(DependenciasMain dependencias, QWidget* parent)
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(kTamano);
-  QFont fuente(QStringLiteral("Tahoma"));
-  fuente.setPixelSize(11);
-  setFont(fuente);
+  for (QLabel* etiqueta : {ui_->lbTituloCompra, ui_->lbTituloVenta, lbCompra, lbVenta}) {
+    QFont f = etiqueta->font();
+    f.setFamilies({familias.precios});
+    etiqueta->setFont(f);
+  }
 
   // A screen of twice the density or more gets the logo drawn at twice the pixels,
   // sharp there, in the same place and size.
@@ -253,12 +262,11 @@ void TMain::setVisible(bool visible) {
   if (visible && !posicionRestaurada_) {
     posicionRestaurada_ = true;
     if (const auto p = ciclo_.PosicionGuardada()) {
-      std::vector<pr::Rectangulo> pantallas;
-      for (const QScreen* pantalla : QGuiApplication::screens()) {
-        const QRect g = pantalla->geometry();
-        pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
+      // Not framed yet: the frame's widths count once it is (moveEvent).
+      if (const auto lugar = pr::LugarDeLaVentana({p->x, p->y, width(), height()}, Pantallas())) {
+        move(lugar->x, lugar->y);
+        revisarLugar_ = true;
       }
-      if (pr::LugarEnPantalla(p->x, p->y, pantallas)) move(p->x, p->y);
     }
   }
   if (visible && enBandeja_) {
@@ -277,6 +285,29 @@ void TMain::setVisible(bool visible) {
       if (estado == Qt::WindowMaximized || estado == Qt::WindowFullScreen) LiberarTamano();
     });
   }
+}
+
+std::vector<pr::Rectangulo> TMain::Pantallas() {
+  std::vector<pr::Rectangulo> pantallas;
+  for (const QScreen* pantalla : QGuiApplication::screens()) {
+    const QRect g = pantalla->availableGeometry();
+    pantallas.push_back({g.x(), g.y(), g.width(), g.height()});
+  }
+  return pantallas;
+}
+
+// The kept place was checked with the window's own size, as the frame's widths are known
+// only once the window manager has framed it: then the whole frame is brought inside,
+// once. Later moves are the user's.
+void TMain::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (!revisarLugar_) return;
+  const QRect marco = frameGeometry();
+  if (marco.size() == size()) return;  // not framed yet
+  revisarLugar_ = false;
+  const auto lugar =
+      pr::LugarDeLaVentana({marco.x(), marco.y(), marco.width(), marco.height()}, Pantallas());
+  if (lugar && (lugar->x != marco.x() || lugar->y != marco.y())) move(lugar->x, lugar->y);
 }
 
 void TMain::LiberarTamano() {
@@ -309,6 +340,13 @@ void TMain::resizeEvent(QResizeEvent* e) {
     VolverATamanoFijo();
 }
 
+void TMain::OtroArranque() {
+  if (pr::DecidirOtroArranque(enBandeja_) != pr::AnteOtroArranque::MostrarVentana) return;
+  show();
+  raise();
+  activateWindow();
+}
+
 bool TMain::SigueEnBandeja(bool delUsuario) const {
   // Hidden with no tray to come back from, the program would run on out of reach.
   return pr::DecidirCierre(
@@ -332,6 +370,7 @@ void TMain::closeEvent(QCloseEvent* e) {
   ciclo_.Cerrar({x(), y()});
   // The program ends with its last window: an open history must not keep it running.
   if (historial_) historial_->close();
+  if (cotizaciones_) cotizaciones_->close();
   // A hidden window's close ends no loop by itself.
   if (enBandeja_) QCoreApplication::quit();
 }
@@ -344,6 +383,9 @@ void TMain::PrepararAgregados() {
   // In the gap between the price boxes and the journal.
   lbConfirmado->setGeometry(11, 170, 330, 13);
   lbConfirmado->setAlignment(Qt::AlignCenter);
+  // Its own font, not the window's inherited: a change of its style sheet (the warning's
+  // red) would otherwise give it the application's, wider than the one it was measured in.
+  lbConfirmado->setFont(font());
   lbConfirmado->setPalette(PaletaFija());
   // A grey that is still dark: the window's texts stay readable on its white.
   lbConfirmado->setStyleSheet(EstiloPropio(lbConfirmado, ReglaColor(pr::kColorLinea)));
@@ -358,18 +400,54 @@ void TMain::PrepararAgregados() {
   connect(acHistorial, &QAction::triggered, this, &TMain::AbrirHistorial);
   acAcercaDe = new QAction(Q(pr::TextoDe(pr::Accion::AcercaDe)), this);
   connect(acAcercaDe, &QAction::triggered, this, &TMain::AcercaDe);
+  acCotizaciones = new QAction(Q(pr::TextoDe(pr::Accion::Cotizaciones)), this);
+  connect(acCotizaciones, &QAction::triggered, this, &TMain::AbrirCotizaciones);
   // Popups of their own, not children: they take the desktop's look, not the window's.
   menuContextual_ = std::make_unique<QMenu>();
   MenuContextual = menuContextual_.get();
   MenuContextual->setObjectName(QStringLiteral("MenuContextual"));
-  for (const pr::EntradaMenu& e : pr::MenuVentana()) {
+
+  if (dep_.bandeja)
+    Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial, acCotizaciones);
+  ConstruirMenus();
+}
+
+void TMain::ConstruirMenus() {
+  MenuContextual->clear();
+  for (const pr::EntradaMenu& e : pr::MenuVentana(conCotizaciones_)) {
     if (e.accion == pr::Accion::Separador)
       MenuContextual->addSeparator();
     else
       MenuContextual->addAction(Accion(e.accion));
   }
+  // The journal is 40 % of the window: its menu offers the program's actions too.
+  QList<QAction*> acciones;
+  for (const pr::EntradaMenu& e : pr::MenuVentana(conCotizaciones_))
+    if (QAction* a = Accion(e.accion)) acciones.push_back(a);
+  Memo1->FijarAccionesMenu(acciones);
+  if (Bandeja) Bandeja->FijarMenu(conCotizaciones_);
+}
 
-  if (dep_.bandeja) Bandeja = new TBandeja(*this, acActualizar, acPreferencias, acHistorial);
+void TMain::MostrarCotizaciones(const std::vector<cotizador::nucleo::EstadoCotizacion>& c) {
+  if (!c.empty() != conCotizaciones_) {
+    conCotizaciones_ = !c.empty();
+    ConstruirMenus();
+  }
+  if (!cotizaciones_) return;
+  if (c.empty())
+    cotizaciones_->close();
+  else
+    cotizaciones_->Mostrar(c);
+}
+
+void TMain::AbrirCotizaciones() {
+  if (ciclo_.Cotizaciones().empty()) return;
+  if (!cotizaciones_) cotizaciones_ = std::make_unique<TVentanaCotizaciones>();
+  cotizaciones_->Mostrar(ciclo_.Cotizaciones());
+  cotizaciones_->setWindowState(cotizaciones_->windowState() & ~Qt::WindowMinimized);
+  cotizaciones_->show();
+  cotizaciones_->raise();
+  cotizaciones_->activateWindow();
 }
 
 void TMain::contextMenuEvent(QContextMenuEvent* e) {
@@ -380,6 +458,7 @@ void TMain::contextMenuEvent(QContextMenuEvent* e) {
 void TMain::MostrarFrescura(const TextosFrescura& t) {
   confirmado_ = QString::fromStdU16String(t.confirmado);
   movimiento_ = QString::fromStdU16String(t.movimiento);
+  motivoBreve_ = QString::fromStdU16String(t.motivoBreve);
   MostrarConfirmado();
   if (vencidoMostrado_ != t.vencidos) {
     vencidoMostrado_ = t.vencidos;
@@ -406,7 +485,7 @@ void TMain::MostrarConfirmado() {
   const QFontMetrics medida = lbConfirmado->fontMetrics();
   const pr::Linea linea = pr::ComponerLinea(
       {confirmado_.toStdU16String(), movimiento_.toStdU16String(), pendientes_.toStdU16String(),
-       ciclo_.Registro().ArchivoDiario()},
+       ciclo_.Registro().ArchivoDiario(), motivoBreve_.toStdU16String()},
       [&](std::u16string_view texto) { return medida.horizontalAdvance(Q(texto)) <= ancho; });
   lbConfirmado->setText(Q(linea.texto));
   CambiarEstilo(lbConfirmado, EstiloPropio(lbConfirmado, ReglaColor(linea.color)));
@@ -441,6 +520,15 @@ void TMain::AbrirHistorial() {
     // The journal this window holds, when the file is still that version: no second read.
     historial_->TomarBytesDe([this] { return ciclo_.Registro().BytesDelArchivoDiario(); });
   }
+  // The other quotes as followed now, each with the journal its recording holds.
+  std::vector<pr::DiarioCotizacion> otras;
+  for (const auto& o : ciclo_.OtrasCotizaciones())
+    if (const auto* r = ciclo_.RegistroDe(o.nombre))
+      otras.push_back({o.nombre, r->ArchivoDiario(), [this, nombre = o.nombre] {
+                         const auto* registro = ciclo_.RegistroDe(nombre);
+                         return registro ? registro->BytesDelArchivoDiario() : std::nullopt;
+                       }});
+  historial_->FijarOtras(std::move(otras));
   historial_->Recargar();
   historial_->setWindowState(historial_->windowState() & ~Qt::WindowMinimized);
   historial_->show();
@@ -466,6 +554,8 @@ QAction* TMain::Accion(pr::Accion accion) const {
       return acPreferencias;
     case pr::Accion::Historial:
       return acHistorial;
+    case pr::Accion::Cotizaciones:
+      return acCotizaciones;
     case pr::Accion::AcercaDe:
       return acAcercaDe;
     default:
@@ -499,11 +589,6 @@ void TMain::PrepararAcceso() {
   // most desktops, does not by itself.
   auto* menu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
   connect(menu, &QShortcut::activated, this, &TMain::MenuDesdeTeclado);
-  // The journal is 40 % of the window: its menu offers the program's actions too.
-  QList<QAction*> acciones;
-  for (const pr::EntradaMenu& e : pr::MenuVentana())
-    if (QAction* a = Accion(e.accion)) acciones.push_back(a);
-  Memo1->FijarAccionesMenu(acciones);
 }
 
 void TMain::MenuDesdeTeclado() {

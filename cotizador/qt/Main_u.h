@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "plataforma/reloj.h"
@@ -27,6 +27,7 @@ class QStatusBar;
 class QTimer;
 class TBandeja;
 class TPanelProgreso;
+class TVentanaCotizaciones;
 class TVentanaHistorial;
 class TVistaDiario;
 
@@ -49,7 +50,7 @@ struct DependenciasMain {
   std::function<void(const QString&)> mostrarError;
   std::shared_ptr<cotizador::nucleo::Notificador> avisos;  // none: changes are not told
   bool bandeja = false;                                    // an icon in the desktop's tray
-  cotizador::nucleo::FuncionObtener obtener = cotizador::http::ObtenerPorHttp();
+  cotizador::nucleo::FuncionObtener obtener;               // the page fetch; required
 };
 
 class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
@@ -81,6 +82,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   QAction* acPreferencias = nullptr;
   QAction* acHistorial = nullptr;
   QAction* acAcercaDe = nullptr;
+  // "Cotizaciones…", in the menus once other quotes are followed.
+  QAction* acCotizaciones = nullptr;
   QMenu* MenuContextual = nullptr;
   TBandeja* Bandeja = nullptr;  // with DependenciasMain::bandeja only
 
@@ -96,12 +99,18 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void AcercaDe();
   // The history chart of memo.txt, read again at every opening.
   void AbrirHistorial();
+  // The main quote and the other ones the user follows, side by side.
+  void AbrirCotizaciones();
 
  signals:
   // A refresh has ended and its outcome is on show (the next count has begun).
   void ActualizacionTerminada();
 
  public:
+  // Another start of the program was refused by the instance's marker: the window comes
+  // back if it is hidden in the tray.
+  void OtroArranque();
+
   // A refresh is fetching the page; the window goes on painting meanwhile.
   bool Actualizando() const { return ciclo_.Actualizando(); }
 
@@ -109,10 +118,12 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void setVisible(bool visible) override;
 
   TVentanaHistorial* VentanaHistorial() const { return historial_.get(); }
+  TVentanaCotizaciones* VentanaCotizaciones() const { return cotizaciones_.get(); }
 
  protected:
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
@@ -129,6 +140,10 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void MostrarPendientes(const std::u16string& aviso) override;
   void ActualizacionMostrada() override { emit ActualizacionTerminada(); }
   void ReiniciarTic() override;
+  void MostrarCotizaciones(
+      const std::vector<cotizador::nucleo::EstadoCotizacion>& cotizaciones) override;
+  // The window's, the journal's and the tray's menus, as the core lists them now.
+  void ConstruirMenus();
 
   void PrepararAgregados();
   // Names for assistive technologies, and the keys: F5, Shift+F10 and Escape's kin.
@@ -140,6 +155,8 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   void Reportar(const QString& mensaje);
   // Lets the window take any size while the desktop holds it maximised, and fixes it
   // again once the desktop has put it back.
+  // The screens' areas that windows may take, in the toolkit's pixels.
+  static std::vector<cotizador::nucleo::presentacion::Rectangulo> Pantallas();
   void LiberarTamano();
   void PedirTamanoNormal();
   void VolverATamanoFijo();
@@ -153,11 +170,14 @@ class TMain : public QWidget, private cotizador::nucleo::VistaCiclo {
   cotizador::nucleo::CicloRefresco ciclo_;
 
   bool posicionRestaurada_ = false;
+  bool revisarLugar_ = false;  // the kept place is checked again once the frame is known
   bool vigilaEstado_ = false;
   bool enBandeja_ = false;  // hidden by a close, the program going on in the tray
   std::optional<bool> vencidoMostrado_;
-  QString confirmado_, movimiento_, pendientes_;
+  QString confirmado_, movimiento_, pendientes_, motivoBreve_;
   QString estiloPrecio_;
   std::unique_ptr<QMenu> menuContextual_;
   std::unique_ptr<TVentanaHistorial> historial_;
+  std::unique_ptr<TVentanaCotizaciones> cotizaciones_;
+  bool conCotizaciones_ = false;  // other quotes are followed: their entry in the menus
 };

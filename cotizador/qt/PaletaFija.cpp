@@ -1,5 +1,7 @@
 #include "cotizador/qt/PaletaFija.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
@@ -41,4 +43,22 @@ void AjustarAlAncho(QLabel* etiqueta, int alto, int margen) {
   while (fuente.pixelSize() > 6 && QFontMetrics(fuente).horizontalAdvance(etiqueta->text()) > libre)
     fuente.setPixelSize(fuente.pixelSize() - 1);
   if (fuente != etiqueta->font()) etiqueta->setFont(fuente);
+}
+
+FamiliasVentana FamiliasVentanaPrincipal(int alto) {
+  // The installed families as the toolkit listed them; QFontDatabase::hasFamily would
+  // first run the name through fontconfig's substitution rules.
+  const QStringList instaladas = QFontDatabase::families();
+  const auto instalada = [&](const QString& f) {
+    return instaladas.contains(f, Qt::CaseInsensitive);
+  };
+  FamiliasVentana r;
+  r.texto = QStringLiteral("Tahoma");
+  if (!instalada(r.texto)) {
+    QFont pedida(r.texto);
+    pedida.setPixelSize(alto);
+    r.texto = QFontInfo(pedida).family();
+  }
+  r.precios = instalada(QStringLiteral("Verdana")) ? QStringLiteral("Verdana") : r.texto;
+  return r;
 }

@@ -25,3 +25,15 @@ QString EstiloPropio(const QWidget* control, const QString& reglas);
 // The label's font at `alto` pixels, or smaller where its text would otherwise come
 // nearer than `margen` pixels to either side of the label.
 void AjustarAlAncho(QLabel* etiqueta, int alto, int margen);
+
+// The families the main window draws in: the classic window's Tahoma for its texts and
+// Verdana for the prices and their titles, each where the system has it. For a missing
+// Tahoma, the family the system gives in its place, found once at the texts' size `alto`;
+// for a missing Verdana, that same family. A family the system lacks, asked for as it
+// is, sends the toolkit through every installed font per family and per script at the
+// first text drawn: three such searches at every start where both are missing.
+struct FamiliasVentana {
+  QString texto;
+  QString precios;
+};
+FamiliasVentana FamiliasVentanaPrincipal(int alto);

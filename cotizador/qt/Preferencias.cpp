@@ -5,8 +5,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -14,9 +17,12 @@
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/qt/Accesible.h"
 
+using cotizador::nucleo::presentacion::BotonCotizaciones;
+using cotizador::nucleo::presentacion::CampoCotizacion;
 using cotizador::nucleo::presentacion::ColorError;
 using cotizador::nucleo::presentacion::Control;
 using cotizador::nucleo::presentacion::FilaPreferencias;
+using cotizador::nucleo::presentacion::TextosEdicionCotizaciones;
 
 namespace {
 
@@ -66,6 +72,7 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   connect(botones, &QDialogButtonBox::rejected, this, &TPreferencias::reject);
   auto* todo = new QVBoxLayout(this);
   todo->addLayout(formulario);
+  todo->addWidget(CrearOtras());
   todo->addWidget(lbError);
   todo->addWidget(botones);
 
@@ -151,6 +158,107 @@ QWidget* TPreferencias::Crear(Control control) {
   return Widget(control);
 }
 
+QGroupBox* TPreferencias::CrearOtras() {
+  grOtras = new QGroupBox(Q(TextosEdicionCotizaciones::kTitulo), this);
+  lsOtras = new QListWidget(grOtras);
+  lsOtras->setObjectName(QStringLiteral("lsOtras"));
+  lsOtras->setAccessibleName(Q(TextosEdicionCotizaciones::kNombreLista));
+  lsOtras->setAccessibleDescription(Q(TextosEdicionCotizaciones::kDescripcionLista));
+  lsOtras->setToolTip(Q(TextosEdicionCotizaciones::kDescripcionLista));
+  // A few rows: the list scrolls beyond them.
+  lsOtras->setFixedHeight(lsOtras->fontMetrics().height() * 4 + 8);
+  auto* botones = new QVBoxLayout;
+  const std::pair<QPushButton**, BotonCotizaciones> cuales[] = {
+      {&btAgregarOtra, BotonCotizaciones::Agregar},
+      {&btQuitarOtra, BotonCotizaciones::Quitar},
+      {&btSubirOtra, BotonCotizaciones::Subir},
+      {&btBajarOtra, BotonCotizaciones::Bajar}};
+  for (const auto& [boton, cual] : cuales) {
+    const std::u16string_view texto =
+        cual == BotonCotizaciones::Agregar  ? TextosEdicionCotizaciones::kAgregar
+        : cual == BotonCotizaciones::Quitar ? TextosEdicionCotizaciones::kQuitar
+        : cual == BotonCotizaciones::Subir  ? TextosEdicionCotizaciones::kSubir
+                                            : TextosEdicionCotizaciones::kBajar;
+    *boton = new QPushButton(Q(texto), grOtras);
+    // Enter in a field accepts the dialog; these buttons never take it.
+    (*boton)->setAutoDefault(false);
+    botones->addWidget(*boton);
+    connect(*boton, &QPushButton::clicked, this, [this, cual] {
+      modelo_.otras.Pulsar(cual);
+      MostrarOtras();
+      if (cual == BotonCotizaciones::Agregar) edNombreOtra->setFocus();
+    });
+  }
+  botones->addStretch();
+  edNombreOtra = new QLineEdit(grOtras);
+  edNombreOtra->setObjectName(QStringLiteral("edNombreOtra"));
+  edNombreOtra->setPlaceholderText(Q(TextosEdicionCotizaciones::kIndicacionNombre));
+  edNombreOtra->setMaxLength(60);
+  edDireccionOtra = new QLineEdit(grOtras);
+  edDireccionOtra->setObjectName(QStringLiteral("edDireccionOtra"));
+  edDireccionOtra->setPlaceholderText(Q(TextosEdicionCotizaciones::kIndicacionDireccion));
+  chkAvisarOtra = new QCheckBox(Q(TextosEdicionCotizaciones::kAvisar), grOtras);
+  auto* campos = new QFormLayout;
+  campos->addRow(Q(TextosEdicionCotizaciones::kNombre), edNombreOtra);
+  campos->addRow(Q(TextosEdicionCotizaciones::kDireccion), edDireccionOtra);
+  campos->addRow(chkAvisarOtra);
+  edNombreOtra->setAccessibleName(Q(TextosEdicionCotizaciones::kNombreAccesible));
+  edDireccionOtra->setAccessibleName(Q(TextosEdicionCotizaciones::kDireccionAccesible));
+  auto* arriba = new QHBoxLayout;
+  arriba->addWidget(lsOtras, 1);
+  arriba->addLayout(botones);
+  auto* capas = new QVBoxLayout(grOtras);
+  capas->addLayout(arriba);
+  capas->addLayout(campos);
+
+  connect(lsOtras, &QListWidget::currentRowChanged, this, [this](int fila) {
+    if (mostrandoOtras_) return;
+    modelo_.otras.Elegir(fila < 0 ? std::nullopt : std::optional<size_t>(fila));
+    MostrarOtras();
+  });
+  auto editar = [this](auto fijar) {
+    return [this, fijar](const auto& valor) {
+      if (mostrandoOtras_) return;
+      fijar(valor);
+      if (const auto i = modelo_.otras.Elegida())
+        lsOtras->item(static_cast<int>(*i))->setText(Q(modelo_.otras.TextoFila(*i)));
+    };
+  };
+  connect(edNombreOtra, &QLineEdit::textChanged, this,
+          editar([this](const QString& t) { modelo_.otras.FijarNombre(t.toStdU16String()); }));
+  connect(edDireccionOtra, &QLineEdit::textChanged, this,
+          editar([this](const QString& t) { modelo_.otras.FijarDireccion(t.toStdU16String()); }));
+  connect(chkAvisarOtra, &QCheckBox::toggled, this,
+          editar([this](bool si) { modelo_.otras.FijarAvisar(si); }));
+  MostrarOtras();
+  return grOtras;
+}
+
+void TPreferencias::MostrarOtras() {
+  mostrandoOtras_ = true;
+  const auto& e = modelo_.otras;
+  lsOtras->clear();
+  for (size_t i = 0; i < e.Lista().size(); ++i) lsOtras->addItem(Q(e.TextoFila(i)));
+  if (e.Lista().empty()) {
+    auto* nada = new QListWidgetItem(Q(TextosEdicionCotizaciones::kSinCotizaciones), lsOtras);
+    nada->setFlags(Qt::NoItemFlags);
+  }
+  const auto elegida = e.Elegida();
+  lsOtras->setCurrentRow(elegida ? static_cast<int>(*elegida) : -1);
+  btAgregarOtra->setEnabled(e.Puede(BotonCotizaciones::Agregar));
+  btQuitarOtra->setEnabled(e.Puede(BotonCotizaciones::Quitar));
+  btSubirOtra->setEnabled(e.Puede(BotonCotizaciones::Subir));
+  btBajarOtra->setEnabled(e.Puede(BotonCotizaciones::Bajar));
+  const cotizador::nucleo::OtraCotizacion vacia;
+  const auto& c = elegida ? e.Lista()[*elegida] : vacia;
+  edNombreOtra->setText(Q(c.nombre));
+  edDireccionOtra->setText(Q(c.direccion));
+  chkAvisarOtra->setChecked(c.avisar);
+  for (QWidget* w : std::initializer_list<QWidget*>{edNombreOtra, edDireccionOtra, chkAvisarOtra})
+    w->setEnabled(elegida.has_value());
+  mostrandoOtras_ = false;
+}
+
 QWidget* TPreferencias::Widget(Control control) const {
   switch (control) {
     case Control::Direccion:
@@ -198,4 +306,10 @@ void TPreferencias::accept() {
   lbError->show();
   Crecer();
   if (error->campo) Widget(*error->campo)->setFocus();
+  if (error->cotizacion) {
+    modelo_.otras.Elegir(error->cotizacion->indice);
+    MostrarOtras();
+    (error->cotizacion->campo == CampoCotizacion::Nombre ? edNombreOtra : edDireccionOtra)
+        ->setFocus();
+  }
 }

@@ -15,7 +15,10 @@ class AlmacenRegistro;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QGroupBox;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
 
 using cotizador::nucleo::presentacion::InicioDeCambiolo;
 using cotizador::nucleo::presentacion::OpcionesPreferencias;
@@ -36,6 +39,14 @@ class TPreferencias : public QDialog {
   QCheckBox* chkAjustarRegional = nullptr;  // the regional settings written at each start
   QLabel* lbEntorno = nullptr;              // shown while $CAMBIOLO_URL overrides the address
   QLabel* lbError = nullptr;
+  // The other quotes: the list in order, its buttons, and the chosen one's fields.
+  QGroupBox* grOtras = nullptr;
+  QListWidget* lsOtras = nullptr;
+  QPushButton *btAgregarOtra = nullptr, *btQuitarOtra = nullptr, *btSubirOtra = nullptr,
+              *btBajarOtra = nullptr;
+  QLineEdit* edNombreOtra = nullptr;
+  QLineEdit* edDireccionOtra = nullptr;
+  QCheckBox* chkAvisarOtra = nullptr;
 
  public slots:
   // Hands what the fields hold to the model to check and store; the dialog stays open,
@@ -52,6 +63,10 @@ class TPreferencias : public QDialog {
   QWidget* Crear(cotizador::nucleo::presentacion::Control control);
   // The widget that shows `control`.
   QWidget* Widget(cotizador::nucleo::presentacion::Control control) const;
+  QGroupBox* CrearOtras();
+  // The list, its buttons and the chosen quote's fields as the model holds them.
+  void MostrarOtras();
+  bool mostrandoOtras_ = false;  // the fields are being filled: their edits are not the user's
 
   cotizador::nucleo::presentacion::ModeloPreferencias modelo_;
 };

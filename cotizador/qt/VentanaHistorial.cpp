@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -31,6 +32,15 @@ TVentanaHistorial::TVentanaHistorial(std::u16string rutaDiario,
          cotizador::nucleo::presentacion::kAltoVentana);
 
   auto* rangos = new QHBoxLayout;
+  // First, as the choice that says what all the rest is about.
+  cbCotizacion = new QComboBox(this);
+  cbCotizacion->setObjectName(QStringLiteral("cbCotizacion"));
+  cbCotizacion->setAccessibleName(TextoQt(TextosHistorial::kNombreEleccion));
+  cbCotizacion->hide();
+  connect(cbCotizacion, &QComboBox::activated, this, [this](int i) {
+    if (i >= 0) Elegir(static_cast<size_t>(i));
+  });
+  rangos->addWidget(cbCotizacion);
   grupoRango_ = new QButtonGroup(this);
   QPushButton* botones[std::size(kOpcionesRango)];
   for (size_t i = 0; i < std::size(kOpcionesRango); ++i) {
@@ -112,6 +122,25 @@ void TVentanaHistorial::RecargarDe(std::string_view diario) {
 
 void TVentanaHistorial::Agregar(std::u16string_view agregado) {
   modelo_.Agregar(agregado);
+  lbNota->setText(TextoQt(modelo_.Nota()));
+  Mostrar();
+}
+
+void TVentanaHistorial::FijarOtras(
+    std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> otras) {
+  modelo_.FijarOtras(std::move(otras));
+  const auto opciones = modelo_.Opciones();
+  cbCotizacion->clear();
+  for (const auto& o : opciones) cbCotizacion->addItem(TextoQt(o.texto));
+  cbCotizacion->setCurrentIndex(static_cast<int>(modelo_.Eleccion()));
+  cbCotizacion->setVisible(opciones.size() > 1);
+  setWindowTitle(TextoQt(modelo_.Titulo()));
+}
+
+void TVentanaHistorial::Elegir(size_t indice) {
+  modelo_.Elegir(indice);
+  cbCotizacion->setCurrentIndex(static_cast<int>(modelo_.Eleccion()));
+  setWindowTitle(TextoQt(modelo_.Titulo()));
   lbNota->setText(TextoQt(modelo_.Nota()));
   Mostrar();
 }

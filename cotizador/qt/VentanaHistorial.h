@@ -11,12 +11,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cotizador/nucleo/presentacion/ModeloHistorial.h"
 #include "cotizador/qt/GraficoHistorial.h"
 #include "plataforma/reloj.h"
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -41,6 +43,11 @@ class TVentanaHistorial : public QWidget {
     modelo_.TomarBytesDe(std::move(bytes));
   }
   void FijarRango(Rango rango);
+  // The other quotes the chart may show, or whose gap it may show (ModeloHistorial);
+  // the choice is offered at the window's top once there is one.
+  void FijarOtras(std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> otras);
+  // Shows another choice of ModeloHistorial::Opciones().
+  void Elegir(size_t indice);
 
   const cotizador::nucleo::presentacion::ModeloHistorial& Modelo() const { return modelo_; }
   // What is on show (ModeloHistorial).
@@ -66,6 +73,7 @@ class TVentanaHistorial : public QWidget {
   QPushButton* btTodo = nullptr;
   QPushButton* btPng = nullptr;
   QPushButton* btCsv = nullptr;
+  QComboBox* cbCotizacion = nullptr;  // which quote, or which gap; hidden with none to choose
 
  protected:
   void changeEvent(QEvent* e) override;

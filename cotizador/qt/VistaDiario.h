@@ -1,24 +1,20 @@
-// The journal box: a read-only view of the journal that reads its lines from the end
-// back as far as it is scrolled and lays out only what is in sight, so that neither a
-// journal of ten million lines nor one line of a million characters costs more to show
-// than a short one. Line numbers count from the earliest line the box has read.
+// The journal box: a read-only view over the journal's row index that lays out and draws
+// only the pieces in sight, so that neither a journal of ten million lines nor one line
+// of a million characters costs more to show than a short one. Line numbers count from
+// the earliest line the box has read.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QString>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
-#include <string>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
-namespace cotizador::nucleo {
-class Diario;
-}
+#include "cotizador/nucleo/presentacion/IndiceDiario.h"
+
 class QAction;
 class QTextLayout;
 
@@ -59,62 +55,24 @@ class TVistaDiario : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  // A piece: a line, or a part of a long one. Long lines are laid out piece by piece,
-  // so that a paint lays out a bounded amount of text however long the line.
-  struct Larga {
-    size_t linea;
-    size_t tramos;
-    size_t extraAntes;  // pieces beyond one per line, in the long lines before this
-  };
-  struct Ubicacion {
-    size_t tramo;
-    int fila;  // row within the piece
-  };
-
-  static constexpr size_t kNinguna = static_cast<size_t>(-1);
-
   // Reads more of the journal's lines, before those the box holds: all of them, or at
   // least as many again.
   void ConocerMas(bool todas);
-  void MedirLargas();
-  size_t Tramos() const;
-  size_t PrimerTramo(size_t linea) const;
-  std::pair<size_t, size_t> LineaDeTramo(size_t tramo) const;
-  QString TextoTramo(size_t tramo);
-  QString TextoLinea(size_t linea) const;
   QTextLayout& Distribuir(size_t tramo);
-  void AnotarFilas(size_t tramo, int filas);
-  size_t ExtraAntes(size_t tramo) const;
-  size_t PrimeraFila(size_t tramo) const;
-  Ubicacion Ubicar(size_t fila) const;
-  size_t Filas() const;
   int FilasEnVista() const;
   void ActualizarRango();
   void IrAlFinal();
-  std::optional<size_t> LineaEn(int y);
+  std::optional<size_t> LineaEn(int y) const;
   void OlvidarDistribuciones();
   void SeguirAncho();
 
-  const cotizador::nucleo::Diario* diario_ = nullptr;
-  std::vector<Larga> largas_;
-  size_t lineasMedidas_ = 0;
-  // The decoded text of the last long line shown, so that its pieces decode it once.
-  size_t lineaDecodificada_ = kNinguna;
-  std::u16string textoDecodificado_;
-
-  // Rows beyond one of the pieces laid out so far, and their running sums by piece;
-  // a piece not laid out yet counts as one row until it is.
-  std::map<size_t, int> filasExtra_;
-  mutable std::vector<std::pair<size_t, size_t>> sumas_;
-  mutable bool sumasAlDia_ = true;
-  size_t totalExtra_ = 0;
-
+  // The lines, their pieces, the rows counted and the selection.
+  cotizador::nucleo::presentacion::IndiceDiario indice_;
   std::unordered_map<size_t, std::unique_ptr<QTextLayout>> distribuciones_;
   qreal alto_ = 1;
   int ancho_ = 0;
 
-  std::optional<size_t> ancla_, extremo_;  // selected lines
-  bool alPrincipio_ = false;               // the scroll bar was taken to its top
+  bool alPrincipio_ = false;  // the scroll bar was taken to its top
 
   mutable QString textoAccesible_;
   mutable bool textoAccesibleAlDia_ = false;

@@ -14,6 +14,7 @@
 #include "cotizador/nucleo/presentacion/DibujoHistorial.h"
 #include "plataforma/archivos.h"
 #include "win32/Com.h"
+#include "win32/TeclasDialogo.h"
 
 namespace pr = cotizador::nucleo::presentacion;
 using pr::DibujoHistorial;
@@ -34,6 +35,8 @@ constexpr int kMargen = 9, kEspacio = 6, kAltoBoton = 24, kRellenoBoton = 20,
               kAnchoMinimoBoton = 64;
 constexpr int kIdRango = 100;  // + the range's place in kOpcionesRango
 constexpr int kIdPng = 200, kIdCsv = 201;
+constexpr int kIdCotizacion = 300;
+constexpr int kAltoListaCotizaciones = 200;  // the choice's list when it drops down
 
 constexpr COLORREF Color(pr::Rgb c) {
   return RGB(pr::Rojo(c), pr::Verde(c), pr::Azul(c));
@@ -319,15 +322,6 @@ void TGraficoHistorialWin::Dibujar(HDC hdc, double escala) const {
 namespace {
 
 // The history windows of the program's thread, and the one hook that serves them.
-struct Abiertas {
-  std::vector<THistorialWin*> ventanas;
-  HHOOK gancho = nullptr;
-};
-Abiertas& LasAbiertas() {
-  static Abiertas abiertas;
-  return abiertas;
-}
-
 // The system's message font, its family and character height at 96 DPI.
 std::pair<std::u16string, int> FuenteDelSistema() {
   NONCLIENTMETRICSW m{};
@@ -461,27 +455,23 @@ THistorialWin::THistorialWin(std::u16string rutaDiario, std::shared_ptr<platafor
            std::u16string(kOpcionesRango[i].descripcion));
   Anotar(btPng.Hwnd(), PROPID_ACC_DESCRIPTION, std::u16string(TextosHistorial::kDescripcionPng));
   Anotar(btCsv.Hwnd(), PROPID_ACC_DESCRIPTION, std::u16string(TextosHistorial::kDescripcionCsv));
+  Anotar(cbCotizacion, PROPID_ACC_NAME, std::u16string(TextosHistorial::kNombreEleccion));
   NombrarValor(lbPunto, TextosHistorial::kNombreLectura);
   NombrarValor(lbNota, TextosHistorial::kNombreNota);
 
-  Abiertas& abiertas = LasAbiertas();
-  if (!abiertas.gancho)
-    abiertas.gancho = SetWindowsHookExW(WH_GETMESSAGE, &THistorialWin::GanchoTeclado, nullptr,
-                                        GetCurrentThreadId());
-  abiertas.ventanas.push_back(this);
+  win32::TomarTeclasDeDialogo(h_);
 }
 
 THistorialWin::~THistorialWin() {
-  Abiertas& abiertas = LasAbiertas();
-  std::erase(abiertas.ventanas, this);
-  if (abiertas.ventanas.empty() && abiertas.gancho) {
-    UnhookWindowsHookEx(abiertas.gancho);
-    abiertas.gancho = nullptr;
-  }
+  win32::SoltarTeclasDeDialogo(h_);
   if (h_) DestroyWindow(h_);
 }
 
 void THistorialWin::CrearControles() {
+  // First in Tab's order: what the chart is about.
+  cbCotizacion = CreateWindowExW(
+      0, WC_COMBOBOXW, L"", WS_CHILD | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0,
+      0, 0, h_, reinterpret_cast<HMENU>(kIdCotizacion), GetModuleHandleW(nullptr), nullptr);
   for (size_t i = 0; i < std::size(kOpcionesRango); ++i) {
     const auto& o = kOpcionesRango[i];
     BotonDe(o.rango).Crear(h_, BS_RADIOBUTTON | BS_PUSHLIKE | (i == 0 ? WS_GROUP : 0), o.texto,
@@ -508,6 +498,7 @@ void THistorialWin::CrearFuentes() {
   for (win32::Control* c : std::initializer_list<win32::Control*>{
            &btHoy, &btSemana, &btMes, &btTodo, &btPng, &btCsv, &lbPunto, &lbNota})
     c->FijarFuente(fuente_.Manejador());
+  SendMessageW(cbCotizacion, WM_SETFONT, reinterpret_cast<WPARAM>(fuente_.Manejador()), TRUE);
   Grafico.FijarFuente(familia_, pixeles_);
 }
 
@@ -539,9 +530,25 @@ int THistorialWin::AnchoBoton(const TBotonHistorial& b) const {
   return std::max(Escalar(kAnchoMinimoBoton, dpi_), b.AnchoTexto() + Escalar(kRellenoBoton, dpi_));
 }
 
+int THistorialWin::AnchoEleccion() const {
+  if (!IsWindowVisible(cbCotizacion)) return 0;
+  HDC hdc = GetDC(h_);
+  HGDIOBJ antes = SelectObject(hdc, fuente_.Manejador());
+  int ancho = 0;
+  for (const auto& o : modelo_.Opciones()) {
+    SIZE s{};
+    GetTextExtentPoint32W(hdc, W(o.texto), static_cast<int>(o.texto.size()), &s);
+    ancho = std::max<int>(ancho, s.cx);
+  }
+  SelectObject(hdc, antes);
+  ReleaseDC(h_, hdc);
+  // Room for the drop-down arrow and the box's edges.
+  return ancho + GetSystemMetrics(SM_CXVSCROLL) + Escalar(kRellenoBoton, dpi_);
+}
+
 POINT THistorialWin::TamanoMinimo() const {
   const int m = Escalar(kMargen, dpi_), e = Escalar(kEspacio, dpi_);
-  int botones = 0;
+  int botones = AnchoEleccion() ? AnchoEleccion() + e : 0;
   for (const TBotonHistorial* b : {&btHoy, &btSemana, &btMes, &btTodo, &btPng, &btCsv})
     botones += AnchoBoton(*b) + e;  // the last room parts the ranges from the exports
   const int ancho = 2 * m + std::max(Escalar(pr::kAnchoMinimoGrafico, dpi_), botones);
@@ -557,6 +564,11 @@ void THistorialWin::Disponer() {
   const int m = Escalar(kMargen, dpi_), e = Escalar(kEspacio, dpi_);
   const int altoBoton = Escalar(kAltoBoton, dpi_), linea = AltoLinea();
   int x = m;
+  if (const int eleccion = AnchoEleccion()) {
+    // A drop-down list's height is its list's; its box takes the row's height itself.
+    MoveWindow(cbCotizacion, x, m, eleccion, Escalar(kAltoListaCotizaciones, dpi_), TRUE);
+    x += eleccion + e;
+  }
   for (TBotonHistorial* b : {&btHoy, &btSemana, &btMes, &btTodo}) {
     const int ancho = AnchoBoton(*b);
     b->Mover(RECT{x, m, x + ancho, m + altoBoton});
@@ -605,6 +617,27 @@ void THistorialWin::RecargarDe(std::string_view diario) {
 
 void THistorialWin::Agregar(std::u16string_view agregado) {
   modelo_.Agregar(agregado);
+  lbNota.FijarTexto(modelo_.Nota());
+  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  Mostrar();
+}
+
+void THistorialWin::FijarOtras(std::vector<pr::DiarioCotizacion> otras) {
+  modelo_.FijarOtras(std::move(otras));
+  SendMessageW(cbCotizacion, CB_RESETCONTENT, 0, 0);
+  const auto opciones = modelo_.Opciones();
+  for (const auto& o : opciones)
+    SendMessageW(cbCotizacion, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(o.texto)));
+  SendMessageW(cbCotizacion, CB_SETCURSEL, modelo_.Eleccion(), 0);
+  ShowWindow(cbCotizacion, opciones.size() > 1 ? SW_SHOWNA : SW_HIDE);
+  win32::FijarTextoVentana(h_, modelo_.Titulo());
+  Disponer();
+}
+
+void THistorialWin::Elegir(size_t indice) {
+  modelo_.Elegir(indice);
+  SendMessageW(cbCotizacion, CB_SETCURSEL, modelo_.Eleccion(), 0);
+  win32::FijarTextoVentana(h_, modelo_.Titulo());
   lbNota.FijarTexto(modelo_.Nota());
   NombrarValor(lbNota, TextosHistorial::kNombreNota);
   Mostrar();
@@ -676,6 +709,11 @@ LRESULT THistorialWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
         SendMessageW(h_, WM_CLOSE, 0, 0);
         return 0;
       }
+      if (id == kIdCotizacion && HIWORD(w) == CBN_SELCHANGE) {
+        const LRESULT i = SendMessageW(cbCotizacion, CB_GETCURSEL, 0, 0);
+        if (i != CB_ERR) Elegir(static_cast<size_t>(i));
+        return 0;
+      }
       if (HIWORD(w) != BN_CLICKED) break;
       if (id >= kIdRango && id < kIdRango + static_cast<int>(std::size(kOpcionesRango))) {
         FijarRango(kOpcionesRango[id - kIdRango].rango);
@@ -728,18 +766,4 @@ LRESULT THistorialWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       return 0;
   }
   return Ventana::Procesar(mensaje, w, l);
-}
-
-LRESULT CALLBACK THistorialWin::GanchoTeclado(int codigo, WPARAM w, LPARAM l) {
-  if (codigo == HC_ACTION && w == PM_REMOVE) {
-    auto* m = reinterpret_cast<MSG*>(l);
-    if (m->message >= WM_KEYFIRST && m->message <= WM_KEYLAST)
-      for (THistorialWin* v : LasAbiertas().ventanas)
-        if (v->h_ && (m->hwnd == v->h_ || IsChild(v->h_, m->hwnd)) && IsDialogMessageW(v->h_, m)) {
-          // Handled there (the chart's own keys dispatched to it): the loop skips it.
-          m->message = WM_NULL;
-          break;
-        }
-  }
-  return CallNextHookEx(nullptr, codigo, w, l);
 }

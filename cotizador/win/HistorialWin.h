@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cotizador/nucleo/presentacion/ModeloHistorial.h"
 #include "plataforma/reloj.h"
@@ -88,6 +89,11 @@ class THistorialWin : public win32::Ventana {
   // Lines just added to memo.txt, drawn without reading it again (ModeloHistorial).
   void Agregar(std::u16string_view agregado);
   void FijarRango(Rango rango);
+  // The other quotes the chart may show, or whose gap it may show (ModeloHistorial); the
+  // choice is offered before the ranges once there is one.
+  void FijarOtras(std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> otras);
+  // Shows another choice of ModeloHistorial::Opciones().
+  void Elegir(size_t indice);
   // Closing hides the window; the next Abrir() shows it again, read afresh.
   bool Visible() const { return IsWindowVisible(h_) != FALSE; }
 
@@ -106,8 +112,9 @@ class THistorialWin : public win32::Ventana {
   // ---- Controls (for tests) ----
   TBotonHistorial btHoy, btSemana, btMes, btTodo, btPng, btCsv;
   TGraficoHistorialWin Grafico{modelo_};
-  win32::Etiqueta lbPunto;  // the time and prices at the minute read out
-  win32::Etiqueta lbNota;   // skipped lines, or why there is nothing to draw
+  win32::Etiqueta lbPunto;      // the time and prices at the minute read out
+  win32::Etiqueta lbNota;       // skipped lines, or why there is nothing to draw
+  HWND cbCotizacion = nullptr;  // which quote, or which gap; hidden with none to choose
   TBotonHistorial& BotonDe(Rango rango);
 
  protected:
@@ -126,9 +133,8 @@ class THistorialWin : public win32::Ventana {
   POINT TamanoMinimo() const;
   int AltoLinea() const;
   int AnchoBoton(const TBotonHistorial& b) const;
-  // Tab, the arrows among the buttons and Escape, for a window that is not a dialog
-  // and a message loop that is not its own.
-  static LRESULT CALLBACK GanchoTeclado(int codigo, WPARAM w, LPARAM l);
+  // The choice's width, as its longest entry needs; 0 while it is hidden.
+  int AnchoEleccion() const;
 
   UINT dpi_ = 96;
   std::u16string familia_;

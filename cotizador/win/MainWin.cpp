@@ -11,7 +11,6 @@
 #include "cotizador/nucleo/Diario.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/MenuWin.h"
-#include "plataforma/texto.h"
 
 using cotizador::nucleo::Diario;
 using cotizador::nucleo::Precio;
@@ -65,23 +64,6 @@ HICON Icono(int lado) {
       LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, lado, lado, LR_DEFAULTCOLOR));
 }
 
-// Where, going back from `hasta` in the journal's bytes, a run of at most `maximo`
-// bytes starts: at the start of a line where one starts in it.
-size_t InicioDeTramo(std::string_view bytes, size_t hasta, size_t maximo) {
-  if (hasta <= maximo) return 0;
-  const size_t desde = hasta - maximo;
-  const size_t salto = bytes.find_first_of("\r\n", desde);
-  if (salto == bytes.npos || salto + 1 >= hasta) return desde;
-  return bytes[salto] == '\r' && bytes[salto + 1] == '\n' ? salto + 2 : salto + 1;
-}
-
-// The journal's bytes in [desde, hasta) as the box holds text: decoded, every break CR LF
-// (the box breaks lines there only; the file may have others).
-std::u16string TextoDeTramo(std::string_view bytes, size_t desde, size_t hasta) {
-  return cotizador::nucleo::NormalizarSaltos(
-      plataforma::DesdeAnsi(bytes.substr(desde, hasta - desde)));
-}
-
 }  // namespace
 
 TMainWin::TMainWin(const std::u16string& titulo) {
@@ -101,7 +83,6 @@ TMainWin::TMainWin(const std::u16string& titulo) {
   CrearControles();
   CrearFuentes();
   Disponer();
-  SetWindowSubclass(Memo1.Hwnd(), &TMainWin::ProcesarDiario, 1, reinterpret_cast<DWORD_PTR>(this));
   ACCEL teclas[] = {
       {FVIRTKEY, VK_F5, static_cast<WORD>(cotizador::win::IdDe(pr::Accion::Actualizar))},
       {FVIRTKEY | FSHIFT, VK_F10, kIdMenuTeclado},
@@ -163,9 +144,9 @@ void TMainWin::CrearFuentes() {
   fuenteVentana_ = win32::Fuente(u"Tahoma", 11, false, dpi_);
   fuenteTitulo_ = win32::Fuente(verdana, 16, true, dpi_);
   fuentePrecio_ = win32::Fuente(verdana, 24, true, dpi_);
-  for (win32::Control* c :
-       std::initializer_list<win32::Control*>{&lbConfirmado, &Memo1, &BarraEstado, &pb})
+  for (win32::Control* c : std::initializer_list<win32::Control*>{&lbConfirmado, &BarraEstado})
     c->FijarFuente(fuenteVentana_.Manejador());
+  Memo1.FijarFuente(fuenteVentana_.Manejador());
   lbTituloCompra.FijarFuente(fuenteTitulo_.Manejador());
   lbTituloVenta.FijarFuente(fuenteTitulo_.Manejador());
   lbCompra.FijarFuente(fuentePrecio_.Manejador(), dpi_);
@@ -222,53 +203,13 @@ void TMainWin::MostrarPrecio(Precio precio, int32_t valor) {
   MostrarPrecio(precio, pr::TextoPrecio(valor));
 }
 
-void TMainWin::MostrarTextoDiario(std::u16string_view texto) {
-  diario_ = nullptr;
-  if (texto.size() > kCaracteresDiario) {
-    texto.remove_prefix(texto.size() - kCaracteresDiario);
-    if (const size_t salto = texto.find(u'\n'); salto != texto.npos) texto.remove_prefix(salto + 1);
-  }
-  Memo1.FijarTexto(texto);
-  Memo1.IrAlFinal();
-}
-
-void TMainWin::AgregarTextoDiario(std::u16string_view agregado) {
-  Memo1.Agregar(agregado);
-  // Trimmed in one go once the box holds twice its share, so that most lines cost one
-  // append and no more.
-  if (static_cast<size_t>(Memo1.Longitud()) <= 2 * kCaracteresDiario) return;
-  const std::u16string texto = Memo1.Texto();
-  size_t corte = texto.size() - kCaracteresDiario;
-  if (const size_t salto = texto.find(u'\n', corte); salto != texto.npos) corte = salto + 1;
-  Memo1.QuitarPrincipio(static_cast<int>(corte));
-  // The journal's bytes of what went, found again as whole lines, so that scrolling to
-  // the top brings back just those.
-  if (diario_) {
-    const std::string_view bytes = diario_->Bytes();
-    desdeDiario_ = InicioDeTramo(
-        bytes, bytes.size(), std::min(bytes.size(), plataforma::AAnsi(texto.substr(corte)).size()));
-  }
-}
-
 void TMainWin::MostrarDiario(const Diario& diario) {
-  const std::string_view bytes = diario.Bytes();
-  const size_t desde = InicioDeTramo(bytes, bytes.size(), kCaracteresDiario);
-  MostrarTextoDiario(TextoDeTramo(bytes, desde, bytes.size()));
-  diario_ = &diario;
-  desdeDiario_ = desde;
+  Memo1.Mostrar(diario);
   if (eventos_.diario) eventos_.diario(diario, {});
 }
 
-void TMainWin::TraerAnteriores() {
-  if (!diario_ || desdeDiario_ == 0 || Memo1.PrimeraLineaVisible() != 0) return;
-  const std::string_view bytes = diario_->Bytes();
-  const size_t desde = InicioDeTramo(bytes, desdeDiario_, kCaracteresDiario);
-  Memo1.AgregarAlPrincipio(TextoDeTramo(bytes, desde, desdeDiario_));
-  desdeDiario_ = desde;
-}
-
 void TMainWin::AgregarAlDiario(const Diario& diario, std::u16string_view agregado) {
-  AgregarTextoDiario(agregado);
+  Memo1.Agregado(diario);
   if (eventos_.diario) eventos_.diario(diario, agregado);
 }
 
@@ -284,6 +225,7 @@ void TMainWin::MostrarProgreso(int partes, int total) {
 void TMainWin::MostrarFrescura(const TextosFrescura& textos) {
   confirmado_ = textos.confirmado;
   movimiento_ = textos.movimiento;
+  motivoBreve_ = textos.motivoBreve;
   MostrarPendientes(pendientes_);
   for (win32::EtiquetaSombreada* e : {&lbCompra, &lbVenta}) {
     e->FijarColor(Color(textos.vencidos ? pr::kColorPrecioVencido : pr::kColorTexto));
@@ -303,7 +245,8 @@ void TMainWin::MostrarPendientes(const std::u16string& aviso) {
   HDC hdc = GetDC(lbConfirmado.Hwnd());
   HGDIOBJ antes = hdc ? SelectObject(hdc, fuenteVentana_.Manejador()) : nullptr;
   const pr::Linea linea = pr::ComponerLinea(
-      {confirmado_, movimiento_, pendientes_, archivoDiario_}, [&](std::u16string_view texto) {
+      {confirmado_, movimiento_, pendientes_, archivoDiario_, motivoBreve_},
+      [&](std::u16string_view texto) {
         SIZE medida{};
         const std::u16string t(texto);
         if (hdc) GetTextExtentPoint32W(hdc, win32::W(t), static_cast<int>(t.size()), &medida);
@@ -317,6 +260,12 @@ void TMainWin::MostrarPendientes(const std::u16string& aviso) {
   lbConfirmado.FijarTexto(linea.texto);
   Tooltips.FijarTextoControl(lbConfirmado.Hwnd(), linea.tooltip);
   InvalidateRect(lbConfirmado.Hwnd(), nullptr, TRUE);
+}
+
+void TMainWin::MostrarCotizaciones(
+    const std::vector<cotizador::nucleo::EstadoCotizacion>& cotizaciones) {
+  conCotizaciones_ = !cotizaciones.empty();
+  if (eventos_.cotizaciones) eventos_.cotizaciones(cotizaciones);
 }
 
 void TMainWin::ReiniciarTic() {
@@ -370,17 +319,27 @@ POINT TMainWin::Posicion() const {
 }
 
 bool TMainWin::MoverA(POINT esquina) {
+  // The monitors' work areas: a frame under the taskbar is as hard to reach as one off
+  // the screen.
   std::vector<pr::Rectangulo> monitores;
   EnumDisplayMonitors(
       nullptr, nullptr,
-      [](HMONITOR, HDC, LPRECT r, LPARAM datos) -> BOOL {
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM datos) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        const RECT& r = info.rcWork;
         reinterpret_cast<std::vector<pr::Rectangulo>*>(datos)->push_back(
-            {r->left, r->top, r->right - r->left, r->bottom - r->top});
+            {r.left, r.top, r.right - r.left, r.bottom - r.top});
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&monitores));
-  if (!pr::LugarEnPantalla(esquina.x, esquina.y, monitores)) return false;
-  SetWindowPos(h_, nullptr, esquina.x, esquina.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT marco{};
+  GetWindowRect(h_, &marco);
+  const auto lugar = pr::LugarDeLaVentana(
+      {esquina.x, esquina.y, marco.right - marco.left, marco.bottom - marco.top}, monitores);
+  if (!lugar) return false;
+  SetWindowPos(h_, nullptr, lugar->x, lugar->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return true;
 }
 
@@ -392,8 +351,14 @@ void TMainWin::Terminar() {
 }
 
 void TMainWin::MostrarDesdeBandeja() {
+  enBandeja_ = false;
   ShowWindow(h_, IsIconic(h_) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(h_);
+}
+
+void TMainWin::OtroArranque() {
+  if (pr::DecidirOtroArranque(enBandeja_) == pr::AnteOtroArranque::MostrarVentana)
+    MostrarDesdeBandeja();
 }
 
 bool TMainWin::TraducirTecla(MSG& mensaje) {
@@ -403,10 +368,10 @@ bool TMainWin::TraducirTecla(MSG& mensaje) {
 void TMainWin::Ejecutar(pr::Accion accion) {
   switch (accion) {
     case pr::Accion::Copiar:
-      SendMessageW(Memo1.Hwnd(), WM_COPY, 0, 0);
+      Memo1.Copiar();
       return;
     case pr::Accion::SeleccionarTodo:
-      SendMessageW(Memo1.Hwnd(), EM_SETSEL, 0, -1);
+      Memo1.SeleccionarTodo();
       return;
     case pr::Accion::Mostrar:
       MostrarDesdeBandeja();
@@ -420,12 +385,7 @@ void TMainWin::Ejecutar(pr::Accion accion) {
 void TMainWin::AbrirMenu(const std::vector<pr::EntradaMenu>& entradas, POINT donde,
                          bool desdeBandeja) {
   auto habilitada = [this](pr::Accion a) {
-    if (a == pr::Accion::Copiar) {
-      DWORD desde = 0, hasta = 0;
-      SendMessageW(Memo1.Hwnd(), EM_GETSEL, reinterpret_cast<WPARAM>(&desde),
-                   reinterpret_cast<LPARAM>(&hasta));
-      return desde != hasta;
-    }
+    if (a == pr::Accion::Copiar) return Memo1.HaySeleccion();
     return !eventos_.habilitada || eventos_.habilitada(a);
   };
   if (const auto elegida = cotizador::win::Elegir(h_, entradas, donde, habilitada, desdeBandeja))
@@ -436,24 +396,8 @@ void TMainWin::MenuDesdeTeclado() {
   const bool enDiario = GetFocus() == Memo1.Hwnd();
   RECT r{};
   GetWindowRect(enDiario ? Memo1.Hwnd() : h_, &r);
-  AbrirMenu(enDiario ? pr::MenuDiario() : pr::MenuVentana(),
+  AbrirMenu(enDiario ? pr::MenuDiario(conCotizaciones_) : pr::MenuVentana(conCotizaciones_),
             POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
-
-LRESULT CALLBACK TMainWin::ProcesarDiario(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
-                                          DWORD_PTR yo) {
-  if (mensaje == WM_CONTEXTMENU) {
-    auto* v = reinterpret_cast<TMainWin*>(yo);
-    POINT donde{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-    if (l == -1) {
-      RECT r{};
-      GetWindowRect(h, &r);
-      donde = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    v->AbrirMenu(pr::MenuDiario(), donde);
-    return 0;
-  }
-  return DefSubclassProc(h, mensaje, w, l);
 }
 
 // ---- Messages ----
@@ -492,7 +436,7 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
           MostrarDesdeBandeja();
         break;
       case TBandejaWin::Pedido::Menu:
-        AbrirMenu(pr::MenuBandeja(), donde, true);
+        AbrirMenu(pr::MenuBandeja(conCotizaciones_), donde, true);
         break;
       case TBandejaWin::Pedido::Nada:
         break;
@@ -501,20 +445,17 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
   }
   switch (mensaje) {
     case WM_CONTEXTMENU: {
+      // The journal box passes its own on: its entries come first.
+      const bool delDiario = reinterpret_cast<HWND>(w) == Memo1.Hwnd();
       if (l == -1) {
         MenuDesdeTeclado();
       } else {
-        AbrirMenu(pr::MenuVentana(), POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+        AbrirMenu(delDiario ? pr::MenuDiario(conCotizaciones_) : pr::MenuVentana(conCotizaciones_),
+                  POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
       }
       return 0;
     }
     case WM_COMMAND:
-      // The journal box was scrolled: at its top, the lines before come in, once the
-      // box has moved.
-      if (HIWORD(w) == EN_VSCROLL && reinterpret_cast<HWND>(l) == Memo1.Hwnd()) {
-        Publicar([this] { TraerAnteriores(); });
-        break;
-      }
       if (LOWORD(w) == kIdMenuTeclado) {
         MenuDesdeTeclado();
         return 0;
@@ -530,12 +471,13 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       // always ends it.
       if ((w & 0xFFF0) == SC_CLOSE && eventos_.alCerrar &&
           eventos_.alCerrar() == pr::AlCerrar::OcultarEnBandeja) {
+        enBandeja_ = true;
         ShowWindow(h_, SW_HIDE);
         return 0;
       }
       break;
     case WM_CTLCOLORSTATIC: {
-      // White behind every label and the read-only journal box; dark text.
+      // White behind every label; dark text.
       HDC hdc = reinterpret_cast<HDC>(w);
       SetBkColor(hdc, Color(pr::kFondo));
       SetTextColor(hdc, reinterpret_cast<HWND>(l) == lbConfirmado.Hwnd() ? colorLinea_

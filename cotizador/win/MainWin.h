@@ -19,6 +19,7 @@
 #include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
+#include "cotizador/win/VistaDiarioWin.h"
 #include "win32/Ventana.h"
 
 namespace cotizador::nucleo {
@@ -45,12 +46,9 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
     // LF breaks): for the open history to follow it.
     std::function<void(const cotizador::nucleo::Diario& diario, std::u16string_view agregado)>
         diario;
+    // The main quote and the other ones, each time the cycle tells of a change.
+    std::function<void(const std::vector<cotizador::nucleo::EstadoCotizacion>&)> cotizaciones;
   };
-
-  // The journal box holds the journal's newest characters, up to this many (about
-  // 8,000 lines); the box's own wrapping and scrolling slow down with its size, the
-  // journal file does not.
-  static constexpr size_t kCaracteresDiario = 256 * 1024;
 
   // The window is made, hidden, on the monitor the system picks, at that monitor's DPI.
   explicit TMainWin(const std::u16string& titulo);
@@ -64,13 +62,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   // The price label's text ("$1020").
   void MostrarPrecio(cotizador::nucleo::Precio precio, std::u16string_view texto);
   void MostrarPrecio(cotizador::nucleo::Precio precio, int32_t valor) override;
-  // The journal box shows this text afresh (CR LF line breaks), its newest line in view.
-  void MostrarTextoDiario(std::u16string_view texto);
-  // `agregado` goes at the end of the box's text; the newest line comes into view.
-  void AgregarTextoDiario(std::u16string_view agregado);
-  // The same from the journal kept in memory: only its newest kCaracteresDiario are
-  // decoded and shown, and as many more before them each time the box is scrolled to
-  // its top, up to the journal's first line.
+  // The journal kept in memory, in the journal box: all of it can be scrolled through,
+  // its newest line in view after each change.
   void MostrarDiario(const cotizador::nucleo::Diario& diario) override;
   void AgregarAlDiario(const cotizador::nucleo::Diario& diario,
                        std::u16string_view agregado) override;
@@ -86,6 +79,10 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   // Journal lines waiting for the file: said after the confirmation under the prices.
   void MostrarPendientes(const std::u16string& aviso) override;
   void ReiniciarTic() override;
+  // Other quotes are followed: "Cotizaciones…" joins the menus, and the window hears of them.
+  void MostrarCotizaciones(
+      const std::vector<cotizador::nucleo::EstadoCotizacion>& cotizaciones) override;
+  bool ConCotizaciones() const { return conCotizaciones_; }
   // The journal file, which the warning of waiting lines names in its tooltip.
   void FijarArchivoDiario(std::u16string archivo) { archivoDiario_ = std::move(archivo); }
   std::u16string TooltipConfirmado() const { return Tooltips.TextoControl(lbConfirmado.Hwnd()); }
@@ -97,7 +94,8 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
 
   // The frame's top-left corner on the screen, as the position store keeps it.
   POINT Posicion() const;
-  // Moves the frame there when that place is on a monitor; false otherwise.
+  // Moves the frame there, or inside the nearest monitor when part of it would be off
+  // every one; false, leaving it, when no part of it is on any.
   bool MoverA(POINT esquina);
   UINT Dpi() const { return dpi_; }
   // Closes the window as the close button does.
@@ -106,6 +104,9 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   void Terminar();
   // Brings the window back from the tray or from the taskbar, in front.
   void MostrarDesdeBandeja();
+  // Another start of the program was refused by the instance's marker: the window comes
+  // back if it is hidden in the tray.
+  void OtroArranque();
   // The window's keys (F5, Shift+F10, the menu key), for the message loop: true when the
   // message was one of them and has been handled.
   bool TraducirTecla(MSG& mensaje);
@@ -117,7 +118,7 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   // ---- Controls, by their designer names (for tests and the driver) ----
   win32::EtiquetaSombreada lbCompra, lbVenta;
   win32::Etiqueta lbTituloCompra, lbTituloVenta, lbConfirmado;
-  win32::CajaLectura Memo1;
+  TVistaDiarioWin Memo1;
   win32::BarraEstado BarraEstado;
   win32::BarraProgreso pb;
   win32::InfoEmergente Tooltips;
@@ -143,12 +144,6 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   void DescartarPublicadas();
   // Sizes the frame so that the client area is the layout's at the window's DPI.
   void AjustarTamano(const RECT* sugerido);
-  // Puts the journal's lines before those the box holds at its start, when there are.
-  void TraerAnteriores();
-
-  // The journal box's messages: its context menu is the program's.
-  static LRESULT CALLBACK ProcesarDiario(HWND h, UINT mensaje, WPARAM w, LPARAM l, UINT_PTR,
-                                         DWORD_PTR yo);
   void AbrirMenu(const std::vector<cotizador::nucleo::presentacion::EntradaMenu>& entradas,
                  POINT donde, bool desdeBandeja = false);
   void Ejecutar(cotizador::nucleo::presentacion::Accion accion);
@@ -156,13 +151,12 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
   Eventos eventos_;
   std::unique_ptr<TBandejaWin> bandeja_;
   HACCEL teclas_ = nullptr;
-  std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_;
+  std::u16string confirmado_, movimiento_, pendientes_, archivoDiario_, motivoBreve_;
   COLORREF colorLinea_ = 0;  // the line under the prices' colour, as last composed
-  // The journal shown, and where in its bytes the box's text starts.
-  const cotizador::nucleo::Diario* diario_ = nullptr;
-  size_t desdeDiario_ = 0;
   UINT dpi_ = 96;
   bool terminada_ = false;
+  bool conCotizaciones_ = false;
+  bool enBandeja_ = false;  // hidden by the user's close, the program going on in the tray
   win32::Fuente fuenteVentana_, fuenteTitulo_, fuentePrecio_;
   win32::Imagen logo_;
 

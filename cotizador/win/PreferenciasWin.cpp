@@ -170,12 +170,158 @@ void TPreferenciasWin::CrearControles() {
     Anotar(f.campo, datos);
     filas_.push_back(std::move(f));
   }
+  CrearOtras();
   error_ = crear(0, WC_STATICW, SS_LEFT | SS_NOPREFIX, kIdError);
   ShowWindow(error_, SW_HIDE);
   aceptar_ =
       crear(0, WC_BUTTONW, WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, std::u16string(pr::kTextoAceptar));
   cancelar_ = crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL,
                     std::u16string(pr::kTextoCancelar));
+}
+
+void TPreferenciasWin::CrearOtras() {
+  using T = pr::TextosEdicionCotizaciones;
+  const HINSTANCE instancia = GetModuleHandleW(nullptr);
+  auto crear = [&](DWORD estiloEx, const wchar_t* clase, DWORD estilo, int id,
+                   std::u16string_view texto = {}) {
+    const std::u16string t(texto);
+    return CreateWindowExW(estiloEx, clase, win32::W(t), WS_CHILD | WS_VISIBLE | estilo, 0, 0, 0, 0,
+                           h_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instancia,
+                           nullptr);
+  };
+  // In Tab's order: the list, its buttons, then the chosen quote's fields.
+  // A heading, not a group box: the form's rows above stand without frames too.
+  crear(0, WC_STATICW, SS_LEFT | SS_NOPREFIX, kIdGrupoOtras, T::kTitulo);
+  HWND lista =
+      crear(WS_EX_CLIENTEDGE, WC_LISTBOXW,
+            WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kIdListaOtras);
+  consejos_.AgregarControl(lista);
+  consejos_.FijarTextoControl(lista, T::kDescripcionLista);
+  if (anotaciones_) {
+    const std::u16string nombre(T::kNombreLista), descripcion(T::kDescripcionLista);
+    anotaciones_->SetHwndPropStr(lista, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                 PROPID_ACC_NAME, win32::W(nombre));
+    anotaciones_->SetHwndPropStr(lista, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                 PROPID_ACC_DESCRIPTION, win32::W(descripcion));
+  }
+  crear(0, WC_BUTTONW, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kIdAgregarOtra, T::kAgregar);
+  crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kIdQuitarOtra, T::kQuitar);
+  crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kIdSubirOtra, T::kSubir);
+  crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kIdBajarOtra, T::kBajar);
+  // Each label right before its field: it names the field to a screen reader.
+  crear(0, WC_STATICW, SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kIdEtiquetaNombreOtra, T::kNombre);
+  HWND nombre =
+      crear(WS_EX_CLIENTEDGE, WC_EDITW, WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, kIdNombreOtra);
+  crear(0, WC_STATICW, SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kIdEtiquetaDireccionOtra,
+        T::kDireccion);
+  HWND direccion = crear(WS_EX_CLIENTEDGE, WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, kIdDireccionOtra);
+  crear(0, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, kIdAvisarOtra, T::kAvisar);
+  const std::u16string indicacionNombre(T::kIndicacionNombre),
+      indicacionDireccion(T::kIndicacionDireccion);
+  SendMessageW(nombre, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(win32::W(indicacionNombre)));
+  SendMessageW(direccion, EM_SETCUEBANNER, TRUE,
+               reinterpret_cast<LPARAM>(win32::W(indicacionDireccion)));
+  MostrarOtras();
+}
+
+void TPreferenciasWin::MostrarOtras() {
+  mostrandoOtras_ = true;
+  const pr::EdicionCotizaciones& e = modelo_.otras;
+  HWND lista = Otro(kIdListaOtras);
+  SendMessageW(lista, LB_RESETCONTENT, 0, 0);
+  for (size_t i = 0; i < e.Lista().size(); ++i) {
+    const std::u16string fila = e.TextoFila(i);
+    SendMessageW(lista, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::W(fila)));
+  }
+  if (e.Lista().empty()) {
+    const std::u16string nada(pr::TextosEdicionCotizaciones::kSinCotizaciones);
+    SendMessageW(lista, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::W(nada)));
+  }
+  const auto elegida = e.Elegida();
+  SendMessageW(lista, LB_SETCURSEL, elegida ? static_cast<WPARAM>(*elegida) : WPARAM(-1), 0);
+  EnableWindow(Otro(kIdQuitarOtra), e.Puede(pr::BotonCotizaciones::Quitar));
+  EnableWindow(Otro(kIdSubirOtra), e.Puede(pr::BotonCotizaciones::Subir));
+  EnableWindow(Otro(kIdBajarOtra), e.Puede(pr::BotonCotizaciones::Bajar));
+  const cotizador::nucleo::OtraCotizacion vacia;
+  const auto& c = elegida ? e.Lista()[*elegida] : vacia;
+  win32::FijarTextoVentana(Otro(kIdNombreOtra), c.nombre);
+  win32::FijarTextoVentana(Otro(kIdDireccionOtra), c.direccion);
+  SendMessageW(Otro(kIdAvisarOtra), BM_SETCHECK, c.avisar ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (int id : {kIdNombreOtra, kIdDireccionOtra, kIdAvisarOtra, kIdEtiquetaNombreOtra,
+                 kIdEtiquetaDireccionOtra})
+    EnableWindow(Otro(id), elegida.has_value());
+  mostrandoOtras_ = false;
+}
+
+bool TPreferenciasWin::AlCambiarOtras(int id, int notificacion) {
+  pr::EdicionCotizaciones& e = modelo_.otras;
+  if (id == kIdListaOtras) {
+    if (notificacion == LBN_SELCHANGE && !e.Lista().empty()) {
+      const auto i = SendMessageW(Otro(kIdListaOtras), LB_GETCURSEL, 0, 0);
+      e.Elegir(i == LB_ERR ? std::nullopt : std::optional<size_t>(static_cast<size_t>(i)));
+      MostrarOtras();
+    }
+    return true;
+  }
+  if (id >= kIdAgregarOtra && id <= kIdBajarOtra) {
+    if (notificacion != BN_CLICKED) return true;
+    const pr::BotonCotizaciones boton = static_cast<pr::BotonCotizaciones>(id - kIdAgregarOtra);
+    e.Pulsar(boton);
+    MostrarOtras();
+    if (boton == pr::BotonCotizaciones::Agregar) SetFocus(Otro(kIdNombreOtra));
+    return true;
+  }
+  if (id != kIdNombreOtra && id != kIdDireccionOtra && id != kIdAvisarOtra) return false;
+  if (mostrandoOtras_) return true;
+  if (id == kIdAvisarOtra && notificacion == BN_CLICKED)
+    e.FijarAvisar(SendMessageW(Otro(id), BM_GETCHECK, 0, 0) == BST_CHECKED);
+  else if (notificacion == EN_CHANGE && id == kIdNombreOtra)
+    e.FijarNombre(win32::TextoVentana(Otro(id)));
+  else if (notificacion == EN_CHANGE)
+    e.FijarDireccion(win32::TextoVentana(Otro(id)));
+  else
+    return true;
+  // The list's line of the quote follows what was typed.
+  if (const auto i = e.Elegida()) {
+    HWND lista = Otro(kIdListaOtras);
+    const std::u16string fila = e.TextoFila(*i);
+    SendMessageW(lista, LB_DELETESTRING, *i, 0);
+    SendMessageW(lista, LB_INSERTSTRING, *i, reinterpret_cast<LPARAM>(win32::W(fila)));
+    SendMessageW(lista, LB_SETCURSEL, *i, 0);
+  }
+  return true;
+}
+
+int TPreferenciasWin::DisponerOtras(HDC hdc, int y, int contenido) {
+  using T = pr::TextosEdicionCotizaciones;
+  auto e = [&](int v) { return Escalar(v, dpi_); };
+  const int x = e(kMargen);
+  const int altoTitulo = static_cast<int>(MedirLinea(hdc, std::u16string(T::kTitulo)).cy);
+  MoveWindow(Otro(kIdGrupoOtras), x, y, contenido, altoTitulo, FALSE);
+  const int arriba = y + altoTitulo;
+  const int anchoBoton = e(kAnchoBoton);
+  const int altoLista = 4 * e(kAltoBoton) + 3 * e(kSeparacionBotones);
+  int yy = arriba + e(kSeparacionBotones);
+  MoveWindow(Otro(kIdListaOtras), x, yy, contenido - e(kSeparacionColumnas) - anchoBoton, altoLista,
+             FALSE);
+  for (int id = kIdAgregarOtra; id <= kIdBajarOtra; ++id)
+    MoveWindow(Otro(id), x + contenido - anchoBoton,
+               yy + (id - kIdAgregarOtra) * (e(kAltoBoton) + e(kSeparacionBotones)), anchoBoton,
+               e(kAltoBoton), FALSE);
+  yy += altoLista + e(kSeparacionFilas);
+  const int anchoEtiquetas = std::max<int>(MedirLinea(hdc, std::u16string(T::kNombre)).cx,
+                                           MedirLinea(hdc, std::u16string(T::kDireccion)).cx);
+  const int xCampo = x + anchoEtiquetas + e(kSeparacionColumnas);
+  const int anchoCampo = x + contenido - xCampo;
+  for (const auto& [etiqueta, campo] : {std::pair{kIdEtiquetaNombreOtra, kIdNombreOtra},
+                                        std::pair{kIdEtiquetaDireccionOtra, kIdDireccionOtra}}) {
+    MoveWindow(Otro(etiqueta), x, yy, anchoEtiquetas, e(kAltoCampo), FALSE);
+    MoveWindow(Otro(campo), xCampo, yy, anchoCampo, e(kAltoCampo), FALSE);
+    yy += e(kAltoCampo) + e(kSeparacionFilas);
+  }
+  MoveWindow(Otro(kIdAvisarOtra), x, yy, contenido, e(kAltoCaja), FALSE);
+  yy += e(kAltoCaja) + e(kSeparacionFilas);
+  return yy;
 }
 
 void TPreferenciasWin::CrearFuentes() {
@@ -236,6 +382,7 @@ void TPreferenciasWin::Disponer(const RECT* sugerido) {
     if (f.etiqueta) MoveWindow(f.etiqueta, e(kMargen), y, anchoEtiquetas, alto, FALSE);
     y += alto + e(kSeparacionFilas);
   }
+  y = DisponerOtras(hdc, y, contenido);
   if (GetWindowLongW(error_, GWL_STYLE) & WS_VISIBLE) {
     const int alto = AltoEnvuelto(hdc, win32::TextoVentana(error_), contenido);
     MoveWindow(error_, e(kMargen), y, contenido, alto, FALSE);
@@ -380,6 +527,14 @@ void TPreferenciasWin::Aceptar() {
     SetFocus(campo);
     SendMessageW(campo, EM_SETSEL, 0, -1);
   }
+  if (error->cotizacion) {
+    modelo_.otras.Elegir(error->cotizacion->indice);
+    MostrarOtras();
+    HWND campo = Otro(error->cotizacion->campo == pr::CampoCotizacion::Nombre ? kIdNombreOtra
+                                                                              : kIdDireccionOtra);
+    SetFocus(campo);
+    SendMessageW(campo, EM_SETSEL, 0, -1);
+  }
 }
 
 void TPreferenciasWin::Terminar(bool guardado) {
@@ -398,7 +553,7 @@ LRESULT TPreferenciasWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
         Aceptar();
       else if (id == IDCANCEL && notificacion == BN_CLICKED)
         Terminar(false);
-      else
+      else if (!AlCambiarOtras(id, notificacion))
         AlCambiar(id, notificacion);
       return 0;
     }

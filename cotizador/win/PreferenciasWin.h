@@ -28,6 +28,12 @@ class TPreferenciasWin : public win32::Ventana {
   static constexpr int IdCampo(Control c) { return 1000 + static_cast<int>(c); }
   static constexpr int IdEtiqueta(Control c) { return 1100 + static_cast<int>(c); }
   static constexpr int kIdError = 1200;
+  // The other quotes: their list, its buttons (Agregar, Quitar, Subir, Bajar, in that
+  // order from kIdAgregarOtra) and the chosen one's fields.
+  static constexpr int kIdGrupoOtras = 1300, kIdListaOtras = 1301, kIdAgregarOtra = 1302,
+                       kIdQuitarOtra = 1303, kIdSubirOtra = 1304, kIdBajarOtra = 1305,
+                       kIdNombreOtra = 1306, kIdDireccionOtra = 1307, kIdAvisarOtra = 1308,
+                       kIdEtiquetaNombreOtra = 1309, kIdEtiquetaDireccionOtra = 1310;
 
   // Made hidden, over `dueno` (centred on it; on the screen when null), with the
   // fields as the store and the session's entry hold them.
@@ -67,6 +73,15 @@ class TPreferenciasWin : public win32::Ventana {
   void Aceptar();
   void Terminar(bool guardado);
   void Anotar(HWND campo, const cotizador::nucleo::presentacion::FilaPreferencias& fila);
+  void CrearOtras();
+  // The other quotes' list, buttons and fields as the model holds them.
+  void MostrarOtras();
+  // An edit or a button of the other quotes' part; false for another control's.
+  bool AlCambiarOtras(int id, int notificacion);
+  // Lays the other quotes' part out from `y`, `contenido` wide; gives where it ends.
+  int DisponerOtras(HDC hdc, int y, int contenido);
+  HWND Otro(int id) const { return GetDlgItem(h_, id); }
+  bool mostrandoOtras_ = false;  // the fields are being filled: not the user's edits
 
   cotizador::nucleo::presentacion::ModeloPreferencias modelo_;
   HWND dueno_;

@@ -190,6 +190,31 @@ std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena col
   return r;
 }
 
+std::vector<std::u16string> SubclavesDe(Colmena colmena, std::u16string_view ruta) {
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
+  if (!relativa) return {};
+  const auto contenido = LeerColmena(colmena);
+  if (!contenido) return {};
+  return contenido->Subclaves(RutaEnColmena(colmena, *relativa));
+}
+
+bool BorrarClave(Colmena colmena, std::u16string_view ruta) {
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
+  if (!relativa || relativa->empty()) return false;
+  const std::u16string completa = RutaEnColmena(colmena, *relativa);
+  try {
+    const auto leida = LeerColmena(colmena);
+    if (!leida || !leida->Existe(completa)) return false;
+    return Modificar(colmena, [&](ContenidoColmena& c) {
+      if (!c.QuitarConDescendientes(completa)) return false;
+      GuardarColmena(colmena, c);
+      return true;
+    });
+  } catch (const ErrorRegistro&) {
+    return false;
+  }
+}
+
 std::optional<ValorRegistro> ClaveRegistro::Leer(std::u16string_view nombre) const {
   const auto contenido = LeerColmena(colmena_);
   if (!contenido) return std::nullopt;

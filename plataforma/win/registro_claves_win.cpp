@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/colmena.h"
 #include "plataforma/errores.h"
 #include "plataforma/registro.h"
-#include "plataforma/colmena.h"
 #include "plataforma/texto.h"
 #include "plataforma/win/texto_win.h"
 
@@ -204,6 +204,38 @@ std::vector<std::pair<std::u16string, ValorRegistro>> ValoresDeClave(Colmena col
     ++i;
   }
   return r;
+}
+
+std::vector<std::u16string> SubclavesDe(Colmena colmena, std::u16string_view ruta) {
+  std::vector<std::u16string> r;
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
+  if (!relativa) return r;
+  Llave llave;
+  LSTATUS e = AbrirLlave(colmena, *relativa, KEY_ENUMERATE_SUB_KEYS, llave);
+  if (e == ERROR_FILE_NOT_FOUND) return r;
+  if (e != ERROR_SUCCESS)
+    throw ErrorRegistro("Cannot open the key " + Utf8(*relativa) + " (error " + std::to_string(e) +
+                        ")");
+  // A key's name is at most 255 characters.
+  std::wstring nombre(256, L'\0');
+  for (DWORD i = 0;; ++i) {
+    DWORD largo = static_cast<DWORD>(nombre.size());
+    e = ::RegEnumKeyExW(llave.get(), i, nombre.data(), &largo, nullptr, nullptr, nullptr, nullptr);
+    if (e == ERROR_NO_MORE_ITEMS) break;
+    if (e != ERROR_SUCCESS)
+      throw ErrorRegistro("Cannot list the keys of " + Utf8(*relativa) + " (error " +
+                          std::to_string(e) + ")");
+    r.push_back(DesdeW(std::wstring_view(nombre.data(), largo)));
+  }
+  return r;
+}
+
+bool BorrarClave(Colmena colmena, std::u16string_view ruta) {
+  std::optional<std::u16string> relativa = NormalizarRutaClave(ruta);
+  if (!relativa || relativa->empty()) return false;
+  // With a sub-key named, the tree goes with the key itself (RegDeleteKeyW alone
+  // refuses a key that has keys below it).
+  return ::RegDeleteTreeW(Raiz(colmena), W(RutaBajoRaiz(colmena, *relativa))) == ERROR_SUCCESS;
 }
 
 std::optional<ValorRegistro> ClaveRegistro::Leer(std::u16string_view nombre) const {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
+#include "cotizador/nucleo/OtrasCotizaciones.h"
+#include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
+#include "programa/nucleo/Arranque.h"
 #include "version_cambiolo.h"
 
 namespace programa::nucleo {
@@ -95,6 +99,17 @@ std::string SinControles(std::string texto) {
   return texto;
 }
 
+// The other quotes the user follows, in the user's order: only read from the store,
+// which a status bar's question never writes. None when it cannot be read.
+std::vector<std::u16string> NombresOtras() {
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\" + std::u16string(kNombrePrograma));
+  std::vector<std::u16string> r;
+  for (const auto& c : ::cotizador::nucleo::LeerOtrasCotizaciones(almacen).cotizaciones)
+    r.push_back(c.nombre);
+  return r;
+}
+
 }  // namespace
 
 Respuesta Responder(const LineaDeOrdenes& linea, Sistema sistema, const std::u16string& carpeta,
@@ -111,7 +126,7 @@ Respuesta Responder(const LineaDeOrdenes& linea, Sistema sistema, const std::u16
               2};
     case Orden::Estado: {
       const ::cotizador::nucleo::RespuestaEstado r =
-          ::cotizador::nucleo::ResponderEstado(linea.estado, carpeta, reloj);
+          ::cotizador::nucleo::ResponderEstado(linea.estado, carpeta, reloj, NombresOtras());
       return {plataforma::Utf8(r.salida), plataforma::Utf8(r.error), r.codigo};
     }
     case Orden::Programa:

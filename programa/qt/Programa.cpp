@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
@@ -17,10 +18,12 @@
 #include "comun/Arranque_u.h"
 #include "comun/Defines_u.h"
 #include "comun/Funcion_u.h"
+#include "cotizador/http/ObtencionPorModulo.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "cotizador/qt/Avisos.h"
 #include "cotizador/qt/Main_u.h"
 #include "marco/qt/Errores_u.h"
+#include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/instancia.h"
 #include "plataforma/regional.h"
@@ -153,7 +156,12 @@ int EjecutarPrograma(int argc, char** argv) {
   QApplication::setWindowIcon(IconoPrograma());
   QGuiApplication::setDesktopFileName(QStringLiteral("cambiolo"));
 
-  if (OtraInstanciaActiva()) return 0;
+  if (OtraInstanciaActiva()) {
+    // Silent, as a second start always is; the running instance may show its window for
+    // it (when the window is hidden in the tray), which is its own decision.
+    plataforma::LlamarInstancia(kTitulo.toStdU16String());
+    return 0;
+  }
 
   std::unique_ptr<TAplicacion> modulo;
   std::unique_ptr<TMain> ventana;
@@ -182,6 +190,8 @@ int EjecutarPrograma(int argc, char** argv) {
     dep.registro = &Aplicacion->Registry;
     dep.avisos = std::make_shared<TAvisosEscritorio>();
     dep.bandeja = true;
+    dep.obtener = cotizador::http::ObtenerPorModulo(cotizador::http::RutaModuloObtencion(
+        plataforma::Utf8(plataforma::RutaPrograma()), CAMBIOLO_MODULO_OBTENCION));
     dep.mostrarError = [](const QString& m) { ReportarErrorNoManejado(m); };
     ventana = std::make_unique<TMain>(std::move(dep));
   } catch (const std::exception& e) {
@@ -195,6 +205,15 @@ int EjecutarPrograma(int argc, char** argv) {
     terminarDesdeFuera();
   } else {
     TVigilanteRegional vigilante;
+    // Later starts knock here; the door's descriptor is watched by the event loop.
+    const auto puerta = plataforma::AbrirPuertaInstancia(kTitulo.toStdU16String(),
+                                                         [&ventana] { ventana->OtroArranque(); });
+    std::unique_ptr<QSocketNotifier> llamadas;
+    if (puerta && puerta->Descriptor() >= 0) {
+      llamadas = std::make_unique<QSocketNotifier>(puerta->Descriptor(), QSocketNotifier::Read);
+      QObject::connect(llamadas.get(), &QSocketNotifier::activated,
+                       [&puerta] { puerta->Atender(); });
+    }
     ventana->show();
     app.exec();
   }

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <shobjidl.h>
 
 #include <cstdio>
 #include <exception>
@@ -22,9 +23,11 @@
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/nucleo/presentacion/VentanaPrincipal.h"
 #include "cotizador/win/BandejaWin.h"
+#include "cotizador/win/CotizacionesWin.h"
 #include "cotizador/win/HistorialWin.h"
 #include "cotizador/win/MainWin.h"
 #include "cotizador/win/PreferenciasWin.h"
+#include "identidad_windows.h"
 #include "marco/nucleo/ArchivosModulo.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
@@ -139,6 +142,20 @@ void MostrarAcercaDe(HWND ventana, const CicloRefresco& ciclo) {
   MessageBoxW(ventana, win32::W(texto), win32::W(t.titulo), MB_OK | MB_ICONINFORMATION);
 }
 
+// The other quotes as followed now, each with the journal its recording holds, for the
+// history's choice.
+std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> DiariosDeOtras(
+    const CicloRefresco& ciclo) {
+  std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> r;
+  for (const auto& o : ciclo.OtrasCotizaciones())
+    if (const auto* registro = ciclo.RegistroDe(o.nombre))
+      r.push_back({o.nombre, registro->ArchivoDiario(), [&ciclo, nombre = o.nombre] {
+                     const auto* actual = ciclo.RegistroDe(nombre);
+                     return actual ? actual->BytesDelArchivoDiario() : std::nullopt;
+                   }});
+  return r;
+}
+
 }  // namespace
 
 bool OtraInstanciaActiva() {
@@ -146,6 +163,9 @@ bool OtraInstanciaActiva() {
 }
 
 int EjecutarProgramaWin(int comoMostrar) {
+  // Before anything is shown: the taskbar and the notifications take the process's ID
+  // when it shows its first window, and find the Start-menu shortcut by it.
+  SetCurrentProcessExplicitAppUserModelID(CAMBIOLO_ID_APLICACION);
   // The command line's questions are answered from the data folder alone, before the
   // set-up that writes the regional settings, any window or the instance's marker.
   if (const auto codigo = ResponderLinea()) return *codigo;
@@ -166,7 +186,12 @@ int EjecutarProgramaWin(int comoMostrar) {
   // WIC decodes the pictures through COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-  if (OtraInstanciaActiva()) return 0;
+  if (OtraInstanciaActiva()) {
+    // Silent, as a second start always is; the running instance may show its window for
+    // it (when the window is hidden in the tray), which is its own decision.
+    plataforma::LlamarInstancia(kTitulo);
+    return 0;
+  }
 
   {
     std::unique_ptr<TAplicacionWin> modulo;
@@ -174,6 +199,7 @@ int EjecutarProgramaWin(int comoMostrar) {
     std::unique_ptr<CicloRefresco> ciclo;
     // After the cycle, so that it goes first: it reads the cycle's journal.
     std::unique_ptr<THistorialWin> historial;
+    std::unique_ptr<TCotizacionesWin> cotizaciones;
     try {
       modulo = std::make_unique<TAplicacionWin>(kTitulo);
       ventana = std::make_unique<TMainWin>(plataforma::DesdeUtf8(CAMBIOLO_TITULO_SITIO));
@@ -230,7 +256,14 @@ int EjecutarProgramaWin(int comoMostrar) {
             // The journal the window holds, while the file is still that version.
             historial->TomarBytesDe([&ciclo] { return ciclo->Registro().BytesDelArchivoDiario(); });
           }
+          historial->FijarOtras(DiariosDeOtras(*ciclo));
           historial->Abrir();
+          break;
+        case pr::Accion::Cotizaciones:
+          if (ciclo->Cotizaciones().empty()) break;
+          if (!cotizaciones) cotizaciones = std::make_unique<TCotizacionesWin>();
+          cotizaciones->Mostrar(ciclo->Cotizaciones());
+          cotizaciones->Abrir();
           break;
         case pr::Accion::Salir:
           ventana->Terminar();
@@ -248,6 +281,13 @@ int EjecutarProgramaWin(int comoMostrar) {
       else
         historial->Agregar(agregado);
     };
+    eventos.cotizaciones = [&](const std::vector<cotizador::nucleo::EstadoCotizacion>& c) {
+      if (!cotizaciones) return;
+      if (c.empty())
+        ShowWindow(cotizaciones->Hwnd(), SW_HIDE);
+      else
+        cotizaciones->Mostrar(c);
+    };
     eventos.alCerrar = [&] {
       return pr::DecidirCierre(true, cotizador::nucleo::LeerSeguirEnBandeja(modulo->Registry),
                                ventana->Bandeja().Presente());
@@ -258,6 +298,9 @@ int EjecutarProgramaWin(int comoMostrar) {
     if (const auto p = ciclo->PosicionGuardada()) ventana->MoverA(POINT{p->x, p->y});
 
     ventana->Mostrar(comoMostrar);
+    // Later starts knock here, as messages of this thread.
+    auto puerta =
+        plataforma::AbrirPuertaInstancia(kTitulo, [&ventana] { ventana->OtroArranque(); });
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
       if (ventana->TraducirTecla(m)) continue;
@@ -267,6 +310,8 @@ int EjecutarProgramaWin(int comoMostrar) {
     // The cycle goes first, waiting for a fetch it gave up, whose thread posts to the
     // window; then the window, then the module: the position was kept at the close,
     // while the store still existed.
+    cotizaciones.reset();
+    puerta.reset();
     historial.reset();
     ciclo.reset();
     ventana.reset();

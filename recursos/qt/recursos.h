@@ -8,15 +8,24 @@
 #include <QString>
 #include <array>
 
+#include "recursos/pixeles.h"
+
 // Resource path of an embedded picture by its name, e.g. RutaRecurso("logo").
 inline QString RutaRecurso(const QString& nombre) {
   return QStringLiteral(":/recursos/") + nombre;
 }
 
-// An embedded PNG picture, read as one. Left to guess, the toolkit loads the MIME database
-// and every image format plugin it has, and asks each whether it reads the file, even
-// when it is told the format; memory the program would carry for its whole run.
+// An embedded picture. Those a start shows are in the program as the screen's own
+// pixels, and come as an image over them: nothing decoded, converted or copied. The
+// others are read as the PNG they are: left to guess, the toolkit loads the MIME
+// database and every image format plugin it has, and asks each whether it reads the
+// file, even when it is told the format; memory the program would carry for its run.
 inline QImage ImagenRecurso(const QString& nombre) {
+  if (const PixelesRecurso* p = BuscarPixeles(nombre.toStdString())) {
+    // Read-only: an image that is painted on detaches from the program's copy first.
+    return QImage(reinterpret_cast<const uchar*>(p->datos), p->ancho, p->alto, p->ancho * 4,
+                  p->alfa ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  }
   QImageReader lector(RutaRecurso(nombre), "png");
   lector.setAutoDetectImageFormat(false);
   return lector.read();

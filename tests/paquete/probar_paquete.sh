@@ -62,10 +62,13 @@ done
 descripcion=$(dpkg-deb -f "$deb" Description)
 (($(wc -l <<<"$descripcion") >= 3)) || falla "sin descripción larga: $descripcion"
 
-# Its files: everything the install rules put, under /usr, and nothing else.
+# Its files: everything the install rules put, under /usr, and nothing else. The fetch
+# module is a private library, below the multiarch folder.
+modulo=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cambiolo/obtencion.so
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$dir/archivos"
 {
-  printf '%s\n' /usr/bin/cambiolo /usr/share/applications/cambiolo.desktop \
+  printf '%s\n' /usr/bin/cambiolo "$modulo" \
+    /usr/share/applications/cambiolo.desktop \
     /usr/share/metainfo/com.korvex.cambiolo.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/cambiolo.svg /usr/share/man/man1/cambiolo.1.gz \
     /usr/share/doc/cambiolo/copyright /usr/share/doc/cambiolo/changelog.Debian.gz
@@ -75,7 +78,13 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort >"$dir
 } | sort >"$dir/esperados"
 diff -u "$dir/esperados" "$dir/archivos" || falla "los archivos del paquete no son los esperados"
 dpkg-deb -x "$deb" "$dir/contenido"
-readelf -S "$dir/contenido/usr/bin/cambiolo" | grep -q '\.symtab' && falla "el programa no está despojado"
+for elf in usr/bin/cambiolo "${modulo#/}"; do
+  readelf -S "$dir/contenido/$elf" | grep -q '\.symtab' && falla "/$elf no está despojado"
+done
+# The TLS libraries are the fetch module's, loaded at the first refresh; the program
+# itself binds none of them.
+readelf -d "$dir/contenido/usr/bin/cambiolo" | grep -qE 'NEEDED.*lib(ssl|crypto)' &&
+  falla "el programa enlaza las bibliotecas TLS al arrancar"
 # The manual page reads without a warning from groff.
 avisos=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$dir/contenido/usr/share/man/man1/cambiolo.1.gz" 2>&1 >/dev/null)
 [ -z "$avisos" ] || falla "avisos de man: $avisos"

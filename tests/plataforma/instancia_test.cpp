@@ -3,10 +3,15 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -284,6 +289,120 @@ TEST_F(Instancia, LaMarcaDeLaCarpetaDeDatos) {
   EXPECT_EQ(plataforma::CrearMarcaCarpeta(plataforma::DesdeUtf8(otra.string()), u"Cambiolo"),
             ResultadoMarca::SinManejador);
   EXPECT_FALSE(fs::exists(entorno.Raiz() / "objetivo"));
+}
+
+// A listening Unix socket at `ruta`, left there (bound, not removed) when the process
+// ends; -1 when it cannot be made.
+int Escuchar(const fs::path& ruta, mode_t modo) {
+  sockaddr_un d{};
+  d.sun_family = AF_UNIX;
+  std::strncpy(d.sun_path, ruta.c_str(), sizeof(d.sun_path) - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&d), sizeof(d)) != 0 ||
+      ::chmod(ruta.c_str(), modo) != 0 || ::listen(fd, 4) != 0)
+    return -1;
+  return fd;
+}
+
+// Waits for the door's descriptor to turn readable: a knock is waiting.
+bool LlamadaEsperando(const plataforma::PuertaInstancia& puerta, int milisegundos) {
+  pollfd p{puerta.Descriptor(), POLLIN, 0};
+  return ::poll(&p, 1, milisegundos) == 1;
+}
+
+// A later start of the same user knocks at the marker's door; its holder hears the knocks
+// waiting, once, and the door goes with it. Without a door nobody answers.
+TEST_F(Instancia, LaPuertaOyeLasLlamadasDelMismoUsuario) {
+  EXPECT_FALSE(plataforma::LlamarInstancia(u"Puerta")) << "no door yet";
+  int llamadas = 0;
+  auto puerta = plataforma::AbrirPuertaInstancia(u"Puerta", [&] { ++llamadas; });
+  ASSERT_NE(puerta, nullptr);
+  const fs::path zocalo = entorno.Runtime() / "Puerta.sock";
+  struct stat st {};
+  ASSERT_EQ(::lstat(zocalo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "only the user may knock";
+  EXPECT_TRUE(::fcntl(puerta->Descriptor(), F_GETFD) & FD_CLOEXEC)
+      << "a program started from this one must not hold the door";
+  EXPECT_FALSE(LlamadaEsperando(*puerta, 0));
+  puerta->Atender();
+  EXPECT_EQ(llamadas, 0) << "nothing knocked";
+
+  OtroProceso otro([] { return plataforma::LlamarInstancia(u"Puerta") ? 1 : 0; });
+  EXPECT_EQ(otro.Resultado(), 1) << "another process of the user reaches the door";
+  EXPECT_TRUE(plataforma::LlamarInstancia(u"Puerta"));
+  ASSERT_TRUE(LlamadaEsperando(*puerta, 10000));
+  puerta->Atender();
+  EXPECT_EQ(llamadas, 1) << "the knocks waiting, heard once";
+  EXPECT_FALSE(LlamadaEsperando(*puerta, 0)) << "all taken";
+
+  puerta.reset();
+  EXPECT_FALSE(fs::exists(zocalo)) << "the door goes with its holder";
+  EXPECT_FALSE(plataforma::LlamarInstancia(u"Puerta"));
+}
+
+// A holder that died (a crash) left its socket: nobody answers there, and the next holder
+// takes the place over. Anything else there is not the program's to remove.
+TEST_F(Instancia, LaPuertaDeUnTitularMuertoSeRetoma) {
+  const fs::path zocalo = entorno.Runtime() / "Muerta.sock";
+  {
+    OtroProceso muerto([&] { return Escuchar(zocalo, 0600) >= 0 ? 0 : 1; });
+    ASSERT_EQ(muerto.Resultado(), 0);
+  }
+  ASSERT_TRUE(fs::exists(zocalo));
+  EXPECT_FALSE(plataforma::LlamarInstancia(u"Muerta")) << "nobody listens at a dead one's";
+  int llamadas = 0;
+  auto puerta = plataforma::AbrirPuertaInstancia(u"Muerta", [&] { ++llamadas; });
+  ASSERT_NE(puerta, nullptr);
+  EXPECT_TRUE(plataforma::LlamarInstancia(u"Muerta"));
+  ASSERT_TRUE(LlamadaEsperando(*puerta, 10000));
+  puerta->Atender();
+  EXPECT_EQ(llamadas, 1);
+
+  EscribirTodo(entorno.Runtime() / "Archivo.sock", "del usuario");
+  EXPECT_EQ(plataforma::AbrirPuertaInstancia(u"Archivo", {}), nullptr);
+  EXPECT_EQ(LeerTodo(entorno.Runtime() / "Archivo.sock"), "del usuario");
+  EXPECT_EQ(plataforma::AbrirPuertaInstancia(std::u16string(u"sub/Puerta"), {}), nullptr);
+}
+
+// In a folder every user can write (/tmp, without a runtime folder) another user can put
+// a socket at the door's name, or reach the door: a knock does not take another user's
+// socket for an instance of this one, the door is not opened over it, and another user's
+// knock is not heard, whatever the socket's mode lets through.
+TEST_F(Instancia, LaPuertaSoloTrataConElMismoUsuario) {
+  if (::geteuid() != 0) OMITIR_SI_FALTA("acting as another user needs root");
+  constexpr uid_t kOtro = 65534;
+  const fs::path compartida = "/tmp/cambiolo-compartida-" + std::to_string(::getpid());
+  fs::remove_all(compartida);
+  ASSERT_EQ(::mkdir(compartida.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(compartida.c_str(), 01777), 0);
+  entorno.Fijar("XDG_RUNTIME_DIR", compartida.string());
+  const fs::path zocalo = compartida / "Compartida.sock";
+  {
+    OtroProceso ajeno([&] { return Escuchar(zocalo, 0666) >= 0 ? 0 : 1; }, kOtro);
+    ASSERT_EQ(ajeno.Resultado(), 0);
+    EXPECT_FALSE(plataforma::LlamarInstancia(u"Compartida"))
+        << "another user's socket is no instance of this user's";
+    EXPECT_EQ(plataforma::AbrirPuertaInstancia(u"Compartida", {}), nullptr)
+        << "another user's socket is not removed";
+    struct stat st {};
+    ASSERT_EQ(::lstat(zocalo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOtro);
+  }
+  fs::remove(zocalo);
+
+  int llamadas = 0;
+  auto puerta = plataforma::AbrirPuertaInstancia(u"Compartida", [&] { ++llamadas; });
+  ASSERT_NE(puerta, nullptr);
+  // Let the other user's connection through the mode: the credentials alone keep it out.
+  ASSERT_EQ(::chmod(zocalo.c_str(), 0666), 0);
+  OtroProceso llama([] { return plataforma::LlamarInstancia(u"Compartida") ? 1 : 0; }, kOtro);
+  EXPECT_EQ(llama.Resultado(), 0) << "this user's door is no instance of the other's";
+  ASSERT_TRUE(LlamadaEsperando(*puerta, 10000)) << "the other user's connection never came";
+  puerta->Atender();
+  EXPECT_EQ(llamadas, 0) << "another user's knock was heard";
+  puerta.reset();
+  fs::remove_all(compartida);
 }
 
 }  // namespace

@@ -82,6 +82,29 @@ std::u16string U(const std::wstring& w) {
   return std::u16string(w.begin(), w.end());
 }
 
+// The marker's door: a knock of this user's session reaches the window of the door's
+// class, and runs the holder's answer from this thread's messages; the door goes with it.
+TEST(InstanciaWindows, LaPuertaOyeLasLlamadasDelMismoUsuario) {
+  const std::u16string nombre = U(Nombre(L"Puerta"));
+  EXPECT_FALSE(plataforma::LlamarInstancia(nombre)) << "no door yet";
+  int llamadas = 0;
+  auto puerta = plataforma::AbrirPuertaInstancia(nombre, [&] { ++llamadas; });
+  ASSERT_NE(puerta, nullptr);
+  EXPECT_EQ(puerta->Descriptor(), -1) << "knocks come as window messages";
+  EXPECT_TRUE(plataforma::LlamarInstancia(nombre));
+  const ULONGLONG fin = ::GetTickCount64() + 10000;
+  while (llamadas == 0 && ::GetTickCount64() < fin) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+  }
+  EXPECT_EQ(llamadas, 1);
+  EXPECT_FALSE(plataforma::LlamarInstancia(U(Nombre(L"OtraPuerta")))) << "names are apart";
+  puerta.reset();
+  EXPECT_FALSE(plataforma::LlamarInstancia(nombre)) << "the door goes with its holder";
+  EXPECT_EQ(plataforma::AbrirPuertaInstancia(u"sub\\Puerta", {}), nullptr);
+}
+
 TEST(InstanciaWindows, LaSegundaMarcaYaExisteHastaQueElPrimeroTermina) {
   const std::wstring marca1 = Nombre(L"Marca1"), marca2 = Nombre(L"Marca2");
   {

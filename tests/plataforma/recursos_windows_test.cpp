@@ -40,15 +40,22 @@ uint32_t Le(const std::string& d, size_t pos, int bytes) {
 TEST(RecursosWindows, RegistroDeVersion) {
   const std::string rc = LeerTodo(kRecursos / "windows/Cambiolo.rc");
   ASSERT_FALSE(rc.empty());
-  EXPECT_EQ(Primera(rc, R"re(\n\s*FILEVERSION\s+([0-9, ]+)\n)re"), "1,0,0,3");
-  EXPECT_EQ(Primera(rc, R"re(\n\s*PRODUCTVERSION\s+([0-9, ]+)\n)re"), "1,0,0,3");
+  // The numbers and the texts are the project's version, from version_cambiolo.h (the
+  // record the build makes of them is read under Wine, tests/win32/version_win_test.cpp).
+  EXPECT_NE(rc.find("\n#include \"version_cambiolo.h\"\n"), std::string::npos);
+  const std::string numeros =
+      "CAMBIOLO_VERSION_MAYOR, CAMBIOLO_VERSION_MENOR, CAMBIOLO_VERSION_REVISION, "
+      "CAMBIOLO_VERSION_COMPILACION";
+  EXPECT_EQ(Primera(rc, R"re(\n\s*FILEVERSION\s+([^\n]+)\n)re"), numeros);
+  EXPECT_EQ(Primera(rc, R"re(\n\s*PRODUCTVERSION\s+([^\n]+)\n)re"), numeros);
   EXPECT_EQ(Primera(rc, R"re(\n\s*FILETYPE\s+(\w+))re"), "VFT_APP");
-  // The version compiled into the program is the same.
+  // The released version, and the product text without its build number.
   EXPECT_STREQ(CAMBIOLO_VERSION, "1.0.0.3");
-  EXPECT_EQ(Primera(rc, R"re(\n\s*FILEVERSION\s+([0-9, ]+)\n)re"),
-            std::to_string(CAMBIOLO_VERSION_MAYOR) + "," + std::to_string(CAMBIOLO_VERSION_MENOR) +
-                "," + std::to_string(CAMBIOLO_VERSION_REVISION) + "," +
-                std::to_string(CAMBIOLO_VERSION_COMPILACION));
+  EXPECT_EQ(std::to_string(CAMBIOLO_VERSION_MAYOR) + "." + std::to_string(CAMBIOLO_VERSION_MENOR) +
+                "." + std::to_string(CAMBIOLO_VERSION_REVISION) + "." +
+                std::to_string(CAMBIOLO_VERSION_COMPILACION),
+            CAMBIOLO_VERSION);
+  EXPECT_STREQ(CAMBIOLO_VERSION_PRODUCTO, "1.0.0.0");
 
   // One string table, Spanish (Spain) in code page 1252, and the translation that names it.
   const auto bloques = Todas(rc, R"re(BLOCK\s+"([0-9A-Fa-f]{8})")re");
@@ -56,14 +63,16 @@ TEST(RecursosWindows, RegistroDeVersion) {
   EXPECT_EQ(bloques[0][1].str(), "0C0A04E4");
   EXPECT_EQ(Primera(rc, R"re(VALUE\s+"Translation"\s*,\s*([^\n]+))re"), "0x0C0A, 1252");
 
+  // Each text a quoted string or a macro of the version's header.
   std::map<std::string, std::string> textos;
-  for (const auto& m : Todas(rc, R"re(VALUE\s+"(\w+)"\s*,\s*"([^"]*)")re")) textos[m[1]] = m[2];
-  EXPECT_EQ(textos["FileVersion"], "1.0.0.3");
-  EXPECT_EQ(textos["ProductVersion"], "1.0.0.0");
-  EXPECT_GE(textos.size(), 8u);
+  for (const auto& m : Todas(rc, R"re(VALUE\s+"(\w+)"\s*,\s*("[^"]*"|\w+)\s*\n)re"))
+    textos[m[1]] = m[2];
+  EXPECT_EQ(textos["FileVersion"], "CAMBIOLO_VERSION");
+  EXPECT_EQ(textos["ProductVersion"], "CAMBIOLO_VERSION_PRODUCTO");
+  EXPECT_EQ(textos.size(), 10u);
   for (const auto& [nombre, texto] : textos)
     if (nombre != "FileVersion" && nombre != "ProductVersion") {
-      EXPECT_EQ(texto, "") << nombre;
+      EXPECT_EQ(texto, "\"\"") << nombre;
     }
 
   // The icon and the manifest it names are there.
@@ -84,6 +93,10 @@ TEST(RecursosWindows, Manifiesto) {
   EXPECT_NE(controles.find(R"re(publicKeyToken="6595b64144ccf1df")re"), std::string::npos);
   EXPECT_NE(m.find("<dependentAssembly>"), m.npos);
 
+  // The program's own identity carries the project's version too.
+  EXPECT_NE(identidades[0][1].str().find(std::string("version=\"") + CAMBIOLO_VERSION + "\""),
+            std::string::npos)
+      << identidades[0][1];
   const auto nivel = Todas(m, R"re(<requestedExecutionLevel\b([^>]*)/>)re");
   ASSERT_EQ(nivel.size(), 1u);
   EXPECT_NE(nivel[0][1].str().find(R"re(level="asInvoker")re"), std::string::npos);

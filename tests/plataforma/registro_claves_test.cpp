@@ -90,6 +90,36 @@ TEST_F(ClavesRegistro, NombresSinCasoYBorrado) {
   EXPECT_EQ(otra.LeerTexto(u"Valor"), u"") << "a missing text reads empty";
 }
 
+// The keys right below one, each once whatever the case it is named in, and a key
+// removed with all below it while its neighbours stay.
+TEST_F(ClavesRegistro, SubclavesYBorradoDeUnaClaveConLasDeAbajo) {
+  const std::u16string raiz = u"Software\\korvex\\Lista";
+  EXPECT_TRUE(plataforma::SubclavesDe(Colmena::UsuarioActual, raiz).empty());
+  Crear(raiz + u"\\Oficial").EscribirTexto(u"URL", u"https://a/");
+  Crear(raiz + u"\\Blue \u00d1").EscribirTexto(u"URL", u"https://b/");
+  // A key that only holds another still counts once, by its own name.
+  Crear(raiz + u"\\solo\\dentro");
+  Crear(raiz + u"\\OFICIAL\\Hija").EscribirTexto(u"x", u"1");
+  Crear(u"Software\\korvex\\ListaVecina\\Otra");
+  auto nombres = plataforma::SubclavesDe(Colmena::UsuarioActual, u"SOFTWARE\\korvex\\lista");
+  std::sort(nombres.begin(), nombres.end());
+  EXPECT_EQ(nombres, (std::vector<std::u16string>{u"Blue \u00d1", u"Oficial", u"solo"}));
+
+  EXPECT_TRUE(plataforma::BorrarClave(Colmena::UsuarioActual, raiz + u"\\oficial"));
+  EXPECT_FALSE(AbrirExistente(raiz + u"\\Oficial"));
+  EXPECT_FALSE(AbrirExistente(raiz + u"\\Oficial\\Hija")) << "the keys below go with it";
+  EXPECT_FALSE(plataforma::BorrarClave(Colmena::UsuarioActual, raiz + u"\\Oficial"))
+      << "already gone";
+  EXPECT_FALSE(plataforma::BorrarClave(Colmena::UsuarioActual, u"")) << "never the root";
+  nombres = plataforma::SubclavesDe(Colmena::UsuarioActual, raiz);
+  std::sort(nombres.begin(), nombres.end());
+  EXPECT_EQ(nombres, (std::vector<std::u16string>{u"Blue \u00d1", u"solo"}));
+  ASSERT_TRUE(AbrirExistente(raiz + u"\\Blue \u00f1"));
+  EXPECT_EQ(AbrirExistente(raiz + u"\\Blue \u00f1")->LeerTexto(u"URL"), u"https://b/");
+  EXPECT_TRUE(AbrirExistente(u"Software\\korvex\\ListaVecina\\Otra"))
+      << "a key whose name starts the same is another key";
+}
+
 TEST_F(ClavesRegistro, LeerTextoDeOtroTipoDaElErrorDeTipo) {
   auto clave = Crear(u"Software\\korvex");
   clave.Escribir(u"Numero", Numero(TipoValor::Dword, 5));

@@ -62,9 +62,14 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
   const Serie& compra = modelo.PuntosCompra();
   const Serie& venta = modelo.PuntosVenta();
 
+  // The gap is one series, drawn where the selling price would be, in a colour of its own.
+  const bool brecha = modelo.MuestraBrecha();
+  const uint32_t colorVenta = brecha ? kColorBrecha : kColorVenta;
+  std::vector<std::pair<const char16_t*, uint32_t>> nombres = {{u"COMPRA", kColorCompra},
+                                                               {u"VENTA", kColorVenta}};
+  if (brecha) nombres = {{u"BRECHA", kColorBrecha}};
   int xLeyenda = a.x;
-  for (const auto& [nombre, color] :
-       {std::pair{u"COMPRA", kColorCompra}, std::pair{u"VENTA", kColorVenta}}) {
+  for (const auto& [nombre, color] : nombres) {
     d.leyendas.push_back({{xLeyenda, 8, 14, 3},
                           color,
                           {nombre, {double(xLeyenda + 18), double(4 + medida.ascenso)}, kNegro}});
@@ -106,7 +111,7 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
   for (double v = std::ceil(bajo / paso) * paso; v <= alto; v += paso) {
     const int yy = static_cast<int>(y(v));
     d.guias.push_back({{a.x, yy, a.Derecha(), yy, kGrisGuia},
-                       {TextoPrecio(std::llround(v)),
+                       {modelo.TextoValor(std::llround(v)),
                         {0, yy - medida.alto / 2, a.x - kHolguraPrecios, medida.alto},
                         TextoEnCaja::Alineacion::DerechaCentradoEnAlto,
                         kGrisTexto}});
@@ -128,8 +133,8 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
       compra.empty() || venta.empty() ? 0.0 : medida.alto, medida.alto / 2.0,
       modelo.Alto() - medida.alto / 2.0);
 
-  for (const auto& [serie, color, yEtiqueta] : {std::tuple{&compra, kColorCompra, yFinCompra},
-                                                std::tuple{&venta, kColorVenta, yFinVenta}}) {
+  for (const auto& [serie, color, yEtiqueta] :
+       {std::tuple{&compra, kColorCompra, yFinCompra}, std::tuple{&venta, colorVenta, yFinVenta}}) {
     if (serie->empty()) continue;
     DibujoHistorial::Trazo& t = d.trazos.emplace_back();
     t.color = color;
@@ -147,7 +152,7 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
       punto = siguiente;
     }
     t.fin = {x(serie->back().minuto), y(serie->back().valor)};
-    t.ultimo = {TextoPrecio(serie->back().valor),
+    t.ultimo = {modelo.TextoValor(serie->back().valor),
                 {t.fin.x + 8, yEtiqueta + medida.ascenso / 2.0 - 1},
                 color};
   }
@@ -164,7 +169,7 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
     k.relleno = kBlanco;
     // On the whole series: the thinned steps may have dropped the one in force there.
     for (const auto& [serie, color] : {std::pair{&modelo.Datos().compra, kColorCompra},
-                                       std::pair{&modelo.Datos().venta, kColorVenta}})
+                                       std::pair{&modelo.Datos().venta, colorVenta}})
       if (const auto v = ValorEn(*serie, *c)) k.valores.push_back({{k.x, y(*v)}, color});
   }
   return d;

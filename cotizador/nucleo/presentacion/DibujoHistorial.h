@@ -21,6 +21,8 @@ namespace cotizador::nucleo::presentacion {
 // The two prices' colours, RGB.
 inline constexpr uint32_t kColorCompra = 0x1f5fbf;
 inline constexpr uint32_t kColorVenta = 0xc0392b;
+// The gap's, when the chart shows it.
+inline constexpr uint32_t kColorBrecha = 0x6a3d9a;
 
 // How the front's font measures text, in 96-DPI pixels.
 struct MedidaTexto {

@@ -6,7 +6,9 @@
 #include <tuple>
 
 #include "cotizador/nucleo/LineaDiario.h"
+#include "cotizador/nucleo/Brecha.h"
 #include "cotizador/nucleo/TextoPrecio.h"
+#include "cotizador/nucleo/presentacion/ModeloCotizaciones.h"
 #include "plataforma/archivos.h"
 #include "plataforma/cadenas.h"
 #include "plataforma/texto.h"
@@ -35,8 +37,9 @@ Serie::const_iterator Despues(const Serie& s, int64_t minuto) {
 
 // One price over the range in words: its first value (the one in force at the start,
 // else its first step), its last, its lowest and its highest, each with when it began.
+template <typename Valor>
 std::u16string DescribirSerie(std::u16string_view nombre, const Serie& serie, int64_t desde,
-                              int64_t hasta) {
+                              int64_t hasta, Valor texto) {
   // Over the series in place: a copy of a long journal's steps would cost megabytes.
   std::optional<Escalon> primero, ultimo, menor, mayor;
   auto tomar = [&](const Escalon& e) {
@@ -49,8 +52,8 @@ std::u16string DescribirSerie(std::u16string_view nombre, const Serie& serie, in
   for (auto it = Despues(serie, desde); it != serie.end() && it->minuto <= hasta; ++it) tomar(*it);
   std::u16string r(nombre);
   if (!primero) return r + u": sin datos.";
-  auto valor = [](const Escalon& e) {
-    return TextoPrecio(e.valor) + u" el " + TextoFechaHora(e.minuto);
+  auto valor = [&](const Escalon& e) {
+    return texto(e.valor) + u" el " + TextoFechaHora(e.minuto);
   };
   return r + u": primero " + valor(*primero) + u", último " + valor(*ultimo) + u", mínimo " +
          valor(*menor) + u", máximo " + valor(*mayor) + u".";
@@ -96,6 +99,44 @@ ModeloHistorial::ModeloHistorial(std::u16string rutaDiario,
                                  std::shared_ptr<plataforma::Reloj> reloj)
     : rutaDiario_(std::move(rutaDiario)), reloj_(std::move(reloj)) {}
 
+void ModeloHistorial::FijarOtras(std::vector<DiarioCotizacion> otras) {
+  const OpcionHistorial antes = Opciones().at(std::min(eleccion_, Opciones().size() - 1));
+  otras_ = std::move(otras);
+  eleccion_ = 0;
+  const auto opciones = Opciones();
+  for (size_t i = 0; i < opciones.size(); ++i)
+    if (opciones[i].nombre == antes.nombre && opciones[i].brecha == antes.brecha) eleccion_ = i;
+}
+
+std::vector<OpcionHistorial> ModeloHistorial::Opciones() const {
+  std::vector<OpcionHistorial> r = {
+      {std::u16string(TextosCotizaciones::kPrincipal), std::u16string(), false}};
+  for (const DiarioCotizacion& d : otras_) r.push_back({d.nombre, d.nombre, false});
+  for (const DiarioCotizacion& d : otras_) r.push_back({u"Brecha con " + d.nombre, d.nombre, true});
+  return r;
+}
+
+void ModeloHistorial::Elegir(size_t indice) {
+  if (indice >= Opciones().size() || indice == eleccion_) return;
+  eleccion_ = indice;
+  cursor_.reset();
+  Recargar();
+}
+
+std::u16string ModeloHistorial::Titulo() const {
+  const auto opciones = Opciones();
+  const std::u16string titulo(TextosHistorial::kTitulo);
+  return opciones.size() > 1 ? titulo + u" \u2014 " + opciones.at(eleccion_).texto : titulo;
+}
+
+bool ModeloHistorial::MuestraBrecha() const {
+  return Opciones().at(eleccion_).brecha;
+}
+
+std::u16string ModeloHistorial::TextoValor(int64_t valor) const {
+  return MuestraBrecha() ? TextoDecimasPorcentaje(static_cast<int32_t>(valor)) : TextoPrecio(valor);
+}
+
 void ModeloHistorial::Recargar() {
   Cargar(bytesDiario_);
 }
@@ -107,7 +148,26 @@ void ModeloHistorial::RecargarDe(std::string_view diario) {
 void ModeloHistorial::Cargar(const std::function<std::optional<std::string_view>()>& bytes) {
   fallo_.clear();
   try {
-    historial_ = CargarHistorial(rutaDiario_, reloj_->Ahora(), bytes ? bytes() : std::nullopt);
+    const OpcionHistorial o = Opciones().at(eleccion_);
+    const plataforma::FechaHora ahora = reloj_->Ahora();
+    const Historial principal =
+        o.nombre.empty() || o.brecha
+            ? CargarHistorial(rutaDiario_, ahora, bytes ? bytes() : std::nullopt)
+            : Historial{};
+    if (o.nombre.empty()) {
+      historial_ = principal;
+    } else {
+      const auto d = std::find_if(otras_.begin(), otras_.end(),
+                                  [&](const DiarioCotizacion& x) { return x.nombre == o.nombre; });
+      Historial suyo = CargarHistorial(d->ruta, ahora, d->bytes ? d->bytes() : std::nullopt);
+      if (o.brecha) {
+        historial_ = {};
+        historial_.venta = SerieBrecha(principal.venta, suyo.venta);
+        historial_.omitidas = principal.omitidas + suyo.omitidas;
+      } else {
+        historial_ = std::move(suyo);
+      }
+    }
   } catch (const std::exception& ex) {
     historial_ = {};
     // The reader's words name the file: made fit to show in a line.
@@ -117,6 +177,12 @@ void ModeloHistorial::Cargar(const std::function<std::optional<std::string_view>
 }
 
 void ModeloHistorial::Agregar(std::u16string_view agregado) {
+  // Another quote's chart, or the gap, is read again whole: the gap moves with the main
+  // quote's every change, and another quote's journal is not this one.
+  if (!Opciones().at(eleccion_).nombre.empty()) {
+    Recargar();
+    return;
+  }
   const plataforma::FechaHora ahora = reloj_->Ahora();
   // As the reading of the whole journal has it: never before the line before.
   int64_t previo = INT64_MIN;
@@ -247,6 +313,11 @@ std::optional<int64_t> ModeloHistorial::CambioAnterior(int64_t minuto) const {
 }
 
 std::u16string ModeloHistorial::TextoEn(int64_t minuto) const {
+  if (MuestraBrecha()) {
+    const auto v = ValorEn(historial_.venta, minuto);
+    return TextoFechaHora(minuto) + u"   BRECHA " +
+           (v ? TextoDecimasPorcentaje(*v) : std::u16string(u"\u2014"));
+  }
   return TextoFechaHora(minuto) + u"   COMPRA " + TextoPrecio(ValorEn(historial_.compra, minuto)) +
          u"   VENTA " + TextoPrecio(ValorEn(historial_.venta, minuto));
 }
@@ -258,7 +329,8 @@ std::u16string ModeloHistorial::Lectura() const {
 std::u16string ModeloHistorial::Nota() const {
   if (!fallo_.empty()) return u"No se pudo leer el diario: " + fallo_;
   if (historial_.compra.empty() && historial_.venta.empty())
-    return u"El diario no tiene cambios de precio anotados.";
+    return MuestraBrecha() ? u"Los diarios no tienen precios de venta de ambas cotizaciones."
+                           : u"El diario no tiene cambios de precio anotados.";
   if (historial_.omitidas == 1)
     return u"Se omitió 1 línea del diario que no es un cambio de precio.";
   if (historial_.omitidas > 1)
@@ -270,22 +342,33 @@ std::u16string ModeloHistorial::Nota() const {
 std::u16string ModeloHistorial::Descripcion() const {
   if (historial_.compra.empty() && historial_.venta.empty() && !fallo_.empty())
     return u"No se pudo leer el diario.";
-  return u"Del " + TextoFechaHora(desde_) + u" al " + TextoFechaHora(hasta_) + u". " +
-         DescribirSerie(u"Compra", historial_.compra, desde_, hasta_) + u" " +
-         DescribirSerie(u"Venta", historial_.venta, desde_, hasta_);
+  const std::u16string periodo =
+      u"Del " + TextoFechaHora(desde_) + u" al " + TextoFechaHora(hasta_) + u". ";
+  if (MuestraBrecha())
+    return periodo + DescribirSerie(Opciones().at(eleccion_).texto, historial_.venta, desde_,
+                                    hasta_, [](int32_t v) { return TextoDecimasPorcentaje(v); });
+  auto precio = [](int32_t v) { return TextoPrecio(v); };
+  return periodo + DescribirSerie(u"Compra", historial_.compra, desde_, hasta_, precio) + u" " +
+         DescribirSerie(u"Venta", historial_.venta, desde_, hasta_, precio);
 }
 
 Exportacion ModeloHistorial::ExportacionDe(FormatoExportacion formato) const {
   const bool png = formato == FormatoExportacion::Png;
   const auto f = FechaDeMinuto(hasta_);
-  return {png ? u"Exportar PNG" : u"Exportar CSV",
-          png ? u"Imagen PNG (*.png)" : u"Valores separados por comas (*.csv)",
-          u"historial-" + plataforma::Numero(f.anio) + Dos(f.mes) + Dos(f.dia) +
-              (png ? u".png" : u".csv")};
+  // Another quote's, or a gap's, named after it: a name of the quotes' rule fits a file.
+  const OpcionHistorial o = Opciones().at(eleccion_);
+  const std::u16string prefijo =
+      o.nombre.empty() ? u"historial-" : (o.brecha ? u"brecha-" : u"historial-") + o.nombre + u"-";
+  return {
+      png ? u"Exportar PNG" : u"Exportar CSV",
+      png ? u"Imagen PNG (*.png)" : u"Valores separados por comas (*.csv)",
+      prefijo + plataforma::Numero(f.anio) + Dos(f.mes) + Dos(f.dia) + (png ? u".png" : u".csv")};
 }
 
 bool ModeloHistorial::ExportarCsv(const std::u16string& ruta) const {
-  return plataforma::ReemplazarArchivo(ruta, TextoCsv(historial_, desde_, hasta_));
+  return plataforma::ReemplazarArchivo(ruta, MuestraBrecha()
+                                                 ? TextoCsvBrecha(historial_.venta, desde_, hasta_)
+                                                 : TextoCsv(historial_, desde_, hasta_));
 }
 
 std::u16string ModeloHistorial::TextoFalloExportacion(std::u16string_view ruta) {

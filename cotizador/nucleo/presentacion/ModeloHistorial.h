@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cotizador/nucleo/Historial.h"
 #include "cotizador/nucleo/presentacion/Geometria.h"
@@ -50,6 +51,7 @@ struct TextosHistorial {
   static constexpr std::u16string_view kNombreGrafico = u"Gráfico de compra y venta";
   static constexpr std::u16string_view kNombreLectura = u"Valores en el punto elegido";
   static constexpr std::u16string_view kNombreNota = u"Nota";
+  static constexpr std::u16string_view kNombreEleccion = u"Qué muestra el gráfico";
 };
 inline constexpr uint32_t kColorNota = 0x5a5a5a;  // the note's text, RGB
 // The window's first size, and the chart's smallest, in 96-DPI pixels.
@@ -75,6 +77,23 @@ struct Exportacion {
   std::u16string nombre;  // the name proposed, "historial-20250314.png"
 };
 
+// A journal the chart may read: the main quote's (no name) or another's.
+struct DiarioCotizacion {
+  std::u16string nombre;  // empty: the main quote
+  std::u16string ruta;    // its memo.txt
+  // Its bytes without reading the file, when the recording holds them (as TomarBytesDe).
+  std::function<std::optional<std::string_view>()> bytes;
+};
+
+// One choice of what the chart shows: a quote's prices, or the gap of the main quote's
+// selling price over another's.
+struct OpcionHistorial {
+  std::u16string texto;   // "Principal", "Oficial", "Brecha con Oficial"
+  std::u16string nombre;  // the quote's; empty: the main one
+  bool brecha = false;
+  bool operator==(const OpcionHistorial&) const = default;
+};
+
 class ModeloHistorial {
  public:
   // `rutaDiario`: memo.txt. Nothing is read until Recargar().
@@ -98,6 +117,24 @@ class ModeloHistorial {
   // each change. Their year is the clock's, as a line written now; a line that is not a
   // change is counted among the skipped ones.
   void Agregar(std::u16string_view agregado);
+
+  // The other quotes the user follows, with their journals: the chart may show any of
+  // them, or the gap between the main quote and one of them. None: only the main
+  // quote, as always, and no choice to offer. The choice on show stays when it is still
+  // there, and goes back to the main quote otherwise; nothing is read until Recargar().
+  void FijarOtras(std::vector<DiarioCotizacion> otras);
+  // The choices, in order: the main quote, each other one, then each gap.
+  std::vector<OpcionHistorial> Opciones() const;
+  size_t Eleccion() const { return eleccion_; }
+  // Another choice: read and laid out at once.
+  void Elegir(size_t indice);
+  // The gap is on show: one series, in tenths of a percent.
+  bool MuestraBrecha() const;
+  // The window's caption: "Historial", and what it shows once there is a choice
+  // ("Historial — Brecha con Oficial").
+  std::u16string Titulo() const;
+  // A value of what is on show as the chart labels it: "$1060", or "+11,6 %".
+  std::u16string TextoValor(int64_t valor) const;
   // Another range: the minute read before belonged to the one before, and goes.
   void FijarRango(Rango rango);
   Rango RangoElegido() const { return rango_; }
@@ -158,6 +195,8 @@ class ModeloHistorial {
 
   std::u16string rutaDiario_;
   std::function<std::optional<std::string_view>()> bytesDiario_;
+  std::vector<DiarioCotizacion> otras_;
+  size_t eleccion_ = 0;  // in Opciones()
   std::shared_ptr<plataforma::Reloj> reloj_;
   Historial historial_;
   std::u16string fallo_;  // why memo.txt could not be read

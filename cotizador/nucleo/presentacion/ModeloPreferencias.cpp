@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "cotizador/nucleo/OtrasCotizaciones.h"
 #include "cotizador/nucleo/ReglasAviso.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "plataforma/almacen_registro.h"
@@ -76,6 +77,8 @@ ModeloPreferencias::ModeloPreferencias(plataforma::AlmacenRegistro& almacen,
       opciones_.inicio && !inicioApagado_ && plataforma::IniciaConSesion(*opciones_.inicio);
   campos.seguirEnBandeja = LeerSeguirEnBandeja(almacen_);
   campos.ajustarRegional = LeerAjustarRegional(almacen_);
+  otrasLeidas_ = LeerOtrasCotizaciones(almacen_).cotizaciones;
+  otras = EdicionCotizaciones(otrasLeidas_);
 }
 
 std::vector<FilaPreferencias> ModeloPreferencias::Filas() const {
@@ -209,6 +212,7 @@ std::optional<ErrorPreferencias> ModeloPreferencias::Guardar() {
   const std::u16string direccion(SinBlancosAlosLados(campos.direccion));
   const auto umbral = UmbralDesdeTexto(campos.umbral);
   const auto niveles = NivelesDesdeTexto(campos.niveles);
+  if (auto e = otras.Comprobar()) return ErrorPreferencias{std::nullopt, e->texto, *e};
   AjustesAviso ajustes;
   ajustes.activo = campos.avisos;
   ajustes.umbralDecimas = *umbral;
@@ -219,6 +223,11 @@ std::optional<ErrorPreferencias> ModeloPreferencias::Guardar() {
     GuardarMinutosRefresco(almacen_, campos.minutos);
     if (Activo(Control::SeguirEnBandeja)) GuardarSeguirEnBandeja(almacen_, campos.seguirEnBandeja);
     GuardarAjustarRegional(almacen_, campos.ajustarRegional);
+    // Only a list the user changed is written: keys edited by hand stay as they are.
+    if (const auto lista = otras.ParaGuardar(); lista != otrasLeidas_) {
+      GuardarOtrasCotizaciones(almacen_, lista);
+      otrasLeidas_ = lista;
+    }
   } catch (const std::exception& e) {
     return ErrorPreferencias{std::nullopt,
                              u"No se pudieron guardar las preferencias: " + Motivo(e)};

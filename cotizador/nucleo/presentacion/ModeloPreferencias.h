@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cotizador/nucleo/presentacion/EdicionCotizaciones.h"
 #include "plataforma/inicio_sesion.h"
 
 namespace plataforma {
@@ -88,6 +89,9 @@ uint32_t ColorError(uint32_t fondo);
 struct ErrorPreferencias {
   std::optional<Control> campo;  // the field to go back to; none when saving failed
   std::u16string texto;
+  // A quote of the other quotes' list at fault (campo is none then): the one to choose
+  // and its field to go back to.
+  std::optional<ErrorCotizacion> cotizacion{};
   bool operator==(const ErrorPreferencias&) const = default;
 };
 
@@ -98,6 +102,8 @@ class ModeloPreferencias {
 
   // What the fields hold; the window writes each edit here.
   CamposPreferencias campos;
+  // The other quotes' list, below the form; the window forwards its edits here.
+  EdicionCotizaciones otras;
 
   // The rows, top to bottom, with their texts as they are now.
   std::vector<FilaPreferencias> Filas() const;
@@ -127,8 +133,9 @@ class ModeloPreferencias {
 
   plataforma::AlmacenRegistro& almacen_;
   OpcionesPreferencias opciones_;
-  std::optional<std::u16string> entorno_;  // $CAMBIOLO_URL when the dialog opened
-  bool inicioApagado_ = false;             // turned off in the system's start-up list
+  std::optional<std::u16string> entorno_;    // $CAMBIOLO_URL when the dialog opened
+  std::vector<OtraCotizacion> otrasLeidas_;  // the list as the store held it
+  bool inicioApagado_ = false;               // turned off in the system's start-up list
   std::optional<ErrorPreferencias> error_;
 };
 

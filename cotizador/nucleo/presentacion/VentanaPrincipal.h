@@ -61,10 +61,13 @@ inline constexpr NombresAcceso kNombres{};
 // ---- The line under the prices ----
 
 struct PartesLinea {
-  std::u16string confirmado;     // "Confirmados a las 14:32", or empty
+  // "Confirmados a las 14:32", "Sin confirmar desde 14:32" once the prices are grey, or
+  // empty.
+  std::u16string confirmado;
   std::u16string movimiento;     // the selling price's move, or empty
   std::u16string pendientes;     // journal lines waiting for the file, or empty
   std::u16string archivoDiario;  // the journal file, named in the warning's tooltip
+  std::u16string motivo;         // why grey prices are not confirmed, in a few words, or empty
 };
 
 struct Linea {
@@ -74,10 +77,12 @@ struct Linea {
   bool operator==(const Linea&) const = default;
 };
 
-// The parts joined by " · ". Where the whole does not fit (`cabe`, the front's measure
-// of the line's width), the move gives way first (it is in the tray's tooltip and the
-// alert too) and goes to the tooltip; the warning of waiting lines never gives way, and
-// its tooltip names the journal file.
+// The confirmation, the reason, the move and the warning, joined by " · ". The line
+// always fits (`cabe`, the front's measure of the line's width): where the whole does
+// not, the move gives way first (it is in the tray's tooltip and the alert too), then
+// the reason, then the confirmation, each shortened with "…" while a letter of it fits
+// and left out after that, and the tooltip holds what gave way in full. The warning of
+// waiting lines never gives way, and its tooltip names the journal file.
 Linea ComponerLinea(const PartesLinea& partes,
                     const std::function<bool(std::u16string_view)>& cabe);
 
@@ -87,6 +92,7 @@ enum class Accion {
   Actualizar,
   Preferencias,
   Historial,
+  Cotizaciones,  // the "Cotizaciones" window, offered once other quotes are followed
   AcercaDe,
   Mostrar,
   Salir,
@@ -104,12 +110,13 @@ struct EntradaMenu {
   bool operator==(const EntradaMenu&) const = default;
 };
 
-// The window's context menu, in order.
-const std::vector<EntradaMenu>& MenuVentana();
+// The window's context menu, in order; `conCotizaciones`: other quotes are followed,
+// and "Cotizaciones…" follows "Historial…". Without them the menus are as they were.
+const std::vector<EntradaMenu>& MenuVentana(bool conCotizaciones = false);
 // The journal box's: its own entries, then the window's.
-const std::vector<EntradaMenu>& MenuDiario();
+const std::vector<EntradaMenu>& MenuDiario(bool conCotizaciones = false);
 // The tray icon's menu, in order.
-const std::vector<EntradaMenu>& MenuBandeja();
+const std::vector<EntradaMenu>& MenuBandeja(bool conCotizaciones = false);
 // An entry's text with its access key, for a front that names its actions once.
 std::u16string_view TextoDe(Accion accion);
 // A text with its access key's mark taken out: "Acerca &de" reads "Acerca de".
@@ -143,9 +150,19 @@ enum class AlPulsarBandeja { Mostrar, Ocultar };
 // menu's "Mostrar" and a click on an alert only ever show it.
 AlPulsarBandeja DecidirPulsacionBandeja(bool visible, bool minimizada);
 
-// Whether a kept place of the frame's top-left corner is still usable: a point a little
-// inside the caption lies on one of the screens (a screen no longer attached would hide
-// the window).
-bool LugarEnPantalla(int x, int y, const std::vector<Rectangulo>& pantallas);
+// A later start the running program hears of (the instance's marker refused it): a
+// window hidden in the tray is shown, or the user would take the program for gone;
+// otherwise nothing, as a second start never does anything else (the window is there to
+// be found).
+enum class AnteOtroArranque { Nada, MostrarVentana };
+AnteOtroArranque DecidirOtroArranque(bool ocultaEnBandeja);
+
+// Where the frame goes, given the place it was kept at (its top-left corner and its size
+// now) and the screens' usable areas: there when every part of it lies on some screen;
+// moved inside the screen it overlaps most, as little as it takes, when part of it
+// would be outside every screen (a screen now smaller, or scaled); nothing when no part
+// of it lies on any (a screen no longer attached), and the desktop then places it.
+std::optional<Rectangulo> LugarDeLaVentana(const Rectangulo& guardado,
+                                           const std::vector<Rectangulo>& pantallas);
 
 }  // namespace cotizador::nucleo::presentacion

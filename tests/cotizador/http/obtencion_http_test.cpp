@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "cotizador/nucleo/MotivoFallo.h"
 #include "cotizador/nucleo/ValoresAlmacen.h"
-#include "entorno.h"
+#include "obtencion_prueba.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/texto.h"
 #include "servidor_prueba.h"
@@ -25,34 +24,13 @@ using prueba::ServidorPrueba;
 
 namespace {
 
-struct Resultado {
-  std::optional<std::u16string> pagina;  // when it came
-  Fallo fallo;
-  std::string detalle;
-};
+using Resultado = ResultadoObtencion;
 
 Resultado Obtener(const std::string& direccion) {
-  Resultado r;
-  auto obtencion =
-      cotizador::http::ObtenerPorHttp()(PedidoPagina{plataforma::DesdeUtf8(direccion), 1, 2});
-  try {
-    r.pagina = obtencion->Obtener();
-  } catch (const FalloObtencion& e) {
-    r.fallo = e.Motivo();
-    r.detalle = e.what();
-  }
-  return r;
+  return ObtenerCon(cotizador::http::ObtenerPorHttp(), direccion);
 }
 
-class ObtencionHttp : public ::testing::Test {
- protected:
-  ObtencionHttp() {
-    for (const char* v :
-         {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
-      entorno_.Fijar(v, std::nullopt);
-  }
-  EntornoTemporal entorno_;
-};
+using ObtencionHttp = ObtencionSinProxy;
 
 TEST_F(ObtencionHttp, CadaFalloLlegaConSuClaseYSuDetalle) {
   const std::string cerrado = "127.0.0.1:" + std::to_string(prueba::PuertoCerrado());

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "comun/Diagnostico_u.h"
@@ -97,6 +98,11 @@ class FuenteFalsa {
     std::lock_guard<std::mutex> l(estado_->m);
     return estado_->cancelaciones;
   }
+  // The thread each fetch ran on, in order.
+  std::vector<std::thread::id> Hilos() const {
+    std::lock_guard<std::mutex> l(estado_->m);
+    return estado_->hilos;
+  }
 
   std::vector<PedidoPagina> pedidos;
 
@@ -106,12 +112,17 @@ class FuenteFalsa {
     std::condition_variable cv;
     bool soltada = false;
     int cancelaciones = 0;
+    std::vector<std::thread::id> hilos;
   };
 
   class Obtencion : public ObtencionPagina {
    public:
     Obtencion(std::shared_ptr<Estado> e, Respuesta r) : e_(std::move(e)), r_(std::move(r)) {}
     std::u16string Obtener() override {
+      {
+        std::lock_guard<std::mutex> l(e_->m);
+        e_->hilos.push_back(std::this_thread::get_id());
+      }
       if (r_.retenida) {
         std::unique_lock<std::mutex> l(e_->m);
         // Bounded, so that a cycle that never cancels fails the test instead of hanging it.
@@ -205,7 +216,12 @@ class VistaGrabadora : public VistaCiclo {
     frescura = t;
     ++frescuras;
   }
-  void MostrarError(const std::u16string& m) override { errores.push_back(plataforma::Utf8(m)); }
+  void MostrarError(const std::u16string& m) override {
+    errores.push_back(plataforma::Utf8(m));
+    if (alMostrarError) alMostrarError();
+  }
+  // Runs while an error box would wait for its answer, as a toolkit's box runs the loop.
+  std::function<void()> alMostrarError;
   void MostrarPendientes(const std::u16string& a) override { pendientes = plataforma::Utf8(a); }
   void ActualizacionMostrada() override { ++terminadas; }
   void ReiniciarTic() override { ++reinicios; }
@@ -558,6 +574,49 @@ TEST_F(Ciclo, CerrarAbandonaLaObtencionYGuardaElLugar) {
   EXPECT_TRUE(vista.errores.empty());
 }
 
+// Every fetch of a cycle runs on one thread of its own, made at the first refresh and
+// kept: a failed refresh, a cancelled one and the refreshes after them all use it.
+TEST_F(Ciclo, TodasLasObtencionesCorrenEnUnSoloHiloPropio) {
+  auto c = Crear();
+  Refrescar(*c);
+  fuente.Encolar({u"", "ErrorSocket: Connection refused.", false, Fallo{MotivoFallo::SinConexion}});
+  ASSERT_TRUE(c->ActualizarAhora());
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.estado, "Error");
+  // A held fetch of the old address, given up for a new one, which follows it.
+  fuente.Encolar({Pagina(u"1020", u"1060"), "", true});
+  ASSERT_TRUE(c->ActualizarAhora());
+  GuardarDireccion(almacen, u"https://otra.prueba/dolar");
+  c->AplicarPreferencias();
+  ASSERT_TRUE(cola.CorrerUna()) << "the given-up fetch never handed back";
+  ASSERT_TRUE(cola.CorrerUna()) << "the new address was never fetched";
+  EXPECT_EQ(fuente.pedidos.back().direccion, u"https://otra.prueba/dolar");
+  EXPECT_EQ(vista.estado, "");
+  EXPECT_EQ(vista.venta, "$1060");
+
+  const auto hilos = fuente.Hilos();
+  ASSERT_EQ(hilos.size(), 4u);
+  for (const auto& h : hilos) EXPECT_EQ(h, hilos[0]);
+  EXPECT_NE(hilos[0], std::this_thread::get_id()) << "a fetch ran on the owner's thread";
+}
+
+// A cycle destroyed while its fetch waits on a silent server gives the fetch up and
+// ends its thread at once, without waiting for the server.
+TEST_F(Ciclo, DestruirloMientrasObtieneTerminaEnSeguida) {
+  auto c = Crear();
+  fuente.Encolar({Pagina(u"1020", u"1060"), "", true});
+  c->Tic();
+  ASSERT_TRUE(c->Actualizando());
+  const auto inicio = std::chrono::steady_clock::now();
+  c.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s) << "the end waited for the fetch";
+  EXPECT_EQ(fuente.Cancelaciones(), 1);
+  EXPECT_EQ(fuente.Hilos().size(), 1u);
+  // What the given-up fetch handed over finds the cycle gone.
+  ASSERT_TRUE(cola.CorrerUna());
+  EXPECT_EQ(vista.compra, "");
+}
+
 // A result handed over after the cycle is gone finds nothing to touch.
 TEST_F(Ciclo, UnResultadoQueLlegaTrasElCicloNoHaceNada) {
   auto c = Crear();
@@ -703,8 +762,10 @@ TEST_F(Ciclo, ElMovimientoDelDiaSigueAlDiarioYAlCambioDeDia) {
   EscribirTodo(datos / "memo.txt",
                "13/03 16:00 VENTA 1050 -> 1060\r\n14/03 09:00 VENTA 1060 -> 1070\r\n");
   auto c = Crear();
-  EXPECT_EQ(vista.frescura.movimiento, u"") << "no move beside prices no page gave yet";
-  EXPECT_EQ(vista.frescura.venta, std::nullopt);
+  EXPECT_EQ(plataforma::Utf8(vista.frescura.movimiento), "▲ +10 (+0,9 % hoy)")
+      << "the journal's move beside its last price, shown grey from the start";
+  EXPECT_EQ(vista.frescura.venta, 1070);
+  EXPECT_TRUE(vista.frescura.vencidos);
 
   fuente.ServirSiempre(Pagina(u"1000", u"1075"));
   Refrescar(*c);
@@ -755,6 +816,8 @@ TEST_F(Ciclo, LasActualizacionesFallidasNoConfirman) {
     EXPECT_EQ(vista.estado, "Error");
   }
   EXPECT_TRUE(vista.frescura.vencidos) << "reviewed at every tick";
+  EXPECT_EQ(vista.frescura.confirmado, u"Sin confirmar desde 10:25")
+      << "grey prices are not told as confirmed under them";
   EXPECT_EQ(vista.frescura.motivo,
             u"Sin confirmar desde las 10:25. cotizacion.prueba no respondió a tiempo.");
   EXPECT_EQ(vista.frescura.resumen,
@@ -957,4 +1020,142 @@ TEST_F(Ciclo, OtroPeriodoGuardadoSeAplicaEnSeguida) {
   fuente.Soltar();
   ASSERT_TRUE(cola.CorrerUna());
   EXPECT_EQ(Barra(), (Progreso{0, 600}));
+}
+
+// Prices known from an earlier run are shown from the start, grey, with since when they
+// are unconfirmed: the record of the last confirmation when it is of these prices, else
+// the journal's last line, else no time at all. Showing them records nothing; the first
+// refresh then confirms them, or records the change, as always.
+TEST_F(Ciclo, LosPreciosConocidosSeVenEnGrisDesdeElInicioSinRegistrarNada) {
+  const std::string diario =
+      "13/03 17:00 COMPRA 7700 -> 7740\r\n14/03 10:05 VENTA 7950 -> 7970\r\n";
+  const std::string registro =
+      "[ESTADO]\nPERIODO=60\nCOMPRA=7740\nVENTA=7970\nCONFIRMADO=2025-03-14T10:13:00" +
+      plataforma::Utf8(
+          cotizador::nucleo::FechaIso(reloj->momento, plataforma::DesfaseUtc(reloj->momento)))
+          .substr(19) +
+      "\n";
+  const struct {
+    const char* caso;
+    std::optional<std::string> diario, registro;
+    const char16_t* linea;
+    const char16_t* tooltip;
+  } casos[] = {
+      {"the record of their last confirmation", diario, registro, u"Sin confirmar desde 10:13",
+       u"Sin confirmar desde las 10:13. La última actualización correcta fue hace 12 min."},
+      {"no record: the journal's last line", diario, std::nullopt, u"Sin confirmar desde 10:05",
+       u"Sin confirmar desde las 10:05. La última actualización correcta fue hace 20 min."},
+      {"a record of other prices: the journal's last line", diario,
+       "[ESTADO]\nPERIODO=60\nCOMPRA=1\nVENTA=2\nCONFIRMADO=2025-03-14T10:24:00Z\n",
+       u"Sin confirmar desde 10:05",
+       u"Sin confirmar desde las 10:05. La última actualización correcta fue hace 20 min."},
+      {"no journal, no record: since when is not known", std::nullopt, std::nullopt,
+       u"Sin confirmar",
+       u"Sin confirmar. Son los últimos precios guardados; ninguna actualización los "
+       u"confirmó todavía."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    fs::remove_all(datos);
+    fs::create_directories(datos);
+    const std::string ini = "[CONFIG]\r\nCOMPRA=7740\r\nVENTA=7970\r\n";
+    EscribirTodo(datos / "Cambiolo.ini", ini);
+    if (caso.diario) EscribirTodo(datos / "memo.txt", *caso.diario);
+    if (caso.registro) EscribirTodo(datos / "Cambiolo.estado", *caso.registro);
+    fuente.Encolar({u"", "ErrorSocket: Cannot resolve", false, Fallo{MotivoFallo::SinConexion}});
+    vista = VistaGrabadora();
+    sonido->reproducidos.clear();
+    auto c = Crear();
+    EXPECT_EQ(vista.compra, "$7740");
+    EXPECT_EQ(vista.venta, "$7970");
+    EXPECT_TRUE(vista.frescura.vencidos) << "known, not confirmed: grey";
+    EXPECT_EQ(vista.frescura.confirmado, caso.linea);
+    EXPECT_EQ(vista.frescura.motivo, caso.tooltip);
+    EXPECT_EQ(vista.frescura.venta, 7970) << "the tray's icon shows it too";
+    EXPECT_EQ(vista.frescura.resumen.substr(0, 26), u"COMPRA $7740 · VENTA $7970")
+        << plataforma::Utf8(vista.frescura.resumen);
+    EXPECT_EQ(LeerTodo(datos / "Cambiolo.ini"), ini) << "loading recorded something";
+    EXPECT_EQ(fs::exists(datos / "memo.txt"), caso.diario.has_value());
+    EXPECT_EQ(LeerTodo(datos / "memo.txt"), caso.diario.value_or(""));
+    EXPECT_EQ(fs::exists(datos / "Cambiolo.estado"), caso.registro.has_value());
+    EXPECT_TRUE(sonido->reproducidos.empty());
+
+    // A failed first refresh keeps them grey and says why.
+    Refrescar(*c);
+    EXPECT_EQ(vista.estado, "Error");
+    EXPECT_TRUE(vista.frescura.vencidos);
+    EXPECT_EQ(vista.venta, "$7970");
+    EXPECT_NE(vista.frescura.motivo.find(u"No se pudo conectar"), std::u16string::npos);
+
+    // A good one confirms them, and records only what changed.
+    fuente.ServirSiempre(Pagina(u"7740", u"7980"));
+    c->ActualizarAhora();
+    ASSERT_TRUE(cola.CorrerUna());
+    EXPECT_FALSE(vista.frescura.vencidos);
+    EXPECT_EQ(vista.frescura.confirmado.substr(0, 23), u"Confirmados a las 10:25");
+    EXPECT_EQ(LeerTodo(datos / "memo.txt"),
+              caso.diario.value_or("") + "14/03 10:25 VENTA 7970 -> 7980\r\n");
+    fuente.ServirSiempre(Pagina(u"1020", u"1060"));
+  }
+}
+
+// With a period longer than a minute, a failed refresh is tried again after 1, 2, 4, 8…
+// minutes, never later than the period; a good one goes back to the period. One minute
+// stays one minute.
+TEST_F(Ciclo, UnFalloSeReintentaCadaVezMasTardeSinPasarDelPeriodo) {
+  const struct {
+    int minutos;
+    std::vector<int> esperas;  // the minutes counted after each of a run of failures
+  } casos[] = {
+      {1, {1, 1, 1, 1}},
+      {5, {1, 2, 4, 5, 5}},
+      {60, {1, 2, 4, 8, 16, 32, 60, 60}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.minutos);
+    GuardarMinutosRefresco(almacen, caso.minutos);
+    fuente.ServirSiempre(u"");
+    for (size_t i = 0; i < caso.esperas.size(); ++i)
+      fuente.Encolar({u"", "ErrorSocket: Cannot connect", false, Fallo{MotivoFallo::SinConexion}});
+    auto c = Crear();
+    for (const int espera : caso.esperas) {
+      Refrescar(*c);
+      EXPECT_EQ(vista.estado, "Error");
+      EXPECT_EQ(Barra(), (Progreso{0, espera * 60}));
+    }
+    fuente.ServirSiempre(Pagina(u"1020", u"1060"));
+    Refrescar(*c);
+    EXPECT_EQ(vista.estado, "");
+    EXPECT_EQ(Barra(), (Progreso{0, caso.minutos * 60})) << "a good refresh: the period again";
+  }
+}
+
+// A box the loading shows waits for its answer in a loop of its own, where the ticks go on
+// and the first refresh comes: the prices it gave stay, current, once the box is answered,
+// rather than the settings file's put back over them.
+TEST_F(Ciclo, LaPrimeraActualizacionDuranteLaCajaDeLaCargaNoQuedaTapada) {
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1065\r\n");
+  fs::create_directories(datos / "memo.txt");  // a journal that cannot be read: a box
+  fuente.ServirSiempre(Pagina(u"1030", u"1075"));
+  DependenciasCiclo dep;
+  dep.carpetaDatos = plataforma::DesdeUtf8(datos.string());
+  dep.carpetaAplicacion = plataforma::DesdeUtf8(aplicacion.string());
+  dep.reloj = reloj;
+  dep.almacen = &almacen;
+  dep.obtener = fuente.Funcion();
+  dep.encolar = cola.Funcion();
+  dep.direccion = direccion;
+  CicloRefresco c(std::move(dep), vista);
+  vista.alMostrarError = [&] {
+    vista.alMostrarError = nullptr;
+    c.Tic();
+    ASSERT_TRUE(c.Actualizando());
+    ASSERT_TRUE(cola.CorrerUna());
+  };
+  c.Iniciar();
+  ASSERT_EQ(vista.errores.size(), 1u);
+  EXPECT_EQ(vista.compra, "$1030");
+  EXPECT_EQ(vista.venta, "$1075");
+  EXPECT_FALSE(vista.frescura.vencidos);
+  EXPECT_EQ(vista.frescura.confirmado, u"Confirmados a las 10:25");
 }

@@ -14,6 +14,7 @@ using cotizador::nucleo::Frescura;
 using cotizador::nucleo::LecturaPagina;
 using cotizador::nucleo::PrecioLeido;
 using cotizador::nucleo::TextoAntiguedad;
+using cotizador::nucleo::TextoBajoPrecios;
 using cotizador::nucleo::TextoConfirmado;
 using cotizador::nucleo::TextoResumen;
 using cotizador::nucleo::TextoVencido;
@@ -128,6 +129,34 @@ TEST_F(FrescuraPrecios, ElTooltipDiceDesdeCuandoYPorQue) {
   EXPECT_EQ(Texto(TextoVencido(otro.Estado(), reloj->Ahora())), "");
   EXPECT_EQ(Texto(TextoVencido(otro.Estado(), reloj->Ahora(), u"Motivo.")),
             "Confirmados a las 10:25. Motivo.");
+}
+
+// The line under the prices: confirmed while current; once grey, since when, in the short
+// form a line has room for, and nothing while there is no price to speak of.
+TEST_F(FrescuraPrecios, LaLineaBajoLosPreciosNoLlamaConfirmadosALosGrises) {
+  const plataforma::FechaHora hoy = reloj->momento;
+  EXPECT_EQ(Texto(TextoBajoPrecios(control.Estado(), hoy, false)), "");
+  control.Anotar(kAmbos);
+  EXPECT_EQ(Texto(TextoBajoPrecios(control.Estado(), hoy, true)), "Confirmados a las 10:25");
+  reloj->segundos += 121;
+  EXPECT_EQ(Texto(TextoBajoPrecios(control.Estado(), hoy, true)), "Sin confirmar desde 10:25");
+  EXPECT_EQ(Texto(TextoBajoPrecios(control.Estado(), {2025, 3, 15, 9, 0, 0}, true)),
+            "Sin confirmar desde 14/03 10:25");
+  control.Anotar(kNinguno);
+  EXPECT_EQ(Texto(TextoBajoPrecios(control.Estado(), hoy, true)), "Sin confirmar desde 10:25");
+
+  // An earlier run's prices: grey however young, until a page gives both.
+  ControlFrescura cargados(reloj, 60);
+  cargados.TomarAnteriores(plataforma::FechaHora{2025, 3, 14, 10, 24, 0}, 60);
+  EXPECT_EQ(cargados.Estado().estado, EstadoFrescura::Vencido);
+  EXPECT_EQ(Texto(TextoBajoPrecios(cargados.Estado(), hoy, true)), "Sin confirmar desde 10:24");
+  EXPECT_EQ(Texto(TextoVencido(cargados.Estado(), hoy)),
+            "Sin confirmar desde las 10:24. La última actualización correcta fue hace 1 min.");
+  cargados.Anotar(kSoloVenta);
+  EXPECT_EQ(cargados.Estado().estado, EstadoFrescura::SinMarcadores);
+  cargados.Anotar(kAmbos);
+  EXPECT_EQ(cargados.Estado().estado, EstadoFrescura::Vigente);
+  EXPECT_EQ(Texto(TextoBajoPrecios(cargados.Estado(), hoy, true)), "Confirmados a las 10:25");
 }
 
 TEST(TextoAntiguedad, MinutosYHoras) {

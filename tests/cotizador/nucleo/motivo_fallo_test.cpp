@@ -20,41 +20,69 @@ std::string Texto(const Fallo& f, std::u16string_view direccion) {
   return plataforma::Utf8(TextoFallo(f, direccion));
 }
 
-TEST(TextoFallo, CadaClaseDaSuFraseConElSitio) {
+// Each kind's sentence, which names the site, and its few words for the line under grey
+// prices, which have no room for it.
+TEST(TextoFallo, CadaClaseDaSuFraseConElSitioYSuFormaBreve) {
   const std::u16string d = u"https://www.ejemplo.com/dolar";
   const struct {
     Fallo fallo;
     const char* frase;
+    const char* breve;
   } casos[] = {
       {{MotivoFallo::SinConexion},
-       "No se pudo conectar con www.ejemplo.com: ¿hay conexión a Internet?"},
-      {{MotivoFallo::SinRespuesta}, "www.ejemplo.com no respondió a tiempo."},
+       "No se pudo conectar con www.ejemplo.com: ¿hay conexión a Internet?",
+       "sin conexión"},
+      {{MotivoFallo::SinRespuesta},
+       "www.ejemplo.com no respondió a tiempo.",
+       "el sitio no responde"},
       {{MotivoFallo::Certificado},
-       "El certificado de www.ejemplo.com no es válido para ese sitio."},
+       "El certificado de www.ejemplo.com no es válido para ese sitio.",
+       "certificado no válido"},
       {{MotivoFallo::ConexionSegura},
-       "No se pudo establecer una conexión segura con www.ejemplo.com."},
-      {{MotivoFallo::ErrorDelSitio, 503}, "www.ejemplo.com respondió con el error 503."},
+       "No se pudo establecer una conexión segura con www.ejemplo.com.",
+       "sin conexión segura"},
+      {{MotivoFallo::ErrorDelSitio, 503},
+       "www.ejemplo.com respondió con el error 503.",
+       "error 503 del sitio"},
       {{MotivoFallo::RespuestaDanada},
-       "La respuesta de www.ejemplo.com llegó incompleta, dañada o demasiado grande."},
+       "La respuesta de www.ejemplo.com llegó incompleta, dañada o demasiado grande.",
+       "respuesta dañada"},
       {{MotivoFallo::RedireccionInsegura},
-       "www.ejemplo.com redirige a una dirección sin cifrar (http), que no se sigue."},
+       "www.ejemplo.com redirige a una dirección sin cifrar (http), que no se sigue.",
+       "redirección sin cifrar"},
       {{MotivoFallo::DireccionInvalida},
-       "La dirección «https://www.ejemplo.com/dolar» no es válida: corríjala en Preferencias."},
+       "La dirección «https://www.ejemplo.com/dolar» no es válida: corríjala en Preferencias.",
+       "dirección no válida"},
       {{MotivoFallo::Proxy, 0, u"proxy.local"},
-       "El proxy proxy.local no dio paso a www.ejemplo.com: revise la configuración del proxy."},
+       "El proxy proxy.local no dio paso a www.ejemplo.com: revise la configuración del proxy.",
+       "el proxy no da paso"},
       {{MotivoFallo::Proxy},
-       "El proxy no dio paso a www.ejemplo.com: revise la configuración del proxy."},
-      {{MotivoFallo::SinPrecios}, "La página de www.ejemplo.com llegó sin los precios."},
-      {{MotivoFallo::SinCompra}, "La página de www.ejemplo.com llegó sin el precio de compra."},
-      {{MotivoFallo::SinVenta}, "La página de www.ejemplo.com llegó sin el precio de venta."},
+       "El proxy no dio paso a www.ejemplo.com: revise la configuración del proxy.",
+       "el proxy no da paso"},
+      {{MotivoFallo::SinPrecios},
+       "La página de www.ejemplo.com llegó sin los precios.",
+       "página sin precios"},
+      {{MotivoFallo::SinCompra},
+       "La página de www.ejemplo.com llegó sin el precio de compra.",
+       "página sin compra"},
+      {{MotivoFallo::SinVenta},
+       "La página de www.ejemplo.com llegó sin el precio de venta.",
+       "página sin venta"},
       {{MotivoFallo::PrecioIlegible},
-       "La página de www.ejemplo.com trae un precio que no se puede leer."},
+       "La página de www.ejemplo.com trae un precio que no se puede leer.",
+       "precio ilegible"},
       {{MotivoFallo::GuardarPrecios},
        "No se pudieron guardar los precios: ¿está lleno el disco o protegida la carpeta de "
-       "datos?"},
-      {{MotivoFallo::Otro}, "La actualización falló; el detalle está en la salida de errores."},
+       "datos?",
+       "no se pudieron guardar"},
+      {{MotivoFallo::Otro},
+       "La actualización falló; el detalle está en la salida de errores.",
+       "falló la actualización"},
   };
-  for (const auto& c : casos) EXPECT_EQ(Texto(c.fallo, d), c.frase);
+  for (const auto& c : casos) {
+    EXPECT_EQ(Texto(c.fallo, d), c.frase);
+    EXPECT_EQ(plataforma::Utf8(cotizador::nucleo::TextoFalloBreve(c.fallo)), c.breve);
+  }
 }
 
 // The address and the proxy come from the user's settings and the environment: no user

@@ -106,9 +106,9 @@ TEST_F(Acceso, CadaControlTieneNombreYLosPreciosYElDiarioSonTexto) {
   auto w = Mostrar();
   EXPECT_EQ(SinNombre(w.get()), "") << "elements without a name";
 
-  // Before the first refresh: the boxes are named, though empty.
+  // Before the first refresh: the boxes are named with the prices an earlier run left.
   EXPECT_EQ(QAccessible::queryAccessibleInterface(w->lbCompra)->text(QAccessible::Name),
-            "Precio de compra");
+            "Precio de compra: $1010");
   w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
   for (const auto& [control, nombre, texto] :
        {std::tuple{w->lbCompra, "Precio de compra: $1020", "$1020"},

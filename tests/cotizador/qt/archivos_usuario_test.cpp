@@ -81,7 +81,7 @@ TEST_F(ArchivosDelUsuario, SoloLecturaSeRespeta) {
   Refrescar(*w);
   EXPECT_EQ(w->lbStatus->text(), "Error");
   EXPECT_EQ(w->Ciclo().Registro().Compra(), 1010);
-  EXPECT_TRUE(w->lbCompra->text().isEmpty());
+  EXPECT_EQ(w->lbCompra->text(), "$1010") << "the refused price is not shown";
   EXPECT_EQ(Caja(*w), "13/03 09:00 COMPRA 1000 -> 1010\n13/03 09:00 VENTA 1050 -> 1060\n");
   EXPECT_TRUE(sonido->reproducidos.empty());
   EXPECT_EQ(Ini(), ini);

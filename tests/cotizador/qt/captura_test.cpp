@@ -2,6 +2,8 @@
 // ($CAMBIOLO_CAPTURAS, else a folder in the system's temp folder), and checks that its
 // fixed look holds under a dark desktop theme.
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -74,6 +76,32 @@ TEST_F(VentanaPrueba, PanelesDeLaBarraDeEstado) {
     EXPECT_EQ(lugar.width(), p.ancho);
     EXPECT_GE(lugar.top(), 357 - 19);
     EXPECT_LE(lugar.bottom(), 356);
+  }
+}
+
+// Every text of the window is asked for in a family the system has: the classic window's
+// Tahoma and Verdana where installed, else what the system gives for Tahoma. A family
+// asked for as missing costs every start a search through all installed fonts.
+TEST_F(VentanaPrueba, CadaTextoPideUnaFamiliaInstalada) {
+  const QStringList instaladas = QFontDatabase::families();
+  const auto instalada = [&](const QString& f) {
+    return instaladas.contains(f, Qt::CaseInsensitive);
+  };
+  QFont tahoma(QStringLiteral("Tahoma"));
+  tahoma.setPixelSize(11);
+  const QString texto =
+      instalada(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma") : QFontInfo(tahoma).family();
+  const QString precios = instalada(QStringLiteral("Verdana")) ? QStringLiteral("Verdana") : texto;
+  auto w = Crear();
+  EXPECT_EQ(w->font().family(), texto);
+  EXPECT_EQ(w->font().pixelSize(), 11);
+  for (const QWidget* control : w->findChildren<QWidget*>()) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_TRUE(instalada(control->font().family())) << control->font().family().toStdString();
+  }
+  for (const QLabel* l : {w->lbCompra, w->lbVenta}) {
+    EXPECT_EQ(l->font().family(), precios);
+    EXPECT_TRUE(l->font().bold());
   }
 }
 

@@ -74,7 +74,7 @@ TEST_F(DiscoLleno, ElIniQueNoCabeNoRegistraNadaYUnaPaginaLibreBasta) {
   // change is recorded.
   EXPECT_THROW(w->Ciclo().Registro().Fijar(Precio::Venta, 1060), plataforma::ErrorPerfil);
   EXPECT_EQ(w->Ciclo().Registro().Venta(), 1050);
-  EXPECT_TRUE(w->lbVenta->text().isEmpty());
+  EXPECT_EQ(w->lbVenta->text(), "$1050") << "the price that could not be kept is not shown";
   EXPECT_TRUE(sonido->reproducidos.empty());
   EXPECT_EQ(plataforma::Utf8(w->Ciclo().Registro().TextoDiario()), diario);
   EXPECT_EQ(Ini(), ini);

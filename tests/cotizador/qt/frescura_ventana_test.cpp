@@ -5,8 +5,10 @@
 #include <QSystemTrayIcon>
 
 #include "cotizador/nucleo/MotivoFallo.h"
+#include "cotizador/nucleo/ValoresAlmacen.h"
 #include "cotizador/qt/Bandeja.h"
 #include "cotizador/qt/PanelProgreso.h"
+#include "plataforma/almacen_registro.h"
 #include "servidor_prueba.h"
 #include "ventana_prueba.h"
 
@@ -23,6 +25,18 @@ int PixelesOscuros(QLabel* etiqueta) {
   for (int y = 0; y < imagen.height(); ++y)
     for (int x = 0; x < imagen.width(); ++x)
       if (qGray(imagen.pixel(x, y)) < 80) ++n;
+  return n;
+}
+
+// Pixels of the label's text drawn in any grey or darker: the price is drawn at all.
+int PixelesGrises(QLabel* etiqueta) {
+  QWidget* ventana = etiqueta->window();
+  const QImage imagen =
+      ventana->grab(QRect(etiqueta->mapTo(ventana, QPoint(0, 0)), etiqueta->size())).toImage();
+  int n = 0;
+  for (int y = 0; y < imagen.height(); ++y)
+    for (int x = 0; x < imagen.width(); ++x)
+      if (qGray(imagen.pixel(x, y)) < 200) ++n;
   return n;
 }
 
@@ -136,6 +150,105 @@ TEST_F(FrescuraVentana, ElMovimientoDelDiaBajoLosPreciosYEnLaBandeja) {
   EXPECT_EQ(w->Bandeja->Icono()->icon().pixmap(32).toImage(),
             IconoBandeja(1075, cotizador::nucleo::Sentido::Baja, true).pixmap(32).toImage())
       << "stale prices, a grey icon";
+}
+
+// An earlier run's prices at a start without a network: in the boxes at once, grey, with
+// since when under them and in the tray; the failed refresh adds why in a few words.
+// Showing them records nothing.
+TEST_F(FrescuraVentana, LosPreciosConocidosSeVenEnGrisAlIniciarSinRed) {
+  const std::string ini = "[CONFIG]\r\nCOMPRA=7740\r\nVENTA=7970\r\n";
+  const std::string diario =
+      "14/03 10:13 COMPRA 7700 -> 7740\r\n14/03 10:13 VENTA 7950 -> 7970\r\n";
+  EscribirTodo(datos / "Cambiolo.ini", ini);
+  EscribirTodo(datos / "memo.txt", diario);
+  bandeja = true;
+  auto w = Crear();
+  w->show();
+  EXPECT_EQ(w->lbCompra->text(), "$7740");
+  EXPECT_EQ(w->lbVenta->text(), "$7970");
+  EXPECT_GT(PixelesGrises(w->lbVenta), 20) << "the price is drawn";
+  EXPECT_EQ(PixelesOscuros(w->lbCompra), 0) << "not confirmed yet: grey";
+  EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
+  EXPECT_EQ(w->lbConfirmado->text(), "Sin confirmar desde 10:13 · ▲ +20 (+0,3 % hoy)");
+  const QString porQue = "La última actualización correcta fue hace 12 min.";
+  EXPECT_EQ(w->lbVenta->toolTip(), "Sin confirmar desde las 10:13. " + porQue);
+  ASSERT_NE(w->Bandeja, nullptr);
+  EXPECT_EQ(
+      w->Bandeja->Icono()->toolTip(),
+      "COMPRA $7740 · VENTA $7970 ▲ +20 (+0,3 % hoy)\nSin confirmar desde las 10:13\n" + porQue);
+
+  TicYEspera(*w);  // nothing listens at the address
+  EXPECT_EQ(w->lbStatus->text(), "Error");
+  EXPECT_EQ(w->lbVenta->text(), "$7970");
+  EXPECT_EQ(PixelesOscuros(w->lbVenta), 0);
+  EXPECT_TRUE(w->lbConfirmado->text().startsWith("Sin confirmar desde 10:13 · sin conexión"))
+      << w->lbConfirmado->text().toStdString();
+  EXPECT_LE(w->lbConfirmado->fontMetrics().horizontalAdvance(w->lbConfirmado->text()),
+            w->lbConfirmado->contentsRect().width());
+  EXPECT_TRUE(w->Bandeja->Icono()->toolTip().startsWith(
+      "COMPRA $7740 · VENTA $7970 ▲ +20 (+0,3 % hoy)\nSin confirmar desde las 10:13\nNo se "
+      "pudo conectar con 127.0.0.1"))
+      << w->Bandeja->Icono()->toolTip().toStdString();
+  EXPECT_EQ(Ini(), ini);
+  EXPECT_EQ(Diario(), diario);
+  EXPECT_FALSE(std::filesystem::exists(datos / "Cambiolo.estado"));
+  EXPECT_TRUE(sonido->reproducidos.empty());
+}
+
+// An hourly period: a start whose refresh fails (the server closes without a word) is
+// tried again a minute later, and the server, back by then, gives the prices; after that
+// good one the count is the hour again.
+TEST_F(FrescuraVentana, ConUnPeriodoDeUnaHoraUnFalloSeReintentaAlMinuto) {
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+  cotizador::nucleo::GuardarMinutosRefresco(almacen, 60);
+  registro = &almacen;
+  prueba::ServidorPrueba servidor;
+  direccion = plataforma::DesdeUtf8(servidor.Direccion());
+  auto w = Crear();
+  w->show();
+  ASSERT_TRUE(TicYEspera(*w));
+  ASSERT_EQ(w->lbStatus->text(), "Error");
+  EXPECT_EQ(w->pb->TotalParts(), 60) << "a minute to the retry, not the hour";
+
+  servidor.ServirSiempre(plataforma::Utf8(Pagina(u"1020", u"1060")));
+  for (int i = 1; i < 60; ++i) ASSERT_FALSE(TicYEspera(*w)) << "tick " << i;
+  ASSERT_TRUE(TicYEspera(*w)) << "the retry, at the sixtieth tick";
+  EXPECT_EQ(w->lbStatus->text(), "");
+  EXPECT_EQ(w->lbVenta->text(), "$1060");
+  EXPECT_EQ(w->pb->TotalParts(), 3600) << "a good refresh: the hour again";
+}
+
+// Lines waiting for an unwritable journal: the line under the prices fits its room
+// whatever it holds, the warning whole; what gave way is in its tooltip.
+TEST_F(FrescuraVentana, LaLineaBajoLosPreciosCabeYElAvisoDePendientesVaEntero) {
+  std::filesystem::create_directories(datos / "memo.txt");  // no journal can be written
+  auto w = Crear();
+  w->show();
+  ASSERT_EQ(errores.size(), 1u) << "loading says the journal cannot be read";
+  const QString aviso = "2 líneas sin escribir en el diario";
+  const auto cabe = [&] {
+    return w->lbConfirmado->fontMetrics().horizontalAdvance(w->lbConfirmado->text()) <=
+           w->lbConfirmado->contentsRect().width();
+  };
+  const QString archivo = QString::fromStdU16String(w->Ciclo().Registro().ArchivoDiario());
+  w->Ciclo().LeerPrecios(Pagina(u"1020", u"1060"));
+  EXPECT_TRUE(w->lbConfirmado->text().startsWith("Confirmados a las 10:25"));
+  EXPECT_TRUE(w->lbConfirmado->text().endsWith(" · " + aviso))
+      << w->lbConfirmado->text().toStdString();
+  EXPECT_TRUE(cabe()) << w->lbConfirmado->text().toStdString();
+  EXPECT_TRUE(w->lbConfirmado->toolTip().endsWith(aviso + ": " + archivo));
+
+  // Grey, with a reason: more to say in the same room. The move and the reason give way,
+  // and are in the tooltip whole.
+  w->Ciclo().LeerPrecios(u"<html>En mantenimiento</html>");
+  EXPECT_TRUE(w->lbConfirmado->text().startsWith("Sin confirmar desde 10:25"));
+  EXPECT_TRUE(w->lbConfirmado->text().endsWith(aviso)) << w->lbConfirmado->text().toStdString();
+  EXPECT_TRUE(cabe()) << w->lbConfirmado->text().toStdString();
+  EXPECT_EQ(w->lbConfirmado->toolTip(),
+            "Sin confirmar desde 10:25 · página sin precios · VENTA = "
+            "(0 % hoy) · " +
+                aviso + ": " + archivo);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The window keeps its place in the application module's registry store.
 #include <QGuiApplication>
 #include <QScreen>
+#include <functional>
 
 #include "plataforma/almacen_registro.h"
 #include "plataforma/registro.h"
@@ -39,6 +40,37 @@ TEST_F(Posicion, UnLugarFueraDeTodaPantallaSeIgnora) {
   auto w = Crear();
   w->show();
   EXPECT_NE(w->pos(), QPoint(-30000, -30000));
+}
+
+// A kept place that would leave part of the window off the screen (a screen now smaller,
+// or scaled) brings the whole frame inside it, against the edge it crossed.
+TEST_F(Posicion, UnLugarQueDejariaParteFueraLaTraeDentroDeLaPantalla) {
+  const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* caso;
+    QPoint guardado;
+    std::function<bool(const QRect&)> contraElBorde;
+  } casos[] = {
+      {"past the right edge",
+       {pantalla.right() - 100, 40},
+       [&](const QRect& m) { return m.right() == pantalla.right(); }},
+      {"past the bottom edge",
+       {30, pantalla.bottom() - 20},
+       [&](const QRect& m) { return m.bottom() == pantalla.bottom(); }},
+      {"past the top-left corner",
+       {-100, -50},
+       [&](const QRect& m) { return m.topLeft() == pantalla.topLeft(); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    almacen.EscribirEntero(u"Main", u"Left", c.guardado.x());
+    almacen.EscribirEntero(u"Main", u"Top", c.guardado.y());
+    auto w = Crear();
+    w->show();
+    const QRect marco = w->frameGeometry();
+    EXPECT_TRUE(pantalla.contains(marco)) << marco.x() << "," << marco.y();
+    EXPECT_TRUE(c.contraElBorde(marco)) << marco.x() << "," << marco.y();
+  }
 }
 
 TEST_F(Posicion, UnFalloDelAlmacenSeMuestraYLaVentanaSigue) {

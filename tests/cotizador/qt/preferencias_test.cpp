@@ -331,7 +331,7 @@ TEST_F(Preferencias, ElTabSigueElDibujoYElPeriodoSeNombraPorSuEtiqueta) {
       if (std::find(campos.begin(), campos.end(), c) != campos.end()) vistos.push_back(c);
     EXPECT_EQ(vistos, campos) << "the fields in the order Tab takes";
     int y = -1;
-    for (QWidget* c : orden) {
+    for (QWidget* c : vistos) {
       const int arriba = c->mapTo(&d, QPoint(0, 0)).y();
       EXPECT_GE(arriba, y) << c->metaObject()->className() << " drawn above the one before";
       y = arriba;
@@ -410,7 +410,10 @@ TEST_F(Preferencias, ElPeriodoSeGuardaYRigeEnSeguida) {
   });
   EXPECT_EQ(LeerMinutosRefresco(almacen), 15);
   EXPECT_EQ(w->Ciclo().MinutosRefresco(), 15);
-  EXPECT_EQ(w->pb->TotalParts(), 900) << "the bar counts the new period";
+  EXPECT_EQ(w->Ciclo().TicsEntreActualizaciones(), 900);
+  // The first refresh failed (nothing listens at the address): a minute to its retry,
+  // which no longer period makes later.
+  EXPECT_EQ(w->pb->TotalParts(), 60) << "the bar counts the retry";
   EXPECT_TRUE(LeerSeguirEnBandeja(almacen)) << "not offered, so not changed";
   ConElDialogo(*w, [&](TPreferencias& d) { EXPECT_EQ(d.cbPeriodo->currentText(), "15 minutos"); });
 }

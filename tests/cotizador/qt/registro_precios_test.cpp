@@ -13,8 +13,9 @@ TEST_F(VentanaPrueba, ElCuadroYLasEtiquetasMuestranLoQueDiceElRegistro) {
   EscribirTodo(datos / "memo.txt", "uno\ndos\rtres\n");
   auto w = Crear();
   EXPECT_EQ(w->Memo1->toPlainText().toStdString(), "uno\ndos\ntres\n");
-  EXPECT_TRUE(w->lbCompra->text().isEmpty()) << "loading sets no label";
-  EXPECT_TRUE(w->lbVenta->text().isEmpty());
+  // Loading shows the prices an earlier run left, and records nothing.
+  EXPECT_EQ(w->lbCompra->text(), "$1020");
+  EXPECT_EQ(w->lbVenta->text(), "$1060");
 
   w->Ciclo().LeerPrecios(Pagina(u"1030", u"1060"));
   EXPECT_EQ(w->lbCompra->text(), "$1030");

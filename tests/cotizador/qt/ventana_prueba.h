@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cotizador/http/ObtencionHttp.h"
 #include "cotizador/nucleo/Extraccion.h"
 #include "cotizador/qt/Main_u.h"
 #include "dobles.h"
@@ -38,7 +39,7 @@ class VentanaPrueba : public ::testing::Test {
     dep.mostrarError = [this](const QString& m) { errores.push_back(m.toStdString()); };
     dep.avisos = avisos;
     dep.bandeja = bandeja;
-    if (obtener) dep.obtener = obtener;
+    dep.obtener = obtener ? obtener : cotizador::http::ObtenerPorHttp();
     auto w = std::make_unique<TMain>(std::move(dep));
     // Tests drive the ticks themselves.
     w->Timer1->stop();

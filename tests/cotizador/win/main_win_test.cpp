@@ -1,6 +1,6 @@
 // The Win32 main window: its frame, the places and fonts of its controls at 96 DPI and
-// after a move to a 192-DPI monitor, what it shows, the journal box with a large
-// journal, and the order of its close.
+// after a move to a 192-DPI monitor, what it shows, the journal box over journals of every
+// size (scrolled, selected, copied, read aloud), and the order of its close.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,23 +8,34 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <oleacc.h>
+
 #include <chrono>
 #include <cmath>
+#include <climits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "cotizador/nucleo/CicloRefresco.h"
 #include "cotizador/nucleo/Diario.h"
+#include "cotizador/nucleo/MotivoFallo.h"
 #include "cotizador/nucleo/presentacion/IconoBandeja.h"
+#include "cotizador/nucleo/presentacion/IndiceDiario.h"
 #include "cotizador/win/BandejaWin.h"
 #include "cotizador/win/MainWin.h"
+#include "cotizador/win/VistaDiarioWin.h"
+#include "dobles.h"
+#include "entorno.h"
 #include "plataforma/cadenas.h"
+#include "plataforma/texto.h"
 #include "win32/Ventana.h"
 
 using cotizador::nucleo::Diario;
 using cotizador::nucleo::Precio;
+namespace pr = cotizador::nucleo::presentacion;
 
 namespace {
 
@@ -71,6 +82,21 @@ LOGFONTW FuenteDe(HWND h) {
   return lf;
 }
 
+// Whether the line under the prices, in the label's own font, fits the label.
+bool CabeLaLinea(const TMainWin& v) {
+  HWND h = v.lbConfirmado.Hwnd();
+  RECT sitio{};
+  GetClientRect(h, &sitio);
+  HDC hdc = GetDC(h);
+  HGDIOBJ antes = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0)));
+  const std::u16string t = v.lbConfirmado.Texto();
+  SIZE medida{};
+  GetTextExtentPoint32W(hdc, win32::W(t), static_cast<int>(t.size()), &medida);
+  SelectObject(hdc, antes);
+  ReleaseDC(h, hdc);
+  return medida.cx <= sitio.right;
+}
+
 class VentanaMain : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -108,10 +134,8 @@ TEST_F(VentanaMain, MarcoFijoBlancoSinMaximizar) {
   EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(h, GCLP_HBRBACKGROUND)),
             GetStockObject(WHITE_BRUSH));
   const LONG memo = GetWindowLongW(v->Memo1.Hwnd(), GWL_STYLE);
-  EXPECT_TRUE(memo & ES_READONLY);
-  EXPECT_TRUE(memo & ES_MULTILINE);
   EXPECT_TRUE(memo & WS_VSCROLL);
-  EXPECT_FALSE(memo & (ES_AUTOHSCROLL | WS_HSCROLL)) << "journal lines must wrap";
+  EXPECT_FALSE(memo & WS_HSCROLL) << "journal lines must wrap";
   EXPECT_FALSE(memo & WS_TABSTOP) << "Tab passes the journal box by";
 }
 
@@ -197,6 +221,68 @@ TEST_F(VentanaMain, ElLogoSePintaDesdeSuRecurso) {
   EXPECT_LT(pintados, total) << "the logo's transparency was lost";
 }
 
+// The bar's pixels along its middle row: its frame, the part done in the selection's
+// colour up to where `partes` of `total` end, the window's colour after it. Returns the
+// first wrong column's account, or "" when all are right.
+std::string RevisarBarra(const win32::BarraProgreso& pb, int partes, int total) {
+  RECT r{};
+  GetClientRect(pb.Hwnd(), &r);
+  const int borde = std::max(1, static_cast<int>(win32::DpiDeVentana(pb.Hwnd()) / 96));
+  const int fin = borde + MulDiv(r.right - 2 * borde, partes, total);
+  HDC hdc = GetDC(pb.Hwnd());
+  const int y = r.bottom / 2;
+  std::string error;
+  for (int x = 0; x < r.right && error.empty(); ++x) {
+    const COLORREF esperado = x < borde || x >= r.right - borde ? GetSysColor(COLOR_BTNSHADOW)
+                              : x < fin                         ? GetSysColor(COLOR_HIGHLIGHT)
+                                                                : GetSysColor(COLOR_WINDOW);
+    const COLORREF visto = GetPixel(hdc, x, y);
+    if (visto != esperado)
+      error = "column " + std::to_string(x) + " of " + std::to_string(r.right) + " (fill to " +
+              std::to_string(fin) + "): " + std::to_string(visto) + " instead of " +
+              std::to_string(esperado);
+  }
+  ReleaseDC(pb.Hwnd(), hdc);
+  return error;
+}
+
+// Every tick moves the bar's fill: the band between its old end and the new one is drawn
+// there and then, and nothing is left for a later paint of the bar, the status bar or the
+// window; a paint of the whole bar (uncovered, moved to another DPI) draws the same.
+TEST_F(VentanaMain, LaBarraAvanzaPintandoSoloSuBanda) {
+  UpdateWindow(v->Hwnd());
+  const struct {
+    int partes, total;
+  } pasos[] = {{1, 60},  {2, 60},  {30, 60},   {59, 60}, {60, 60}, {0, 60},
+               {1, 600}, {7, 600}, {300, 600}, {0, 1},   {1, 1}};
+  for (UINT dpi : {96u, 192u}) {
+    if (dpi != v->Dpi()) CambiarDpi(dpi);
+    UpdateWindow(v->Hwnd());
+    for (const auto& p : pasos) {
+      SCOPED_TRACE(std::to_string(p.partes) + "/" + std::to_string(p.total) + " at " +
+                   std::to_string(dpi) + " DPI");
+      v->MostrarProgreso(p.partes, p.total);
+      EXPECT_EQ(v->pb.Partes(), p.partes);
+      EXPECT_EQ(v->pb.Total(), p.total);
+      for (HWND h : {v->pb.Hwnd(), v->BarraEstado.Hwnd(), v->Hwnd()}) {
+        RECT pendiente{};
+        EXPECT_FALSE(GetUpdateRect(h, &pendiente, FALSE)) << "left to paint: " << Texto(pendiente);
+      }
+      EXPECT_EQ(RevisarBarra(v->pb, p.partes, p.total), "");
+    }
+    InvalidateRect(v->pb.Hwnd(), nullptr, TRUE);
+    UpdateWindow(v->pb.Hwnd());
+    EXPECT_EQ(RevisarBarra(v->pb, 1, 1), "") << "after a whole paint at " << dpi << " DPI";
+  }
+  // What a screen reader's proxy for a progress bar asks.
+  v->MostrarProgreso(42, 60);
+  EXPECT_EQ(SendMessageW(v->pb.Hwnd(), PBM_GETPOS, 0, 0), 42);
+  PBRANGE rango{-1, -1};
+  EXPECT_EQ(SendMessageW(v->pb.Hwnd(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&rango)), 60);
+  EXPECT_EQ(rango.iLow, 0);
+  EXPECT_EQ(rango.iHigh, 60);
+}
+
 TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   EXPECT_EQ(v->lbTituloCompra.Texto(), u"COMPRA");
   EXPECT_EQ(v->lbTituloVenta.Texto(), u"VENTA");
@@ -226,47 +312,52 @@ TEST_F(VentanaMain, MuestraLoQueSeLeDice) {
   EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneProgreso), u"") << "the bar shows no text";
 
   v->MostrarFrescura(
-      {u"Confirmados a las 14:32", u"Sin precios desde las 14:32", true, u"", u"", {}, {}});
+      {u"Confirmados a las 14:32", u"Sin precios desde las 14:32", true, u"", u"", {}, {}, u""});
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:32");
   EXPECT_NE(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Venta), u"Sin precios desde las 14:32");
   v->MostrarFrescura({u"Confirmados a las 14:33", u"", false, u"", u"▼ −5 · hoy +15 (+1,4 %)", 1075,
-                      cotizador::nucleo::Sentido::Baja});
+                      cotizador::nucleo::Sentido::Baja, u""});
   EXPECT_EQ(v->lbCompra.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->lbVenta.Color(), RGB(0, 0, 0));
   EXPECT_EQ(v->TooltipPrecio(Precio::Compra), u"");
   EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:33 · ▼ −5 · hoy +15 (+1,4 %)");
-  // A move that would outgrow the line's room gives way.
-  v->MostrarFrescura({u"Confirmados a las 14:34", u"", false, u"", std::u16string(200, u'='), 1075,
-                      cotizador::nucleo::Sentido::Igual});
-  EXPECT_EQ(v->lbConfirmado.Texto(), u"Confirmados a las 14:34");
-  EXPECT_EQ(v->TooltipConfirmado(), u"VENTA " + std::u16string(200, u'=')) << "the move, kept";
+  // A move that would outgrow the line's room gives way: shortened, whole in the tooltip.
+  const std::u16string largo(200, u'=');
+  v->MostrarFrescura({u"Confirmados a las 14:34", u"", false, u"", largo, 1075,
+                      cotizador::nucleo::Sentido::Igual, u""});
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Confirmados a las 14:34 · ==", 0), 0u);
+  EXPECT_EQ(v->lbConfirmado.Texto().back(), u'…');
+  EXPECT_TRUE(CabeLaLinea(*v)) << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_EQ(v->TooltipConfirmado(), u"VENTA " + largo) << "the move, kept";
   EXPECT_EQ(v->ColorConfirmado(), RGB(0x5a, 0x5a, 0x5a));
 
-  // Lines waiting for the journal file: the warning stays, in red, the file named.
+  // Lines waiting for the journal file: the warning stays whole, in red, the file named.
+  const std::u16string aviso = u"2 líneas sin escribir en el diario";
   v->FijarArchivoDiario(u"C:\\datos\\memo.txt");
-  v->MostrarPendientes(u"2 líneas sin escribir en el diario");
-  EXPECT_EQ(v->lbConfirmado.Texto(),
-            u"Confirmados a las 14:34 · 2 líneas sin escribir en el diario");
+  v->MostrarPendientes(aviso);
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Confirmados a las 14:34 · ", 0), 0u);
+  EXPECT_EQ(v->lbConfirmado.Texto().substr(v->lbConfirmado.Texto().size() - aviso.size()), aviso);
+  EXPECT_TRUE(CabeLaLinea(*v)) << plataforma::Utf8(v->lbConfirmado.Texto());
   EXPECT_EQ(v->ColorConfirmado(), RGB(0xb0, 0, 0));
-  EXPECT_EQ(v->TooltipConfirmado(),
-            u"VENTA " + std::u16string(200, u'=') +
-                u" · 2 líneas sin escribir en el diario: C:\\datos\\memo.txt");
+  EXPECT_EQ(v->TooltipConfirmado(), u"VENTA " + largo + u" · " + aviso + u": C:\\datos\\memo.txt");
+
+  // Grey prices: since when and why, then the warning, all within the line's room.
+  v->MostrarFrescura({u"Sin confirmar desde 14:34", u"", true, u"", u"▼ −5 · hoy +15 (+1,4 %)",
+                      1075, cotizador::nucleo::Sentido::Baja, u"el sitio no responde"});
+  // In Tahoma the time itself may not fit beside the warning: it gives way, the warning not.
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Sin confirmar desde", 0), 0u)
+      << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_EQ(v->lbConfirmado.Texto().substr(v->lbConfirmado.Texto().size() - aviso.size()), aviso);
+  EXPECT_TRUE(CabeLaLinea(*v)) << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_EQ(v->TooltipConfirmado().rfind(u"Sin confirmar desde 14:34 · el sitio no responde", 0),
+            0u)
+      << plataforma::Utf8(v->TooltipConfirmado());
   v->MostrarPendientes(u"");
   EXPECT_EQ(v->ColorConfirmado(), RGB(0x5a, 0x5a, 0x5a));
 }
 
-// Where the last character of the journal box is drawn lies inside the box.
-bool FinalALaVista(const win32::CajaLectura& memo) {
-  const int largo = memo.Longitud();
-  if (largo == 0) return true;
-  const LRESULT pos = SendMessageW(memo.Hwnd(), EM_POSFROMCHAR, largo - 1, 0);
-  if (pos == -1) return false;
-  RECT r{};
-  GetClientRect(memo.Hwnd(), &r);
-  const int y = static_cast<short>(HIWORD(pos));
-  return y >= 0 && y < r.bottom;
-}
+// ---- The journal box ----
 
 std::string Lineas(int desde, int hasta) {
   std::string s;
@@ -276,13 +367,70 @@ std::string Lineas(int desde, int hasta) {
   return s;
 }
 
+// The client-area height at which the journal box shows its row `fila` of those in sight.
+int YDeFila(const TVistaDiarioWin& memo, int fila) {
+  return win32::Escalar(pr::kMargenDiario, win32::DpiDeVentana(memo.Hwnd())) +
+         fila * memo.AltoFila() + memo.AltoFila() / 2;
+}
+
+// The text of the line the box shows in its row `fila` of those in sight.
+std::u16string LineaEnFila(const TVistaDiarioWin& memo, int fila) {
+  const auto linea = memo.LineaEn(YDeFila(memo, fila));
+  return linea ? memo.TextoLinea(*linea) : u"<none>";
+}
+
+// What the box draws, as a screenshot takes it; counts of its dark pixels and of its
+// selection's colour, in the rows from `desde` to `hasta` (client pixels).
+struct Dibujo {
+  int tinta = 0, seleccion = 0;
+};
+Dibujo Dibujar(const TVistaDiarioWin& memo, int desde = 0, int hasta = INT_MAX) {
+  RECT r{};
+  GetClientRect(memo.Hwnd(), &r);
+  void* bits = nullptr;
+  HBITMAP mapa = win32::MapaDeBits(r.right, r.bottom, &bits);
+  HDC hdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ antes = SelectObject(hdc, mapa);
+  SendMessageW(memo.Hwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT);
+  GdiFlush();
+  Dibujo d;
+  const COLORREF resaltado = GetSysColor(COLOR_HIGHLIGHT);
+  const auto* px = static_cast<const uint32_t*>(bits);
+  for (int y = std::max(0, desde); y < std::min<int>(r.bottom, hasta); ++y)
+    for (int x = 0; x < r.right; ++x) {
+      const uint32_t p = px[static_cast<size_t>(y) * r.right + x];
+      const int rojo = (p >> 16) & 0xff, verde = (p >> 8) & 0xff, azul = p & 0xff;
+      d.tinta += rojo + verde + azul < 3 * 100;
+      d.seleccion += RGB(rojo, verde, azul) == resaltado;
+    }
+  SelectObject(hdc, antes);
+  DeleteDC(hdc);
+  DeleteObject(mapa);
+  return d;
+}
+
+void Tecla(const TVistaDiarioWin& memo, WPARAM tecla, bool control = false) {
+  BYTE teclado[256]{};
+  GetKeyboardState(teclado);
+  teclado[VK_CONTROL] = control ? 0x80 : 0;
+  SetKeyboardState(teclado);
+  SendMessageW(memo.Hwnd(), WM_KEYDOWN, tecla, 0);
+  teclado[VK_CONTROL] = 0;
+  SetKeyboardState(teclado);
+}
+
 TEST_F(VentanaMain, DiarioCortoEnteroYLaUltimaLineaALaVista) {
   Diario d;
   d.Cargar(Lineas(0, 40));
   v->MostrarDiario(d);
-  EXPECT_EQ(v->Memo1.Texto(), d.Texto());
-  EXPECT_GT(v->Memo1.PrimeraLineaVisible(), 0);
-  EXPECT_TRUE(FinalALaVista(v->Memo1));
+  TVistaDiarioWin& memo = v->Memo1;
+  EXPECT_EQ(memo.TextoAccesible(), d.Texto());
+  EXPECT_EQ(memo.FilasTotales(), 41u) << "every line and the empty one after the last break";
+  EXPECT_GT(memo.PrimeraFilaVisible(), 0u);
+  EXPECT_TRUE(memo.AlFinal());
+  const int ultima = static_cast<int>(memo.FilasEnVista()) - 1;
+  EXPECT_EQ(LineaEnFila(memo, ultima - 1), u"14/03 10:49 COMPRA 1039 -> 1040");
+  EXPECT_GT(Dibujar(memo).tinta, 200) << "the lines are drawn";
 
   // What the box shows goes on to the open history too: the lines added, or a new
   // journal (nothing added) to read again.
@@ -295,58 +443,143 @@ TEST_F(VentanaMain, DiarioCortoEnteroYLaUltimaLineaALaVista) {
   v->FijarEventos(std::move(e));
   const std::u16string agregado = d.Agregar(u"15/03 09:00 VENTA 1050 -> 1060");
   v->AgregarAlDiario(d, agregado);
-  EXPECT_EQ(v->Memo1.Texto(), d.Texto());
-  EXPECT_TRUE(FinalALaVista(v->Memo1));
+  EXPECT_EQ(memo.TextoAccesible(), d.Texto());
+  EXPECT_TRUE(memo.AlFinal());
+  EXPECT_EQ(LineaEnFila(memo, ultima - 1), u"15/03 09:00 VENTA 1050 -> 1060");
   v->MostrarDiario(d);
   EXPECT_EQ(seguidos, (std::vector<std::u16string>{agregado, u""}));
 }
 
-TEST_F(VentanaMain, DiarioGrandeSoloSuCola) {
+// Lines wider than the box wrap at a blank, or anywhere in a word wider than a row, and
+// the rows they take count, so that the newest line is still wholly in view.
+TEST_F(VentanaMain, DiarioLasLineasLargasSeParten) {
+  std::string texto = Lineas(0, 3);
+  for (int i = 0; i < 5; ++i) texto += std::string(40, 'a') + " " + std::string(40, 'b') + "\r\n";
+  texto += std::string(300, 'c');
   Diario d;
-  d.Cargar(Lineas(0, 200'000));  // 6.6 MB
+  d.Cargar(texto);
   v->MostrarDiario(d);
-  const std::u16string texto = v->Memo1.Texto();
-  ASSERT_FALSE(texto.empty());
-  EXPECT_LE(texto.size(), TMainWin::kCaracteresDiario);
-  EXPECT_GT(texto.size(), TMainWin::kCaracteresDiario / 2);
-  EXPECT_TRUE(texto.starts_with(u"14/03 10:")) << "the box starts at a whole line";
-  const std::u16string completo = d.Texto();
-  EXPECT_TRUE(completo.ends_with(texto)) << "the box holds the journal's end";
-  EXPECT_TRUE(FinalALaVista(v->Memo1));
-
-  // Lines added keep the box's share bounded, cut at a line's start.
-  std::u16string bloque;
-  for (const char c : Lineas(200'000, 202'000)) bloque += static_cast<char16_t>(c);
-  for (int i = 0; i < 10; ++i) v->AgregarAlDiario(d, bloque);
-  const std::u16string despues = v->Memo1.Texto();
-  EXPECT_LE(despues.size(), 2 * TMainWin::kCaracteresDiario);
-  EXPECT_TRUE(despues.starts_with(u"14/03 10:"));
-  EXPECT_TRUE(despues.ends_with(bloque));
-  EXPECT_TRUE(FinalALaVista(v->Memo1));
+  TVistaDiarioWin& memo = v->Memo1;
+  EXPECT_GE(memo.FilasTotales(), 3u + 2 * 5 + 3) << "long lines take more rows";
+  EXPECT_TRUE(memo.AlFinal());
+  EXPECT_EQ(LineaEnFila(memo, static_cast<int>(memo.FilasEnVista()) - 1),
+            std::u16string(300, u'c'));
+  Tecla(memo, VK_HOME);
+  EXPECT_EQ(memo.PrimeraFilaVisible(), 0u);
+  EXPECT_EQ(LineaEnFila(memo, 0), u"14/03 10:10 COMPRA 1000 -> 1001");
 }
 
-// Scrolled to its top, the box brings in the lines before the ones it holds, the rows
-// in view staying in view, until it holds the whole journal from its first line.
-TEST_F(VentanaMain, ArribaDelTodoTraeElDiarioEntero) {
+// A journal of 20,000 lines: shown by its end without reading the rest; its first line
+// reached by the scroll bar's top, and every part by the keys and the wheel.
+TEST_F(VentanaMain, DiarioDeVeinteMilLineasSeRecorreEntero) {
   Diario d;
-  d.Cargar(Lineas(0, 30'000));  // 1 MB: four times what the box holds at first
+  d.Cargar(Lineas(0, 20'000));
   v->MostrarDiario(d);
-  const std::u16string completo = d.Texto();
-  ASSERT_LT(v->Memo1.Texto().size(), completo.size());
-  int vueltas = 0;
-  while (v->Memo1.Texto() != completo && vueltas++ < 20) {
-    SendMessageW(v->Memo1.Hwnd(), WM_VSCROLL, SB_TOP, 0);
-    Bombear();
-    // What was first in view is still there, below what came in.
-    if (v->Memo1.Texto() != completo) {
-      EXPECT_GT(v->Memo1.PrimeraLineaVisible(), 0);
-    }
+  TVistaDiarioWin& memo = v->Memo1;
+  const int ultima = static_cast<int>(memo.FilasEnVista()) - 1;
+  EXPECT_TRUE(memo.AlFinal());
+  EXPECT_LT(memo.FilasTotales(), 20'001u) << "only the journal's end is read to show it";
+  EXPECT_EQ(LineaEnFila(memo, ultima - 1), u"14/03 10:59 COMPRA 20999 -> 21000");
+
+  SendMessageW(memo.Hwnd(), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(memo.PrimeraFilaVisible(), 0u);
+  EXPECT_EQ(memo.FilasTotales(), 20'001u);
+  EXPECT_EQ(LineaEnFila(memo, 0), u"14/03 10:10 COMPRA 1000 -> 1001");
+  EXPECT_GT(Dibujar(memo).tinta, 200) << "the first lines are drawn";
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  GetScrollInfo(memo.Hwnd(), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 0);
+  EXPECT_EQ(si.nMax, 20'000);
+  EXPECT_EQ(si.nPage, memo.FilasEnVista());
+
+  // The keys and the wheel, each from where the last left it.
+  const struct {
+    const char* que;
+    WPARAM tecla;
+    long long filas;  // how far the first row in sight moves
+  } pasos[] = {
+      {"down", VK_DOWN, 1},
+      {"page down", VK_NEXT, static_cast<long long>(memo.FilasEnVista())},
+      {"up", VK_UP, -1},
+      {"page up", VK_PRIOR, -static_cast<long long>(memo.FilasEnVista())},
+  };
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.que);
+    const size_t antes = memo.PrimeraFilaVisible();
+    Tecla(memo, p.tecla);
+    EXPECT_EQ(static_cast<long long>(memo.PrimeraFilaVisible()),
+              static_cast<long long>(antes) + p.filas);
   }
-  EXPECT_TRUE(v->Memo1.Texto() == completo) << "the whole journal after " << vueltas;
-  SendMessageW(v->Memo1.Hwnd(), WM_VSCROLL, SB_TOP, 0);
-  Bombear();
-  EXPECT_EQ(v->Memo1.PrimeraLineaVisible(), 0);
-  EXPECT_TRUE(v->Memo1.Texto().starts_with(u"14/03 10:10 COMPRA 1000 -> 1001\r\n"));
+  SendMessageW(memo.Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+  UINT lineasRueda = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lineasRueda, 0);
+  EXPECT_EQ(memo.PrimeraFilaVisible(), lineasRueda);
+  Tecla(memo, VK_END, true);
+  EXPECT_TRUE(memo.AlFinal());
+  EXPECT_EQ(LineaEnFila(memo, ultima - 1), u"14/03 10:59 COMPRA 20999 -> 21000");
+  Tecla(memo, VK_HOME, true);
+  EXPECT_EQ(memo.PrimeraFilaVisible(), 0u);
+  SendMessageW(memo.Hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_TRUE(memo.AlFinal());
+}
+
+// Scrolled up a page at a time from the end, the box goes on past what it has read so
+// far, the rows in sight staying in sight, and reaches the first line.
+TEST_F(VentanaMain, DiarioHaciaArribaPaginaAPaginaHastaLaPrimera) {
+  Diario d;
+  d.Cargar(Lineas(0, 5000));
+  v->MostrarDiario(d);
+  TVistaDiarioWin& memo = v->Memo1;
+  std::u16string antes = LineaEnFila(memo, 0);
+  int pasos = 0;
+  while (pasos < 10'000 && !(memo.PrimeraFilaVisible() == 0 && memo.FilasTotales() == 5001)) {
+    Tecla(memo, VK_PRIOR);
+    const std::u16string ahora = LineaEnFila(memo, 0);
+    ASSERT_NE(ahora, antes) << "step " << pasos;
+    antes = ahora;
+    ++pasos;
+  }
+  EXPECT_EQ(LineaEnFila(memo, 0), u"14/03 10:10 COMPRA 1000 -> 1001");
+  EXPECT_GT(pasos, 5000 / static_cast<int>(memo.FilasEnVista()) - 1);
+}
+
+// What a screen reader gets of the box: one read-only text, named as on Linux, whose
+// value is the whole journal; a reader that keeps it after the box has gone is told so.
+TEST_F(VentanaMain, DiarioParaElLectorDePantalla) {
+  Diario d;
+  d.Cargar(Lineas(0, 3000));
+  v->MostrarDiario(d);
+  IAccessible* a = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(v->Memo1.Hwnd(), OBJID_CLIENT, __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&a)),
+            S_OK);
+  VARIANT yo{};
+  yo.vt = VT_I4;
+  yo.lVal = CHILDID_SELF;
+  const auto texto = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*leer)(VARIANT, BSTR*)) {
+    BSTR b = nullptr;
+    const HRESULT hr = (a->*leer)(yo, &b);
+    std::u16string r = SUCCEEDED(hr) && b ? win32::U(b) : u"<failed>";
+    SysFreeString(b);
+    return r;
+  };
+  EXPECT_EQ(texto(&IAccessible::get_accName), pr::kNombres.diario);
+  EXPECT_EQ(texto(&IAccessible::get_accDescription), pr::kNombres.descripcionDiario);
+  EXPECT_EQ(texto(&IAccessible::get_accValue), d.Texto()) << "the first line too";
+  VARIANT rol{}, estado{};
+  ASSERT_EQ(a->get_accRole(yo, &rol), S_OK);
+  EXPECT_EQ(rol.lVal, ROLE_SYSTEM_TEXT);
+  ASSERT_EQ(a->get_accState(yo, &estado), S_OK);
+  EXPECT_TRUE(estado.lVal & STATE_SYSTEM_READONLY);
+  d.Agregar(u"15/03 09:00 VENTA 1050 -> 1060");
+  v->AgregarAlDiario(d, u"");
+  EXPECT_EQ(texto(&IAccessible::get_accValue), d.Texto()) << "the line added";
+
+  DestroyWindow(v->Hwnd());
+  EXPECT_EQ(texto(&IAccessible::get_accName), u"<failed>");
+  a->Release();
 }
 
 TEST_F(VentanaMain, ElTemporizadorLlegaCadaSegundo) {
@@ -428,6 +661,37 @@ TEST_F(VentanaMain, PosicionSoloSobreUnMonitor) {
   EXPECT_EQ(v->Posicion().x, 123);
 }
 
+// A kept place that would leave part of the frame off the monitor brings it inside the
+// monitor's work area, as near the kept place as it fits.
+TEST_F(VentanaMain, UnLugarQueDejariaParteFueraLaTraeDentroDelMonitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(v->Hwnd(), MONITOR_DEFAULTTOPRIMARY), &info));
+  const RECT area = info.rcWork;
+  RECT marco{};
+  GetWindowRect(v->Hwnd(), &marco);
+  const int ancho = marco.right - marco.left, alto = marco.bottom - marco.top;
+  const struct {
+    const char* caso;
+    POINT guardado, esperado;
+  } casos[] = {
+      {"past the right edge",
+       {area.right - 100, area.top + 40},
+       {area.right - ancho, area.top + 40}},
+      {"past the bottom edge",
+       {area.left + 30, area.bottom - 20},
+       {area.left + 30, area.bottom - alto}},
+      {"past the top-left corner", {area.left - 100, area.top - 50}, {area.left, area.top}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ASSERT_TRUE(v->MoverA(c.guardado));
+    Bombear();
+    EXPECT_EQ(v->Posicion().x, c.esperado.x);
+    EXPECT_EQ(v->Posicion().y, c.esperado.y);
+  }
+}
+
 TEST_F(VentanaMain, UnFalloEnUnManejadorSeMuestraYSigue) {
   std::vector<std::u16string> mostrados;
   win32::FijarReportadorFallos([&](const std::u16string& m) { mostrados.push_back(m); });
@@ -449,8 +713,6 @@ TEST_F(VentanaMain, UnFalloEnUnManejadorSeMuestraYSigue) {
 }
 
 // ---- Menus, keys, the tray ----
-
-namespace pr = cotizador::nucleo::presentacion;
 
 // What a popup menu that opened shows, and which entry a key chose in it: read and
 // answered from a timer, which the menu's own loop runs.
@@ -491,6 +753,69 @@ void ShiftF10(TMainWin& v, HWND foco) {
   SetKeyboardState(teclado);
 }
 
+void VaciarPortapapeles() {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+std::u16string Portapapeles() {
+  if (!OpenClipboard(nullptr)) return u"<no clipboard>";
+  std::u16string r;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const char16_t*>(GlobalLock(h))) r = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return r;
+}
+
+// The journal box's lines are selected whole with the mouse and copied from its menu or
+// with Ctrl+C, joined by CR LF as Windows' clipboard holds text; a right click opens the
+// same menu.
+TEST_F(VentanaMain, DiarioSeleccionarYCopiarLineasEnteras) {
+  Diario d;
+  d.Cargar(Lineas(0, 20'000));
+  v->MostrarDiario(d);
+  TVistaDiarioWin& memo = v->Memo1;
+  SendMessageW(memo.Hwnd(), WM_VSCROLL, SB_TOP, 0);
+  VaciarPortapapeles();
+  Tecla(memo, 'C', true);
+  EXPECT_EQ(Portapapeles(), u"") << "nothing selected, nothing copied";
+
+  // Dragged from the first row to the third.
+  SendMessageW(memo.Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, YDeFila(memo, 0)));
+  SendMessageW(memo.Hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, YDeFila(memo, 2)));
+  SendMessageW(memo.Hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(200, YDeFila(memo, 2)));
+  EXPECT_EQ(GetFocus(), memo.Hwnd()) << "a click gives the box the focus";
+  const int finTercera = YDeFila(memo, 2) + memo.AltoFila() / 2;
+  EXPECT_GT(Dibujar(memo, 0, finTercera).seleccion, 300) << "the rows are drawn selected";
+  EXPECT_EQ(Dibujar(memo, finTercera + 1).seleccion, 0) << "and no others";
+
+  MenuAbierto copiar{{}, L'c'};
+  MenuAbierto::actual = &copiar;
+  SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
+  ShiftF10(*v, memo.Hwnd());
+  MenuAbierto::actual = nullptr;
+  ASSERT_FALSE(copiar.textos.empty());
+  EXPECT_EQ(copiar.textos[0], u"&Copiar\tCtrl+C");
+  const std::string tres = Lineas(0, 3);
+  EXPECT_EQ(plataforma::Utf8(Portapapeles()), tres.substr(0, tres.size() - 2));
+
+  // All of it from the menu of a right click, then Ctrl+C: the whole journal, its first
+  // line and the empty one after its last break included.
+  MenuAbierto todo{{}, L't'};
+  MenuAbierto::actual = &todo;
+  SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
+  SendMessageW(memo.Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(20, YDeFila(memo, 5)));
+  MenuAbierto::actual = nullptr;
+  ASSERT_EQ(todo.textos.size(), 7u) << "the box's own entries, then the window's";
+  EXPECT_EQ(todo.textos[1], u"Seleccionar &todo\tCtrl+A");
+  VaciarPortapapeles();
+  Tecla(memo, 'C', true);
+  EXPECT_EQ(Portapapeles(), d.Texto());
+}
+
 TEST_F(VentanaMain, ShiftF10AbreElMenuYCadaTeclaDeAccesoEligeSuEntrada) {
   std::vector<pr::Accion> elegidas;
   TMainWin::Eventos e;
@@ -529,6 +854,37 @@ TEST_F(VentanaMain, ShiftF10AbreElMenuYCadaTeclaDeAccesoEligeSuEntrada) {
   EXPECT_EQ(diario.textos[0], u"&Copiar\tCtrl+C");
   EXPECT_EQ(diario.textos[3], u"&Actualizar ahora\tF5");
   EXPECT_TRUE(elegidas.empty());
+}
+
+// Once other quotes are followed, "Cotizaciones…" follows "Historial…" in the window's
+// menu, its own key choosing it; told there are none, the menu is as it was.
+TEST_F(VentanaMain, ConOtrasCotizacionesElMenuLasOfrece) {
+  std::vector<pr::Accion> elegidas;
+  TMainWin::Eventos e;
+  e.accion = [&](pr::Accion a) { elegidas.push_back(a); };
+  std::vector<size_t> contadas;
+  e.cotizaciones = [&](const std::vector<cotizador::nucleo::EstadoCotizacion>& c) {
+    contadas.push_back(c.size());
+  };
+  v->FijarEventos(std::move(e));
+  cotizador::nucleo::EstadoCotizacion oficial;
+  oficial.nombre = u"Oficial";
+  v->MostrarCotizaciones({cotizador::nucleo::EstadoCotizacion{}, oficial});
+  EXPECT_TRUE(v->ConCotizaciones());
+  MenuAbierto abierto{{}, L'o'};
+  MenuAbierto::actual = &abierto;
+  SetTimer(nullptr, 0, 50, &MenuAbierto::Mirar);
+  SetFocus(v->Hwnd());
+  ShiftF10(*v, v->Hwnd());
+  MenuAbierto::actual = nullptr;
+  EXPECT_EQ(abierto.textos,
+            (std::vector<std::u16string>{u"&Actualizar ahora\tF5", u"&Preferencias…",
+                                         u"&Historial…", u"C&otizaciones…", u"", u"Acerca &de"}));
+  ASSERT_FALSE(elegidas.empty());
+  EXPECT_EQ(elegidas.back(), pr::Accion::Cotizaciones);
+  v->MostrarCotizaciones({});
+  EXPECT_FALSE(v->ConCotizaciones());
+  EXPECT_EQ(contadas, (std::vector<size_t>{2, 0}));
 }
 
 TEST_F(VentanaMain, F5Actualiza) {
@@ -572,7 +928,7 @@ TEST_F(VentanaMain, LaBandejaTomaElResumenDeLosPrecios) {
   EXPECT_EQ(v->Bandeja().Tooltip(), u"Cambiolo");
   v->MostrarFrescura({u"Confirmados a las 14:32", u"", false,
                       u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32", u"▲ +10", 1060,
-                      cotizador::nucleo::Sentido::Sube});
+                      cotizador::nucleo::Sentido::Sube, u""});
   EXPECT_EQ(v->Bandeja().Tooltip(), u"COMPRA $1020 · VENTA $1060 ▲ +10\nConfirmados a las 14:32");
 }
 
@@ -619,6 +975,69 @@ TEST_F(VentanaMain, LaBandejaMuestraLaVentanaYSuMenuSale) {
                                          u"&Historial…", u"", u"&Salir"}));
   ASSERT_FALSE(elegidas.empty()) << "the key chose nothing";
   EXPECT_EQ(elegidas.back(), pr::Accion::Salir);
+}
+
+// A fetch that finds no network.
+class SinRed : public cotizador::nucleo::ObtencionPagina {
+ public:
+  std::u16string Obtener() override {
+    throw cotizador::nucleo::FalloObtencion({cotizador::nucleo::MotivoFallo::SinConexion},
+                                            "ErrorSocket: Cannot resolve.");
+  }
+  void Cancelar() override {}
+};
+
+// The window over the refresh cycle, started without a network over an earlier run's
+// prices: they show at once, grey, with since when under them and in the tray; the failed
+// refresh adds why in a few words; nothing is recorded.
+TEST_F(VentanaMain, LosPreciosConocidosSeVenEnGrisAlIniciarSinRed) {
+  EntornoTemporal entorno;
+  const auto datos = entorno.Datos() / "korvex";
+  std::filesystem::create_directories(datos);
+  const std::string ini = "[CONFIG]\r\nCOMPRA=7740\r\nVENTA=7970\r\n";
+  const std::string diario =
+      "14/03 10:13 COMPRA 7700 -> 7740\r\n14/03 10:13 VENTA 7950 -> 7970\r\n";
+  EscribirTodo(datos / "Cambiolo.ini", ini);
+  EscribirTodo(datos / "memo.txt", diario);
+  cotizador::nucleo::DependenciasCiclo d;
+  d.carpetaDatos = plataforma::DesdeUtf8(datos.string());
+  d.carpetaAplicacion = plataforma::DesdeUtf8(entorno.Raiz().string());
+  d.reloj = std::make_shared<RelojFijo>();
+  d.direccion = u"https://cotizacion.prueba/dolar";
+  d.obtener = [](const cotizador::nucleo::PedidoPagina&) { return std::make_unique<SinRed>(); };
+  TMainWin* w = v.get();
+  d.encolar = [w](std::function<void()> tarea) { w->Publicar(std::move(tarea)); };
+  auto ciclo = std::make_unique<cotizador::nucleo::CicloRefresco>(std::move(d), *v);
+  v->FijarArchivoDiario(ciclo->Registro().ArchivoDiario());
+  ciclo->Iniciar();
+  Bombear();
+  EXPECT_EQ(v->lbCompra.Texto(), u"$7740");
+  EXPECT_EQ(v->lbVenta.Texto(), u"$7970");
+  EXPECT_EQ(v->lbVenta.Color(), RGB(0xa0, 0xa0, 0xa0)) << "not confirmed yet: grey";
+  EXPECT_EQ(v->lbConfirmado.Texto(), u"Sin confirmar desde 10:13 · ▲ +20 (+0,3 % hoy)");
+  const std::u16string porQue = u"La última actualización correcta fue hace 12 min.";
+  EXPECT_EQ(v->TooltipPrecio(Precio::Venta), u"Sin confirmar desde las 10:13. " + porQue);
+  EXPECT_EQ(
+      v->Bandeja().Tooltip(),
+      u"COMPRA $7740 · VENTA $7970 ▲ +20 (+0,3 % hoy)\nSin confirmar desde las 10:13\n" + porQue);
+
+  ciclo->Tic();
+  ASSERT_TRUE(EsperarA([&] { return !ciclo->Actualizando(); }, 10000));
+  EXPECT_EQ(v->BarraEstado.TextoPane(TMainWin::kPaneEstado), u"Error");
+  EXPECT_EQ(v->lbVenta.Color(), RGB(0xa0, 0xa0, 0xa0));
+  EXPECT_EQ(v->lbConfirmado.Texto().rfind(u"Sin confirmar desde 10:13 · sin conexión", 0), 0u)
+      << plataforma::Utf8(v->lbConfirmado.Texto());
+  EXPECT_TRUE(CabeLaLinea(*v));
+  EXPECT_EQ(v->Bandeja().Tooltip().rfind(
+                u"COMPRA $7740 · VENTA $7970 ▲ +20 (+0,3 % hoy)\nSin confirmar desde las "
+                u"10:13\nNo se pudo conectar con cotizacion.prueba",
+                0),
+            0u)
+      << plataforma::Utf8(v->Bandeja().Tooltip());
+  ciclo.reset();
+  EXPECT_EQ(LeerTodo(datos / "Cambiolo.ini"), ini);
+  EXPECT_EQ(LeerTodo(datos / "memo.txt"), diario);
+  EXPECT_FALSE(std::filesystem::exists(datos / "Cambiolo.estado"));
 }
 
 // The icon's pixels: straight alpha, as icons take it.

@@ -203,23 +203,26 @@ TEST_F(PreferenciasWin, MuestraLoGuardadoConLasFilasYTextosDelModelo) {
   EXPECT_STREQ(indicacion, L"por ejemplo 1000;1100");
 
   // Each field right after its label, which names it to a screen reader, and Tab going
-  // down the rows as drawn, then Aceptar and Cancelar.
+  // down the rows as drawn, then the other quotes' list, then Aceptar and Cancelar.
   for (Control c : {Control::Direccion, Control::Periodo, Control::Umbral, Control::Niveles})
     EXPECT_EQ(GetWindow(Campo(d, c), GW_HWNDPREV), GetDlgItem(d, TPreferenciasWin::IdEtiqueta(c)))
         << static_cast<int>(c);
   SendMessageW(Campo(d, Control::Avisos), BM_CLICK, 0, 0);  // the rules take input now
   std::vector<HWND> orden;
-  for (HWND c = Campo(d, Control::Direccion); c && orden.size() < 12;
+  for (HWND c = Campo(d, Control::Direccion); c && orden.size() < 14;
        c = GetNextDlgTabItem(d, c, FALSE)) {
     if (!orden.empty() && c == orden.front()) break;
     orden.push_back(c);
   }
-  EXPECT_EQ(orden,
-            (std::vector<HWND>{
-                Campo(d, Control::Direccion), Campo(d, Control::Periodo), Campo(d, Control::Avisos),
-                Campo(d, Control::Umbral), Campo(d, Control::Niveles),
-                Campo(d, Control::InicioSesion), Campo(d, Control::SeguirEnBandeja),
-                Campo(d, Control::AjustarRegional), GetDlgItem(d, IDOK), GetDlgItem(d, IDCANCEL)}));
+  EXPECT_EQ(orden, (std::vector<HWND>{
+                       Campo(d, Control::Direccion), Campo(d, Control::Periodo),
+                       Campo(d, Control::Avisos), Campo(d, Control::Umbral),
+                       Campo(d, Control::Niveles), Campo(d, Control::InicioSesion),
+                       Campo(d, Control::SeguirEnBandeja), Campo(d, Control::AjustarRegional),
+                       // The other quotes' list and its one button that works without a quote.
+                       GetDlgItem(d, TPreferenciasWin::kIdListaOtras),
+                       GetDlgItem(d, TPreferenciasWin::kIdAgregarOtra), GetDlgItem(d, IDOK),
+                       GetDlgItem(d, IDCANCEL)}));
   EXPECT_TRUE(IsWindowEnabled(Campo(d, Control::Umbral)));
 }
 
@@ -352,10 +355,14 @@ TEST_F(PreferenciasWin, ElTabSigueElDibujo) {
     if (c == Campo(v.Hwnd(), Control::Direccion)) break;
   }
   auto id = [](Control k) { return TPreferenciasWin::IdCampo(k); };
-  EXPECT_EQ(ids, (std::vector<int>{id(Control::Direccion), id(Control::Periodo),
-                                   id(Control::Avisos), id(Control::Umbral), id(Control::Niveles),
-                                   id(Control::InicioSesion), id(Control::SeguirEnBandeja),
-                                   id(Control::AjustarRegional), IDOK, IDCANCEL}));
+  // The rows first, as drawn; whatever the dialog holds below them after; the buttons last.
+  const std::vector<int> filas{id(Control::Direccion),       id(Control::Periodo),
+                               id(Control::Avisos),          id(Control::Umbral),
+                               id(Control::Niveles),         id(Control::InicioSesion),
+                               id(Control::SeguirEnBandeja), id(Control::AjustarRegional)};
+  ASSERT_GE(ids.size(), filas.size() + 2);
+  EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + filas.size()), filas);
+  EXPECT_EQ(std::vector<int>(ids.end() - 2, ids.end()), (std::vector<int>{IDOK, IDCANCEL}));
 }
 
 TEST_F(PreferenciasWin, CancelarYCerrarNoGuardan) {

@@ -108,6 +108,26 @@ TEST(NombresDeImagenes, CadaNombreDelCodigoEstaEmbebido) {
   EXPECT_GT(nombres, 0) << "no RutaRecurso call found under " << fuentes;
 }
 
+// The pictures a start shows are in the program as their PNG's pixels, in the form the
+// raster painting takes: an image over them is the program's own data, neither decoded
+// nor copied, and a pixmap made of it is that image again, not a conversion.
+TEST(ImagenesDelInicio, SonLosPixelesDeSuPngSinDecodificarNiConvertir) {
+  for (const char* nombre : {"logo", "logo@2x", "cambiolo-16", "cambiolo-24", "cambiolo-32",
+                             "cambiolo-48", "cambiolo-64"}) {
+    SCOPED_TRACE(nombre);
+    ASSERT_NE(BuscarPixeles(nombre), nullptr);
+    const QImage imagen = ImagenRecurso(QString::fromLatin1(nombre));
+    const QImage png(RutaRecurso(QString::fromLatin1(nombre)), "PNG");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(imagen, png.convertToFormat(imagen.format()));
+    EXPECT_EQ(imagen.hasAlphaChannel(), imagen.format() == QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(imagen.constBits(), reinterpret_cast<const uchar*>(BuscarPixeles(nombre)->datos));
+    EXPECT_EQ(QPixmap::fromImage(imagen).toImage().constBits(), imagen.constBits())
+        << "the pixmap converted the picture";
+  }
+  EXPECT_EQ(BuscarPixeles("rptLogo0"), nullptr) << "only what a start shows";
+}
+
 // The icon and the logo a start draws are read as what they are: guessing their format
 // would load the MIME database and every image format plugin, memory the program then
 // carries for its whole run.

@@ -342,6 +342,45 @@ TEST_F(EscritorioConBandeja, EnLaBandejaUnFinPedidoDesdeFueraLaTermina) {
   EXPECT_NE(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN);
 }
 
+// A second start while the window is hidden in the tray shows the running instance's
+// window, and itself ends at once, silently; with the window minimised instead, a second
+// start changes nothing that shows.
+TEST_F(EscritorioConBandeja, UnSegundoArranqueMuestraLaVentanaOcultaEnLaBandeja) {
+  std::optional<VentanaX> ventana = ArrancarSiguiendoEnBandeja();
+  ASSERT_TRUE(ventana) << "no window shown";
+  ProcesoPrueba& p = *proceso;
+  ASSERT_TRUE(EsperarQue([&] { return Buscar(p.Pid(), EsIcono).has_value(); }, 20s))
+      << "no icon in the tray";
+  CerrarComoUsuario(*ventana);
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s))
+      << "the window is still shown";
+
+  {
+    ProcesoPrueba segundo(programa, Entorno());
+    EXPECT_EQ(segundo.Esperar(20s), 0) << "a second start ends at once, with no error";
+    EXPECT_FALSE(Buscar(segundo.Pid(), EsPrincipal)) << "the second start showed a window";
+  }
+  EXPECT_TRUE(EsperarQue([&] { return (ventana = Buscar(p.Pid(), EsPrincipal)).has_value(); }, 10s))
+      << "the running instance's window stayed hidden";
+  Capturar("segundo-arranque.png");
+  EXPECT_FALSE(p.Esperar(0ms)) << "the running instance goes on";
+
+  // Minimised, not in the tray: the second start stays silent, as always.
+  escritorio.Ejecutar({"xdotool", "windowminimize", "--sync", std::to_string(ventana->id)});
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s));
+  {
+    ProcesoPrueba segundo(programa, Entorno());
+    EXPECT_EQ(segundo.Esperar(20s), 0);
+  }
+  // The running instance has handled the knock by the time a tray menu opens for it.
+  auto icono = Buscar(p.Pid(), EsIcono);
+  ASSERT_TRUE(icono);
+  ASSERT_TRUE(AbrirMenu(p.Pid(), icono->x + icono->ancho / 2, icono->y + icono->alto / 2,
+                        "segundo-arranque-menu.png"));
+  escritorio.Ejecutar({"xdotool", "key", "Escape"});
+  EXPECT_FALSE(Buscar(p.Pid(), EsPrincipal)) << "a minimised window was brought back";
+}
+
 // With no tray to come back from, the choice does nothing: closing ends the program.
 TEST_F(EscritorioConBandeja, SinBandejaCerrarTerminaAunqueSeHayaElegido) {
   bandeja.reset();  // the tray goes before the program starts

@@ -109,6 +109,50 @@ TEST_F(Escritorio, LaVentanaVuelveAlLugarDondeSeCerro) {
   }
 }
 
+// A kept place that would leave part of the frame off the screen (here the screen of a
+// start at twice the scale, which is half as large in the toolkit's pixels) brings the
+// whole frame inside it.
+TEST_F(Escritorio, UnLugarQueDejariaParteFueraLaTraeDentroDeLaPantalla) {
+  const struct {
+    const char* caso;
+    const char* escala;
+    int x, y;
+  } casos[] = {
+      {"twice the scale", "2", 500, 300},
+      {"past the bottom right corner", "1", 1100, 900},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    almacen.EscribirEntero(u"Main", u"Left", c.x);
+    almacen.EscribirEntero(u"Main", u"Top", c.y);
+    auto ent = Entorno();
+    ent["QT_SCALE_FACTOR"] = c.escala;
+    ProcesoPrueba p(programa, ent);
+    std::optional<unsigned long> ventana;
+    ASSERT_TRUE(
+        EsperarQue([&] { return (ventana = escritorio.VentanaDe(p.Pid())).has_value(); }, 60s))
+        << "no window shown";
+    const int escala = std::stoi(c.escala);
+    const int ancho = 352 * escala, alto = 357 * escala;
+    // Framed, and wholly on the 1280 × 1024 screen, frame and all.
+    std::optional<LugarVentana> lugar;
+    const auto dentro = [&] {
+      return lugar && lugar->x >= 0 && lugar->y >= 0 &&
+             lugar->x + lugar->izquierda + ancho + lugar->derecha <= 1280 &&
+             lugar->y + lugar->arriba + alto + lugar->abajo <= 1024;
+    };
+    EXPECT_TRUE(EsperarQue(
+        [&] {
+          lugar = escritorio.Lugar(*ventana);
+          return lugar && lugar->Enmarcada() && dentro();
+        },
+        10s))
+        << (lugar ? Describir(*lugar) : "not viewable");
+    p.Terminar();
+    EXPECT_EQ(p.Esperar(0ms), 0);
+  }
+}
+
 // The fixed-size window offers no maximise: neither its hints to the window manager
 // (the Motif hints' functions and decorations) nor what the manager then allows.
 TEST_F(Escritorio, ElMarcoNoOfreceMaximizar) {

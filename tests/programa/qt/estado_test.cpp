@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "cotizador/nucleo/OtrasCotizaciones.h"
 #include "cotizador/nucleo/ResumenEstado.h"
 #include "entorno.h"
 #include "omitir.h"
+#include "plataforma/almacen_registro.h"
 #include "plataforma/reloj.h"
 #include "plataforma/texto.h"
 #include "proceso.h"
@@ -159,6 +161,43 @@ TEST_F(Estado, ConPreciosUnaLineaYUnObjetoJsonSinPantallaNiEscrituras) {
   EXPECT_NE(campos.find("\n'sube'\n1020\n1075\n'"), std::string::npos) << campos;
 
   EXPECT_EQ(Foto(entorno.Raiz()), antes) << "nothing written, nothing made: no registry, no lock";
+}
+
+// With other quotes in the store, each from its own folder after the main line, and in
+// the JSON a list "otras" that Python's parser reads; nothing written, the store included.
+TEST_F(Estado, ConOtrasCotizacionesCadaUnaConSuBrecha) {
+  plataforma::AlmacenRegistro almacen;
+  almacen.FijarRaiz(u"Software\\korvex\\Cambiolo");
+  cotizador::nucleo::GuardarOtrasCotizaciones(
+      almacen,
+      {{u"Oficial", u"https://oficial.prueba/", false}, {u"MEP", u"https://mep.prueba/", true}});
+  Confirmado(5, 1020, 1060);
+  const fs::path principal = datos;
+  datos = principal / "Oficial";
+  fs::create_directories(datos);
+  Confirmado(5, 900, 950);
+  datos = principal;
+  const auto antes = Foto(entorno.Raiz());
+
+  const Salida texto = Preguntar("--estado");
+  EXPECT_EQ(texto.codigo, 0) << texto.error;
+  EXPECT_NE(texto.salida.find(" · Oficial $950 (brecha +11,6 %) · MEP —\n"), std::string::npos)
+      << texto.salida;
+  const Salida json = Preguntar("--estado=json");
+  EXPECT_EQ(json.codigo, 0) << json.error;
+  const Salida leido =
+      Correr({"python3", "-c",
+              "import json, sys\n"
+              "d = json.loads(sys.argv[1])\n"
+              "for o in d['otras']:\n"
+              "    print(o['nombre'], o['compra'], o['venta'], o['brecha'], o['class'],\n"
+              "          o['confirmado'] is not None)\n"
+              "print(d['text'].endswith('Oficial $950 (brecha +11,6 %) \u00b7 MEP \u2014'))\n",
+              json.salida});
+  EXPECT_EQ(leido.codigo, 0) << leido.error;
+  EXPECT_EQ(leido.salida, "Oficial 900 950 11.6 igual True\nMEP None None None viejo False\nTrue\n")
+      << json.salida;
+  EXPECT_EQ(Foto(entorno.Raiz()), antes) << "nothing written";
 }
 
 // Stale prices (a program that stopped), and no prices at all: a missing folder is not

@@ -1,5 +1,6 @@
 // The built program, started as a user would start it, against a loopback HTTPS
 // quote server and fresh user folders.
+#include <elf.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -78,6 +79,31 @@ bool ComoUsuario(uid_t uid, const std::function<bool()>& paso) {
   return ::waitpid(pid, &estado, 0) == pid && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
 }
 
+// The libraries an ELF file names to be loaded with it (DT_NEEDED), from its section
+// headers as the linker wrote them.
+std::vector<std::string> BibliotecasNecesarias(const fs::path& archivo) {
+  const std::string b = LeerTodo(archivo);
+  std::vector<std::string> r;
+  if (b.size() < sizeof(Elf64_Ehdr) || b.compare(0, 4, ELFMAG) != 0 || b[EI_CLASS] != ELFCLASS64)
+    return r;
+  const auto* e = reinterpret_cast<const Elf64_Ehdr*>(b.data());
+  const auto* secciones = reinterpret_cast<const Elf64_Shdr*>(b.data() + e->e_shoff);
+  for (int i = 0; i < e->e_shnum; ++i) {
+    if (secciones[i].sh_type != SHT_DYNAMIC) continue;
+    const Elf64_Shdr& cadenas = secciones[secciones[i].sh_link];
+    const auto* d = reinterpret_cast<const Elf64_Dyn*>(b.data() + secciones[i].sh_offset);
+    for (size_t k = 0; k < secciones[i].sh_size / sizeof(Elf64_Dyn) && d[k].d_tag != DT_NULL; ++k)
+      if (d[k].d_tag == DT_NEEDED) r.emplace_back(b.data() + cadenas.sh_offset + d[k].d_un.d_val);
+  }
+  return r;
+}
+
+bool Nombra(const std::vector<std::string>& bibliotecas, const std::string& parte) {
+  for (const auto& b : bibliotecas)
+    if (b.find(parte) != std::string::npos) return true;
+  return false;
+}
+
 class Programa : public ::testing::Test {
  protected:
   std::map<std::string, std::optional<std::string>> Entorno() const {
@@ -115,6 +141,37 @@ TEST_F(Programa, RegistraLosPreciosYAlVolverAnotaElCambio) {
   ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("COMPRA 1020 -> 1030"); }, 30s))
       << LeerTodo(datos / "memo.txt");
   EXPECT_FALSE(DiarioContiene("VENTA 1060")) << "the selling price did not change";
+}
+
+// The TLS libraries come with the first refresh, in the fetch module beside the
+// program, and not with every start: the program itself does not name them.
+TEST_F(Programa, LasBibliotecasTlsLleganConLaPrimeraActualizacion) {
+  const auto delPrograma = BibliotecasNecesarias(programa);
+  ASSERT_TRUE(Nombra(delPrograma, "libQt6Widgets")) << "no dynamic section read";
+  EXPECT_FALSE(Nombra(delPrograma, "libssl")) << "the program binds libssl at start";
+  EXPECT_FALSE(Nombra(delPrograma, "libcrypto")) << "the program binds libcrypto at start";
+  const fs::path modulo = CarpetaBinarios().parent_path() / CAMBIOLO_MODULO_OBTENCION;
+  const auto delModulo = BibliotecasNecesarias(modulo);
+  EXPECT_TRUE(Nombra(delModulo, "libssl.so")) << modulo;
+
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+  ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s))
+      << LeerTodo(datos / "memo.txt");
+  const std::string mapas = LeerTodo("/proc/" + std::to_string(p.Pid()) + "/maps");
+  EXPECT_NE(mapas.find(modulo.string()), std::string::npos) << "loaded from beside the program";
+  EXPECT_NE(mapas.find("libssl.so"), std::string::npos);
+}
+
+// Where no tray is there, its icon is never drawn, though the price changed: the
+// digits' condensed face, which only the icon uses, is not even loaded.
+TEST_F(Programa, SinBandejaSuIconoNoSeDibuja) {
+  servidor.ServirSiempre(prueba::PaginaCotizacion(1020, 1060));
+  ProcesoPrueba p(programa, Entorno());
+  ASSERT_TRUE(EsperarQue([&] { return DiarioContiene("VENTA 0 -> 1060"); }, 30s));
+  const std::string mapas = LeerTodo("/proc/" + std::to_string(p.Pid()) + "/maps");
+  ASSERT_NE(mapas.find(".ttf"), std::string::npos) << "the window's own fonts are mapped";
+  EXPECT_EQ(mapas.find("Condensed"), std::string::npos) << mapas;
 }
 
 // The fetch runs off the window's thread and is given up on SIGTERM: the program ends

@@ -59,6 +59,47 @@ IniciarServidor() {
   [ -n "$SSL_CERT_FILE" ] || falla "no Windows name for $SERVIDOR_CA"
 }
 
+# A second quote server, serving the prices of precios2.txt ("$1 $2" at first), for the
+# tests that move the program from one page to another: sets SEGUNDO_URL and makes
+# SSL_CERT_FILE a bundle that trusts both servers' CAs. The address is left to the test.
+IniciarSegundoServidor() {
+  pids+=("$SERVIDOR_PID")
+  local primera=$SERVIDOR_CA
+  mkdir -p "$trabajo/segundo"
+  echo "$1 $2" >"$trabajo/precios2.txt"
+  IniciarServidorLocal "$trabajo/segundo" --precios "$trabajo/precios2.txt" --duracion 600
+  SEGUNDO_URL=$SERVIDOR_URL
+  cat "$primera" "$SERVIDOR_CA" >"$trabajo/autoridades.pem"
+  SSL_CERT_FILE=$(winepath_w "$trabajo/autoridades.pem")
+  export SSL_CERT_FILE
+  [ -n "$SSL_CERT_FILE" ] || falla "no Windows name for $trabajo/autoridades.pem"
+}
+
+# Waits up to $1 seconds for the command that follows to succeed; fails with $2.
+esperar() {
+  local segundos=$1 mensaje=$2
+  shift 2
+  for _ in $(seq $((segundos * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  falla "$mensaje"
+}
+
+# The refresh record (Cambiolo.estado) is replaced by a rename at every refresh that
+# gave both prices: a new inode says one has ended.
+inodo_estado() { stat -c %i "$datos/Cambiolo.estado" 2>/dev/null || echo ninguno; }
+estado_cambio() { [ "$(inodo_estado)" != "$1" ]; }
+
+# The popup menus the program shows: its visible top-level windows without a caption.
+menu_visible() {
+  local w
+  for w in $(xwininfo -root -children | awk '/\("cambiolo.exe" "cambiolo.exe"\)/ && /has no name/ { print $1 }'); do
+    xwininfo -id "$w" | grep -q 'IsViewable' && return 0
+  done
+  return 1
+}
+
 # Waits up to $1 seconds for memo.txt to hold the line that ends with $2.
 esperar_linea() {
   for _ in $(seq $(($1 * 10))); do

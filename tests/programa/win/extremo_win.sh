@@ -62,6 +62,19 @@ menor "$credito" 0.98 || falla "no credit text ($credito)"
 menor "$compra" 0.97 || falla "no buying price shown ($compra)"
 menor "$venta" 0.97 || falla "no selling price shown ($venta)"
 
+# The progress bar advances on the screen at each tick, as the X server shows it: its
+# part done (the selection's colour, blue here) is wider three ticks later.
+relleno() { # columns of the bar's middle row, in the status bar's progress pane, that are blue
+  convert "$1" -crop "98x1+$((X + 146))+$((Y + 347))" +repage txt:- |
+    awk -F'[(),]' 'NR > 1 && $5 - $3 > 60 {n++} END {print n + 0}'
+}
+antes=$(relleno "$trabajo/pantalla.png")
+sleep 3
+import -window root "$trabajo/pantalla-barra.png"
+despues=$(relleno "$trabajo/pantalla-barra.png")
+echo "barra de progreso: $antes columnas hechas, $despues tres segundos después"
+[ "$despues" -ge $((antes + 3)) ] || falla "the progress bar did not advance ($antes, then $despues)"
+
 # A second start is refused at once, with exit code 0, and leaves the first alone.
 set +e
 timeout 60 "$wine" "$programa" >"$trabajo/salida2.txt" 2>&1
