@@ -173,14 +173,8 @@ void CicloRefresco::Iniciar() {
   diaMovimiento_ = dep_.reloj->Ahora();
   const std::string_view diario = registro_.DiarioEnMemoria().Bytes();
   movimiento_ = MovimientoDeVenta(diario, diaMovimiento_);
-  // The thresholds count from the prices in force when the day began: the journal's, or
-  // without a line of a price in it, the settings file's.
-  auto alEmpezar = [&](Precio p, int32_t guardado) {
-    const auto delDiario = PrecioAlEmpezarDia(diario, diaMovimiento_, p);
-    return delDiario ? delDiario : guardado != 0 ? std::optional<int32_t>(guardado) : std::nullopt;
-  };
-  avisos_.EmpezarDia(alEmpezar(Precio::Compra, registro_.Compra()),
-                     alEmpezar(Precio::Venta, registro_.Venta()));
+  // The thresholds count from the prices in force when the day began.
+  avisos_.EmpezarDiaDesde(diario, diaMovimiento_, registro_.Compra(), registro_.Venta());
   MostrarPreciosConocidos();
   AvisarPendientes();
   if (TomarOtras()) RevisarFrescura();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cotizador/nucleo/MovimientoDia.h"
 #include "cotizador/nucleo/TextoPrecio.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/cadenas.h"
@@ -140,6 +141,15 @@ void SeguimientoAvisos::EmpezarDia(std::optional<int32_t> compra, std::optional<
   bases_.venta.reset();
   if (compra) bases_.compra = BaseUmbral{*compra, false};
   if (venta) bases_.venta = BaseUmbral{*venta, false};
+}
+
+void SeguimientoAvisos::EmpezarDiaDesde(std::string_view diario, const plataforma::FechaHora& ahora,
+                                        int32_t compra, int32_t venta) {
+  auto alEmpezar = [&](Precio p, int32_t cargado) {
+    const auto delDiario = PrecioAlEmpezarDia(diario, ahora, p);
+    return delDiario ? delDiario : cargado != 0 ? std::optional<int32_t>(cargado) : std::nullopt;
+  };
+  EmpezarDia(alEmpezar(Precio::Compra, compra), alEmpezar(Precio::Venta, venta));
 }
 
 std::optional<Aviso> SeguimientoAvisos::Decidir(const LecturaPagina& lectura,

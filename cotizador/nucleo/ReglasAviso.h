@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cotizador/nucleo/LecturaPagina.h"
+#include "plataforma/reloj.h"
 
 namespace cotizador::nucleo {
 
@@ -67,6 +68,11 @@ class SeguimientoAvisos {
   // A day begins (or the run starts) with these prices in force; none: not known yet,
   // and the first price read then is the day's first.
   void EmpezarDia(std::optional<int32_t> compra, std::optional<int32_t> venta);
+  // The same at a run's start, from the quote's journal (its bytes) at `ahora`: each
+  // price in force when the day began, or without a line of it in the journal, the one
+  // loaded (`compra`, `venta`; 0: none known).
+  void EmpezarDiaDesde(std::string_view diario, const plataforma::FechaHora& ahora, int32_t compra,
+                       int32_t venta);
   // The alert for this page, which the caller sends: the prices it tells become the
   // bases.
   std::optional<Aviso> Decidir(const LecturaPagina& lectura, const AjustesAviso& ajustes,
