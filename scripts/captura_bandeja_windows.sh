@@ -54,6 +54,9 @@ FIN
 compra=$(awk -F= '/^COMPRA/ { print $2 }' "$datos/Cambiolo.ini" | tr -d '\r')
 venta=$(awk -F= '/^VENTA/ { print $2 }' "$datos/Cambiolo.ini" | tr -d '\r')
 IniciarServidor $((compra + 5)) $((venta + 10))
+# A least move of 1 %: the selling price, 15 above the day's first, alerts and the alert
+# says which rule sent it; the buying price's 5 does not.
+"$wine" reg add 'HKCU\Software\korvex\Cambiolo' /v AvisoUmbral /t REG_SZ /d 1 /f >/dev/null
 
 # Wine's explorer draws a taskbar on a desktop of its own when asked to.
 "$wine" reg add "HKCU\\Software\\Wine\\Explorer\\Desktops\\$escritorio_nombre" /v EnableShell \

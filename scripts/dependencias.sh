@@ -39,11 +39,14 @@ if [ "${1:-}" = "pruebas" ]; then
     libxcb1-dev libxcb-damage0-dev valgrind
     clang libclang-rt-14-dev
     curl
-    # a private X display with a window manager for the window tests, and its tools
-    xvfb openbox xdotool x11-utils imagemagick
+    # a private X display with a window manager for the window tests, and its tools;
+    # openbox's autostart runner reads the session entry as a session would, with PyXDG
+    xvfb openbox python3-xdg xdotool x11-utils imagemagick
     # a tray on that display, a private session bus for the change alerts, and the
     # validators and renderer of the installed desktop files
     trayer dbus-daemon desktop-file-utils appstream librsvg2-bin
+    # a notification service that draws, for the photograph of an alert
+    dunst
     # a private Wayland compositor (headless) and the toolkit's Wayland platform
     weston qt6-wayland
     # the toolkit's GTK theme, which scripts/capturas.sh uses for a dark desktop theme

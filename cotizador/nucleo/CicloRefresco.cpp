@@ -180,7 +180,10 @@ void CicloRefresco::Iniciar() {
   // Whatever the journal could give: the lines of a journal that could not be read are
   // missing from it, and the move is then told from what this run records.
   diaMovimiento_ = dep_.reloj->Ahora();
-  movimiento_ = MovimientoDeVenta(registro_.DiarioEnMemoria().Bytes(), diaMovimiento_);
+  const std::string_view diario = registro_.DiarioEnMemoria().Bytes();
+  movimiento_ = MovimientoDeVenta(diario, diaMovimiento_);
+  // The thresholds count from the prices in force when the day began.
+  avisos_.EmpezarDiaDesde(diario, diaMovimiento_, registro_.Compra(), registro_.Venta());
   MostrarPreciosConocidos();
   AvisarPendientes();
   if (TomarOtras()) RevisarFrescura();
@@ -244,6 +247,8 @@ void CicloRefresco::SeguirDia(const plataforma::FechaHora& ahora) {
     return;
   diaMovimiento_ = ahora;
   movimiento_ = NuevoDia(movimiento_);
+  auto conocido = [](int32_t v) { return v != 0 ? std::optional<int32_t>(v) : std::nullopt; };
+  avisos_.EmpezarDia(conocido(registro_.Compra()), conocido(registro_.Venta()));
 }
 
 void CicloRefresco::AvisarPendientes() {
@@ -380,6 +385,8 @@ void CicloRefresco::CancelarActualizacion() {
 }
 
 void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
+  // A day that began since the last look begins with the prices before this page.
+  SeguirDia(dep_.reloj->Ahora());
   LecturaPagina lectura;
   try {
     lectura = registro_.LeerPrecios(pagina);
@@ -411,7 +418,6 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
     ultimaVenta_ = lectura.venta->ahora;
     ventaCargada_ = false;
   }
-  SeguirDia(dep_.reloj->Ahora());
   if (lectura.venta && lectura.venta->Cambio())
     movimiento_ = ConCambio(movimiento_, lectura.venta->antes, lectura.venta->ahora);
   frescura_.Anotar(lectura);
@@ -419,7 +425,7 @@ void CicloRefresco::LeerPrecios(std::u16string_view pagina) {
   RevisarFrescura();
   AvisarPendientes();
   if (dep_.avisos)
-    if (const auto aviso = DecidirAviso(lectura, ajustes_, TextoMovimiento(movimiento_)))
+    if (const auto aviso = avisos_.Decidir(lectura, ajustes_, TextoMovimiento(movimiento_)))
       dep_.avisos->Avisar(*aviso);
 }
 

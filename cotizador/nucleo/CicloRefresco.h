@@ -229,6 +229,8 @@ class CicloRefresco {
   // then followed change by change and day by day; diaMovimiento_: the day it counts.
   MovimientoVenta movimiento_;
   plataforma::FechaHora diaMovimiento_;
+  // Where the alerts' thresholds count from, moved on by each alert and each new day.
+  SeguimientoAvisos avisos_;
 
   // The fetch of the refresh under way runs on hilo_, one thread for every refresh of
   // the cycle's life; cancelada_ once it was given up. What the thread hands back runs

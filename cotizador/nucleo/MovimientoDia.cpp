@@ -63,36 +63,55 @@ std::optional<std::u16string> Porcentaje(const MovimientoVenta& m) {
   return signo + Numero(decimas / 10) + u"," + Numero(decimas % 10) + u" %";
 }
 
-}  // namespace
+// A price's last changing line in the journal and today's first, read from the end back
+// only as far as today's lines and the last one.
+struct LineasDelPrecio {
+  std::optional<LineaDiario> ultima;
+  std::optional<LineaDiario> primeraHoy;
+};
 
-MovimientoVenta MovimientoDeVenta(std::string_view diario, const plataforma::FechaHora& ahora) {
+LineasDelPrecio BuscarLineas(std::string_view diario, const plataforma::FechaHora& ahora,
+                             Precio precio) {
   const auto hoy = std::tie(ahora.anio, ahora.mes, ahora.dia);
-  std::optional<LineaDiario> ultima;      // the last VENTA line
-  std::optional<LineaDiario> primeraHoy;  // today's first VENTA line
-  bool antesDeHoy = false;                // the scan has gone past today's lines
+  LineasDelPrecio r;
+  bool antesDeHoy = false;  // the scan has gone past today's lines
   RecorrerHaciaAtras(
       diario, ahora,
       [&](const LineaDiario& l, int anio) {
         if (std::tie(anio, l.mes, l.dia) < hoy) antesDeHoy = true;
-        if (antesDeHoy && ultima) return false;
-        if (l.precio != Precio::Venta || l.antes == l.ahora) return true;
-        if (!ultima) ultima = l;
-        if (!antesDeHoy) primeraHoy = l;
+        if (antesDeHoy && r.ultima) return false;
+        if (l.precio != precio || l.antes == l.ahora) return true;
+        if (!r.ultima) r.ultima = l;
+        if (!antesDeHoy) r.primeraHoy = l;
         return true;
       },
       [] {});
+  return r;
+}
 
+std::optional<int32_t> Referencia(const LineasDelPrecio& lineas) {
+  if (const auto& l = lineas.primeraHoy) return l->antes != 0 ? l->antes : l->ahora;
+  if (lineas.ultima) return lineas.ultima->ahora;
+  return std::nullopt;
+}
+
+}  // namespace
+
+MovimientoVenta MovimientoDeVenta(std::string_view diario, const plataforma::FechaHora& ahora) {
+  const LineasDelPrecio lineas = BuscarLineas(diario, ahora, Precio::Venta);
   MovimientoVenta m;
-  if (!ultima) return m;
-  m.venta = ultima->ahora;
-  if (ultima->antes != 0) m.ultimo = Diferencia(ultima->ahora, ultima->antes);
-  m.ultimoHoy = primeraHoy.has_value();
-  if (primeraHoy)
-    m.referencia = primeraHoy->antes != 0 ? primeraHoy->antes : primeraHoy->ahora;
-  else
-    m.referencia = m.venta;
+  if (!lineas.ultima) return m;
+  m.venta = lineas.ultima->ahora;
+  if (lineas.ultima->antes != 0) m.ultimo = Diferencia(lineas.ultima->ahora, lineas.ultima->antes);
+  m.ultimoHoy = lineas.primeraHoy.has_value();
+  m.referencia = Referencia(lineas);
   Completar(m);
   return m;
+}
+
+std::optional<int32_t> PrecioAlEmpezarDia(std::string_view diario,
+                                          const plataforma::FechaHora& ahora, Precio precio) {
+  return Referencia(BuscarLineas(diario, ahora, precio));
 }
 
 MovimientoVenta ConCambio(MovimientoVenta m, int32_t antes, int32_t ahora) {

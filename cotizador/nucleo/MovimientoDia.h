@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cotizador/nucleo/LecturaPagina.h"
 #include "plataforma/reloj.h"
 
 namespace cotizador::nucleo {
@@ -37,6 +38,12 @@ struct MovimientoVenta {
 // today. Read from the end backwards: only today's lines and the last VENTA line are
 // looked at, whatever the journal's size. A recovered line counts at its own time.
 MovimientoVenta MovimientoDeVenta(std::string_view diario, const plataforma::FechaHora& ahora);
+
+// The price of `precio` in force when `ahora`'s day began, by the rule of the day's
+// reference above (the one carried from yesterday, else today's first); without a line
+// of it today, the journal's last value of it; none when the journal holds none.
+std::optional<int32_t> PrecioAlEmpezarDia(std::string_view diario,
+                                          const plataforma::FechaHora& ahora, Precio precio);
 
 // The same after one more change of the selling price recorded today, without reading
 // the journal again. A change with `antes` == `ahora` is none.

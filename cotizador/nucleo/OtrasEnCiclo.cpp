@@ -57,6 +57,7 @@ struct OtrasEnCiclo::Otra {
   std::optional<int32_t> compra, venta;
   MovimientoVenta movimiento;
   plataforma::FechaHora dia;  // the day the move counts
+  SeguimientoAvisos avisos;   // where its alerts' threshold counts from, as the main quote's
 };
 
 struct OtrasEnCiclo::Trabajo {
@@ -108,6 +109,8 @@ bool OtrasEnCiclo::Fijar(const std::vector<OtraCotizacion>& lista,
           fallos->push_back(u"Cotización \"" + c.nombre + u"\": " + plataforma::TextoDeFallo(e));
       }
       o->movimiento = MovimientoDeVenta(o->registro.DiarioEnMemoria().Bytes(), o->dia);
+      o->avisos.EmpezarDiaDesde(o->registro.DiarioEnMemoria().Bytes(), o->dia, o->registro.Compra(),
+                                o->registro.Venta());
     }
     nuevas.push_back(std::move(o));
     tomadas.push_back(c);
@@ -235,6 +238,13 @@ void OtrasEnCiclo::Registrar(Otra& o, std::u16string_view pagina) {
   if (!MismoDia(ahora, o.dia)) {
     o.dia = ahora;
     o.movimiento = NuevoDia(o.movimiento);
+    // The day began with the prices before this page.
+    auto antes = [](const std::optional<PrecioLeido>& p, int32_t ahora) {
+      const int32_t v = p ? p->antes : ahora;
+      return v != 0 ? std::optional<int32_t>(v) : std::nullopt;
+    };
+    o.avisos.EmpezarDia(antes(lectura.compra, o.registro.Compra()),
+                        antes(lectura.venta, o.registro.Venta()));
   }
   if (lectura.venta && lectura.venta->Cambio())
     o.movimiento = ConCambio(o.movimiento, lectura.venta->antes, lectura.venta->ahora);
@@ -246,7 +256,7 @@ void OtrasEnCiclo::Registrar(Otra& o, std::u16string_view pagina) {
   if (o.config.avisar && dep_.avisos) {
     AjustesAviso ajustes = ajustes_;
     ajustes.activo = true;
-    if (auto aviso = DecidirAviso(lectura, ajustes, TextoMovimiento(o.movimiento))) {
+    if (auto aviso = o.avisos.Decidir(lectura, ajustes, TextoMovimiento(o.movimiento))) {
       aviso->titulo = o.config.nombre + u": " + aviso->titulo;
       dep_.avisos->Avisar(*aviso);
     }
@@ -260,6 +270,8 @@ std::vector<EstadoCotizacion> OtrasEnCiclo::Estados(std::optional<int32_t> venta
     if (!MismoDia(hoy, o->dia)) {
       o->dia = hoy;
       o->movimiento = NuevoDia(o->movimiento);
+      auto conocido = [](int32_t v) { return v != 0 ? std::optional<int32_t>(v) : std::nullopt; };
+      o->avisos.EmpezarDia(conocido(o->registro.Compra()), conocido(o->registro.Venta()));
     }
     const Frescura f = o->frescura.Estado();
     EstadoCotizacion e;

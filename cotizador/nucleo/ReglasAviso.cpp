@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "cotizador/nucleo/MovimientoDia.h"
 #include "cotizador/nucleo/TextoPrecio.h"
 #include "plataforma/almacen_registro.h"
 #include "plataforma/cadenas.h"
@@ -17,8 +18,11 @@ using plataforma::Numero;
 constexpr char16_t kComaDecimal = u',';
 constexpr int32_t kUmbralMaximo = 1000;  // 100 %
 
-std::u16string Pesos(int32_t v) {
-  return TextoPrecio(v);
+constexpr char16_t kMenos = u'\u2212';
+
+std::u16string Pesos(int64_t v) {
+  const std::u16string t = TextoPrecio(v < 0 ? -v : v);
+  return v < 0 ? t.substr(0, 1) + kMenos + t.substr(1) : t;
 }
 
 // Reaching a level from either side counts; leaving it does not.
@@ -26,17 +30,42 @@ bool Cruza(const PrecioLeido& p, int32_t nivel) {
   return (p.antes < nivel && p.ahora >= nivel) || (p.antes > nivel && p.ahora <= nivel);
 }
 
-bool Cumple(const PrecioLeido& p, const AjustesAviso& a) {
+// The price the threshold counts from: the base kept for it, else the one before.
+BaseUmbral BaseDe(const PrecioLeido& p, const std::optional<BaseUmbral>& base) {
+  return base ? *base : BaseUmbral{p.antes, false};
+}
+
+// The rules a changed price met, in words; empty when none did. With no rule set, any
+// change is worth telling and needs no words of its own.
+std::optional<std::u16string> Reglas(const PrecioLeido& p, const AjustesAviso& a,
+                                     const std::optional<BaseUmbral>& base) {
   // 0 is no price known yet (a first start, a settings file without it): the first
   // price read is recorded, but it is no move the user asked to hear about.
-  if (!p.Cambio() || p.antes == 0) return false;
-  if (a.umbralDecimas == 0 && a.niveles.empty()) return true;
-  if (a.umbralDecimas > 0) {
-    const int64_t antes = std::abs(static_cast<int64_t>(p.antes));
-    const int64_t mov = std::abs(static_cast<int64_t>(p.ahora) - p.antes);
-    if (mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * antes) return true;
+  if (!p.Cambio() || p.antes == 0) return std::nullopt;
+  if (a.umbralDecimas == 0 && a.niveles.empty()) return std::u16string();
+  std::u16string reglas;
+  auto agregar = [&](const std::u16string& regla) {
+    reglas += (reglas.empty() ? u"" : u" · ") + regla;
+  };
+  const BaseUmbral b = BaseDe(p, base);
+  if (a.umbralDecimas > 0 && b.precio != 0) {
+    const int64_t desde = std::abs(static_cast<int64_t>(b.precio));
+    const int64_t mov = std::abs(static_cast<int64_t>(p.ahora) - b.precio);
+    if (mov * 1000 >= static_cast<int64_t>(a.umbralDecimas) * desde)
+      agregar(*TextoVariacion(b.precio, p.ahora) +
+              (b.delAviso ? u" desde el último aviso" : u" desde el inicio del día"));
   }
-  return std::any_of(a.niveles.begin(), a.niveles.end(), [&](int32_t n) { return Cruza(p, n); });
+  std::vector<int32_t> cruzados;
+  for (int32_t n : a.niveles)
+    if (Cruza(p, n)) cruzados.push_back(n);
+  if (!cruzados.empty()) {
+    std::u16string t = u"cruzó ";
+    for (size_t i = 0; i < cruzados.size(); ++i)
+      t += (i == 0 ? u"" : i + 1 == cruzados.size() ? u" y " : u", ") + Pesos(cruzados[i]);
+    agregar(t);
+  }
+  if (reglas.empty()) return std::nullopt;
+  return reglas;
 }
 
 std::u16string Linea(const char16_t* nombre, const PrecioLeido& p) {
@@ -45,6 +74,24 @@ std::u16string Linea(const char16_t* nombre, const PrecioLeido& p) {
   l += Pesos(p.antes) + u" → " + Pesos(p.ahora);
   if (auto v = TextoVariacion(p.antes, p.ahora)) l += u" (" + *v + u")";
   return l;
+}
+
+// "1.100" and "-12.345.678" without their thousands points; anything else as it came, for
+// the whole-number rule to take or refuse.
+std::u16string SinPuntosDeMiles(std::u16string_view t) {
+  const size_t inicio = !t.empty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+  const size_t primero = t.find(u'.', inicio);
+  if (primero == std::u16string_view::npos || primero == inicio || primero - inicio > 3)
+    return std::u16string(t);
+  std::u16string r(t.substr(0, primero));
+  for (size_t i = primero; i < t.size(); i += 4) {
+    // Each group: a point and exactly three digits.
+    if (t[i] != u'.' || i + 4 > t.size()) return std::u16string(t);
+    for (size_t k = i + 1; k < i + 4; ++k)
+      if (t[k] < u'0' || t[k] > u'9') return std::u16string(t);
+    r += t.substr(i + 1, 3);
+  }
+  return r;
 }
 
 std::u16string_view SinBlancos(std::u16string_view t) {
@@ -60,27 +107,63 @@ std::optional<std::u16string> TextoVariacion(int32_t antes, int32_t ahora) {
   const int64_t mov = static_cast<int64_t>(ahora) - antes;
   const int64_t base = std::abs(static_cast<int64_t>(antes));
   const int64_t decimas = (std::abs(mov) * 1000 + base / 2) / base;
-  const std::u16string signo = mov > 0 ? u"+" : mov < 0 ? u"-" : u"";
+  const std::u16string signo = mov > 0 ? u"+" : mov < 0 ? std::u16string(1, kMenos) : u"";
   return signo + Numero(decimas / 10) + kComaDecimal + Numero(decimas % 10) + u" %";
 }
 
 std::optional<Aviso> DecidirAviso(const LecturaPagina& lectura, const AjustesAviso& ajustes,
-                                  std::u16string_view movimientoVenta) {
+                                  std::u16string_view movimientoVenta, const BasesUmbral& bases) {
   if (!ajustes.activo) return std::nullopt;
-  const bool compra = lectura.compra && Cumple(*lectura.compra, ajustes);
-  const bool venta = lectura.venta && Cumple(*lectura.venta, ajustes);
-  if (!compra && !venta) return std::nullopt;
+  const auto reglasCompra =
+      lectura.compra ? Reglas(*lectura.compra, ajustes, bases.compra) : std::nullopt;
+  const auto reglasVenta =
+      lectura.venta ? Reglas(*lectura.venta, ajustes, bases.venta) : std::nullopt;
+  if (!reglasCompra && !reglasVenta) return std::nullopt;
+  auto conReglas = [](std::u16string linea, const std::optional<std::u16string>& reglas) {
+    return reglas && !reglas->empty() ? linea + u" · " + *reglas : linea;
+  };
   Aviso aviso;
   aviso.titulo = u"Cambió la cotización del dólar";
-  if (lectura.compra) aviso.cuerpo = Linea(u"COMPRA", *lectura.compra);
+  if (lectura.compra) aviso.cuerpo = conReglas(Linea(u"COMPRA", *lectura.compra), reglasCompra);
   if (lectura.venta) {
     if (!aviso.cuerpo.empty()) aviso.cuerpo += u"\n";
-    if (lectura.venta->Cambio() && !movimientoVenta.empty())
-      aviso.cuerpo +=
-          u"VENTA " + Pesos(lectura.venta->ahora) + u" " + std::u16string(movimientoVenta);
-    else
-      aviso.cuerpo += Linea(u"VENTA", *lectura.venta);
+    const std::u16string linea =
+        lectura.venta->Cambio() && !movimientoVenta.empty()
+            ? u"VENTA " + Pesos(lectura.venta->ahora) + u" " + std::u16string(movimientoVenta)
+            : Linea(u"VENTA", *lectura.venta);
+    aviso.cuerpo += conReglas(linea, reglasVenta);
   }
+  return aviso;
+}
+
+void SeguimientoAvisos::EmpezarDia(std::optional<int32_t> compra, std::optional<int32_t> venta) {
+  bases_.compra.reset();
+  bases_.venta.reset();
+  if (compra) bases_.compra = BaseUmbral{*compra, false};
+  if (venta) bases_.venta = BaseUmbral{*venta, false};
+}
+
+void SeguimientoAvisos::EmpezarDiaDesde(std::string_view diario, const plataforma::FechaHora& ahora,
+                                        int32_t compra, int32_t venta) {
+  auto alEmpezar = [&](Precio p, int32_t cargado) {
+    const auto delDiario = PrecioAlEmpezarDia(diario, ahora, p);
+    return delDiario ? delDiario : cargado != 0 ? std::optional<int32_t>(cargado) : std::nullopt;
+  };
+  EmpezarDia(alEmpezar(Precio::Compra, compra), alEmpezar(Precio::Venta, venta));
+}
+
+std::optional<Aviso> SeguimientoAvisos::Decidir(const LecturaPagina& lectura,
+                                                const AjustesAviso& ajustes,
+                                                std::u16string_view movimientoVenta) {
+  // A price not known when the day began has its first one read as the day's first.
+  for (auto [leido, base] :
+       {std::pair{&lectura.compra, &bases_.compra}, std::pair{&lectura.venta, &bases_.venta}})
+    if (*leido && !*base)
+      *base = BaseUmbral{(*leido)->antes != 0 ? (*leido)->antes : (*leido)->ahora, false};
+  auto aviso = DecidirAviso(lectura, ajustes, movimientoVenta, bases_);
+  if (!aviso) return aviso;
+  if (lectura.compra) bases_.compra = BaseUmbral{lectura.compra->ahora, true};
+  if (lectura.venta) bases_.venta = BaseUmbral{lectura.venta->ahora, true};
   return aviso;
 }
 
@@ -133,7 +216,7 @@ std::optional<std::vector<int32_t>> NivelesDesdeTexto(std::u16string_view texto)
     const size_t fin = texto.find(u';');
     const std::u16string_view item = SinBlancos(texto.substr(0, fin));
     if (!item.empty()) {
-      const auto v = plataforma::EnteroEstricto(item);
+      const auto v = plataforma::EnteroEstricto(SinPuntosDeMiles(item));
       if (!v) return std::nullopt;
       niveles.push_back(*v);
     }

@@ -416,7 +416,10 @@ RespuestaEstado ResponderEstado(OpcionEstado opcion, const std::u16string& carpe
     return respuesta;
   }
   const FechaHora hoy = reloj.Ahora();
-  respuesta.codigo = r.TienePrecios() ? 0 : 1;
+  // A bar that reads the JSON (waybar) hides a module whose command fails: it gets its
+  // object, which says there are no prices yet, and 0. The plain line keeps telling it
+  // by the exit code, as scripts may test it.
+  respuesta.codigo = r.TienePrecios() || opcion == OpcionEstado::Json ? 0 : 1;
   const std::vector<ResumenOtra> otras =
       LeerResumenOtras(carpetaDatos, nombresOtras, r.venta, reloj);
   respuesta.salida = opcion == OpcionEstado::Json

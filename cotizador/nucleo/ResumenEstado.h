@@ -129,8 +129,9 @@ enum class OpcionEstado { Ninguna, Texto, Json, Invalida };
 OpcionEstado LeerOpcionEstado(std::string_view argumento);
 
 struct RespuestaEstado {
-  int codigo = 0;         // 0 with prices, 1 without or when the folder cannot be read,
-                          // 2 for a form not known
+  int codigo = 0;         // 0 with prices (the JSON form: whenever the folder could be
+                          // read), 1 without or when the folder cannot be read, 2 for a
+                          // form not known
   std::u16string salida;  // for standard output, one line with its break
   std::u16string error;   // for standard error, one line with its break, or empty
 };

@@ -1,7 +1,9 @@
 #include "cotizador/qt/Accesible.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLabel>
 #include <QVariant>
 
@@ -107,7 +109,45 @@ class AccesibleDiario : public QAccessibleWidget, public TextoSoloLectura {
   }
 };
 
+// A drop-down list named by its name, its choice as its value, its open list as its
+// child, opened by its action, as the toolkit's own list is but for the name.
+class AccesibleLista : public QAccessibleWidget {
+ public:
+  explicit AccesibleLista(QComboBox* lista) : QAccessibleWidget(lista, QAccessible::ComboBox) {
+    addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
+  }
+
+  QComboBox* Lista() const { return static_cast<QComboBox*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return Lista()->accessibleName();
+    if (t == QAccessible::Value) return Lista()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  int childCount() const override { return Lista()->view() ? 1 : 0; }
+  QAccessibleInterface* child(int i) const override {
+    return i == 0 && Lista()->view() ? QAccessible::queryAccessibleInterface(Lista()->view())
+                                     : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* hijo) const override {
+    return hijo && Lista()->view() && hijo->object() == Lista()->view() ? 0 : -1;
+  }
+  QStringList actionNames() const override {
+    QStringList nombres{showMenuAction(), pressAction()};
+    nombres += QAccessibleWidget::actionNames();
+    return nombres;
+  }
+  void doAction(const QString& accion) override {
+    if (accion == showMenuAction() || accion == pressAction())
+      Lista()->showPopup();
+    else
+      QAccessibleWidget::doAction(accion);
+  }
+};
+
 QAccessibleInterface* Fabrica(const QString&, QObject* objeto) {
+  // By its own class, which the toolkit's factory, asked first, does not know.
+  if (auto* lista = qobject_cast<TListaNombrada*>(objeto)) return new AccesibleLista(lista);
   if (auto* vista = qobject_cast<TVistaDiario*>(objeto)) return new AccesibleDiario(vista);
   if (auto* etiqueta = qobject_cast<QLabel*>(objeto))
     if (etiqueta->property(kPropiedadNombre).isValid()) return new AccesibleValor(etiqueta);
@@ -127,4 +167,8 @@ void InstalarAccesibilidad() {
 void NombrarValor(QLabel* etiqueta, const QString& nombre) {
   InstalarAccesibilidad();
   etiqueta->setProperty(kPropiedadNombre, nombre);
+}
+
+TListaNombrada::TListaNombrada(QWidget* parent) : QComboBox(parent) {
+  InstalarAccesibilidad();
 }

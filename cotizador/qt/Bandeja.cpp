@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTransform>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -58,15 +59,36 @@ QFont FuenteDigitos() {
   return f;
 }
 
-// The price's digits under the sign, or nothing when they would be too small to read.
-std::optional<QImage> ConDigitos(int lado, int32_t venta, Sentido s) {
-  const QString digitos = QString::fromStdU16String(pr::DigitosIcono(venta));
+// How the digits' font draws them at 100 pixels, for the model's layout.
+pr::MedidaCifras MedirCifras() {
   QFont fuente = FuenteDigitos();
   fuente.setPixelSize(100);
-  const QRectF caja = QFontMetricsF(fuente).tightBoundingRect(digitos);
-  const auto tamano = pr::TamanoDigitos(lado, caja.width(), caja.height());
-  if (!tamano) return std::nullopt;
-  fuente.setPixelSize(*tamano);
+  const QFontMetricsF medida(fuente);
+  pr::MedidaCifras m;
+  QRectF tinta;
+  for (char c = '0'; c <= '9'; ++c) {
+    const QString cifra(QLatin1Char{c});
+    const QRectF caja = medida.tightBoundingRect(cifra);
+    m.avance = std::max(m.avance, medida.horizontalAdvance(cifra));
+    m.anchoTinta = std::max(m.anchoTinta, caja.width());
+    tinta = tinta.isNull() ? caja : tinta.united(caja);
+  }
+  m.arribaTinta = -tinta.top();
+  m.altoTinta = tinta.height();
+  return m;
+}
+
+// The price's digits under the sign, or nothing when they would be too small to read.
+// Each figure is drawn as its outline, placed and narrowed as the model lays it out,
+// its own ink centred on its place: at these sizes a glyph drawn whole at a whole pixel
+// would land a fraction off.
+std::optional<QImage> ConDigitos(int lado, int32_t venta, Sentido s) {
+  const QString digitos = QString::fromStdU16String(pr::DigitosIcono(venta));
+  static const pr::MedidaCifras medida = MedirCifras();
+  const auto cifras = pr::DisponerCifras(lado, static_cast<size_t>(digitos.size()), medida);
+  if (!cifras) return std::nullopt;
+  QFont fuente = FuenteDigitos();
+  fuente.setPixelSize(cifras->tamano);
   const pr::GeometriaDigitos g = pr::GeometriaConDigitos(lado);
 
   QImage imagen(lado, lado, QImage::Format_ARGB32_Premultiplied);
@@ -79,15 +101,17 @@ std::optional<QImage> ConDigitos(int lado, int32_t venta, Sentido s) {
   const QColor blanco = Color(pr::kColorSignoYDigitos);
   DibujarSigno(p, Rect(g.signo), s, blanco);
 
-  // The digits' own ink centred in what is left, not their line box: at these sizes a
-  // pixel of the font's leading would push them off.
-  const QRectF tinta = QFontMetricsF(fuente).tightBoundingRect(digitos);
-  const QRectF zona = Rect(g.zonaDigitos);
-  const QPointF origen(zona.center().x() - tinta.width() / 2 - tinta.left(),
-                       zona.center().y() - tinta.height() / 2 - tinta.top());
-  p.setFont(fuente);
-  p.setPen(blanco);
-  p.drawText(QPointF(std::round(origen.x()), std::round(origen.y())), digitos);
+  p.setBrush(blanco);
+  for (qsizetype i = 0; i < digitos.size(); ++i) {
+    QPainterPath figura;
+    figura.addText(0, 0, fuente, QString(digitos[i]));
+    const double centro = figura.boundingRect().center().x();
+    QTransform t;
+    t.translate(cifras->centros[static_cast<size_t>(i)], cifras->base);
+    t.scale(cifras->escala, 1);
+    t.translate(-centro, 0);
+    p.drawPath(t.map(figura));
+  }
   p.end();
   return imagen;
 }
@@ -211,7 +235,10 @@ TBandeja::TBandeja(QWidget& ventana, QAction* actualizar, QAction* preferencias,
   icono_->setContextMenu(menu_.get());
   icono_->setToolTip(QString::fromStdU16String(std::u16string(pr::kTooltipInicial)));
   connect(icono_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) Mostrar();
+    if (r == QSystemTrayIcon::Trigger)
+      Pulsado();
+    else if (r == QSystemTrayIcon::DoubleClick)
+      Mostrar();
   });
   icono_->show();
 }
@@ -272,6 +299,14 @@ void TBandeja::FijarEstado(std::optional<int32_t> venta, Sentido sentido, bool v
   if (estado == estado_) return;
   estado_ = estado;
   icono_->setIcon(IconoBandeja(venta, sentido, vencido));
+}
+
+void TBandeja::Pulsado() {
+  if (pr::DecidirPulsacionBandeja(ventana_.isVisible(), ventana_.isMinimized()) ==
+      pr::AlPulsarBandeja::Ocultar)
+    ventana_.hide();
+  else
+    Mostrar();
 }
 
 void TBandeja::Mostrar() {

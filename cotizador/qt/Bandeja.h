@@ -41,6 +41,8 @@ class TBandeja : public QObject {
 
   QSystemTrayIcon* Icono() const { return icono_; }
   QMenu* Menu() const { return menu_.get(); }
+  // A click on the icon: shows the window or hides it again (DecidirPulsacionBandeja).
+  void Pulsado();
 
  private:
   void Mostrar();

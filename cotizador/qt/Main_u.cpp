@@ -262,10 +262,13 @@ void TMain::MostrarPrecio(Precio precio, int32_t valor) {
 
 void TMain::MostrarDiario(const Diario& diario) {
   Memo1->Mostrar(diario);
+  // The open history follows the journal: a new one is read again, a line is added.
+  if (historial_) historial_->RecargarDe(diario.Bytes());
 }
 
-void TMain::AgregarAlDiario(const Diario& diario, std::u16string_view) {
+void TMain::AgregarAlDiario(const Diario& diario, std::u16string_view agregado) {
   Memo1->Agregado(diario);
+  if (historial_) historial_->Agregar(agregado);
 }
 
 void TMain::MostrarEstado(const std::u16string& texto, const std::u16string& motivo) {

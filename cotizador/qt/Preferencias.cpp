@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "cotizador/nucleo/ValoresAlmacen.h"
+#include "cotizador/qt/Accesible.h"
 
 using cotizador::nucleo::presentacion::BotonCotizaciones;
 using cotizador::nucleo::presentacion::CampoCotizacion;
@@ -49,48 +50,11 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
     : QDialog(parent), modelo_(almacen, ConCola(std::move(opciones), this)) {
   setWindowTitle(Q(cotizador::nucleo::presentacion::kTituloPreferencias));
   setObjectName(QStringLiteral("Preferencias"));
-  const auto& campos = modelo_.campos;
-
-  // Made in the order the focus goes through them.
-  edDireccion = new QLineEdit(Q(campos.direccion), this);
-  edDireccion->setMinimumWidth(cotizador::nucleo::presentacion::kAnchoMinimoDireccion);
-  btProbar = new QPushButton(this);
-  btProbar->setAutoDefault(false);  // Enter in the fields still means Aceptar
-  lbPrueba = new QLabel(this);
-  lbPrueba->setWordWrap(true);
-  lbPrueba->setTextFormat(Qt::PlainText);
-  lbPrueba->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  lbEntorno = new QLabel(this);
-  lbEntorno->setWordWrap(true);
-  lbEntorno->setTextFormat(Qt::PlainText);
-  chkAvisos = new QCheckBox(this);
-  chkAvisos->setChecked(campos.avisos);
-  // Text fields, not a spin box: a spin box reads the number in the language the
-  // program runs in, where "1,5" may be fifteen.
-  edUmbral = new QLineEdit(Q(campos.umbral), this);
-  edNiveles = new QLineEdit(Q(campos.niveles), this);
-  cbPeriodo = new QComboBox(this);
-  for (int m : cotizador::nucleo::kMinutosRefresco) {
-    cbPeriodo->addItem(Q(cotizador::nucleo::presentacion::TextoPeriodo(m)), m);
-    if (m == campos.minutos) cbPeriodo->setCurrentIndex(cbPeriodo->count() - 1);
-  }
-  chkInicioSesion = new QCheckBox(this);
-  chkInicioSesion->setChecked(campos.inicioSesion);
-  chkSeguirEnBandeja = new QCheckBox(this);
-  chkSeguirEnBandeja->setChecked(campos.seguirEnBandeja);
-  chkAjustarRegional = new QCheckBox(this);
-  chkAjustarRegional->setChecked(campos.ajustarRegional);
-
-  lbError = new QLabel(this);
-  const QColor error(ColorError(palette().color(QPalette::Window).rgb() & 0xFFFFFF));
-  lbError->setStyleSheet(QStringLiteral("color: %1;").arg(error.name()));
-  lbError->setWordWrap(true);
-  lbError->setTextFormat(Qt::PlainText);
-  lbError->hide();
-
+  // Made row by row, in the model's order, which is the order they are drawn in: that
+  // is the order the focus goes through them.
   auto* formulario = new QFormLayout;
   for (const FilaPreferencias& f : modelo_.Filas()) {
-    QWidget* w = Widget(f.control);
+    QWidget* w = Crear(f.control);
     if (!f.boton.empty()) {
       // The field and its button share the row; the label still names the field.
       btProbar->setText(Q(f.boton));
@@ -129,6 +93,14 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
     });
     MostrarPrueba();
   });
+
+  lbError = new QLabel(this);
+  const QColor error(ColorError(palette().color(QPalette::Window).rgb() & 0xFFFFFF));
+  lbError->setStyleSheet(QStringLiteral("color: %1;").arg(error.name()));
+  lbError->setWordWrap(true);
+  lbError->setTextFormat(Qt::PlainText);
+  lbError->hide();
+
   auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   botones->button(QDialogButtonBox::Ok)->setText(Q(cotizador::nucleo::presentacion::kTextoAceptar));
   botones->button(QDialogButtonBox::Cancel)
@@ -142,19 +114,30 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
   todo->addWidget(lbError);
   todo->addWidget(botones);
 
-  // Every edit goes to the model as it is made.
-  connect(edDireccion, &QLineEdit::textChanged, this, [this](const QString& t) {
+  // Every edit goes to the model as it is made; one that corrects the field at fault
+  // takes its message away.
+  auto editado = [this](Control c) {
+    if (!modelo_.Editado(c)) return;
+    lbError->hide();
+    lbError->clear();
+  };
+  connect(edDireccion, &QLineEdit::textChanged, this, [this, editado](const QString& t) {
     modelo_.campos.direccion = t.toStdU16String();
+    editado(Control::Direccion);
     MostrarPrueba();
   });
   connect(chkAvisos, &QCheckBox::toggled, this, [this](bool activo) {
     modelo_.campos.avisos = activo;
     for (Control c : {Control::Umbral, Control::Niveles}) Widget(c)->setEnabled(modelo_.Activo(c));
   });
-  connect(edUmbral, &QLineEdit::textChanged, this,
-          [this](const QString& t) { modelo_.campos.umbral = t.toStdU16String(); });
-  connect(edNiveles, &QLineEdit::textChanged, this,
-          [this](const QString& t) { modelo_.campos.niveles = t.toStdU16String(); });
+  connect(edUmbral, &QLineEdit::textChanged, this, [this, editado](const QString& t) {
+    modelo_.campos.umbral = t.toStdU16String();
+    editado(Control::Umbral);
+  });
+  connect(edNiveles, &QLineEdit::textChanged, this, [this, editado](const QString& t) {
+    modelo_.campos.niveles = t.toStdU16String();
+    editado(Control::Niveles);
+  });
   connect(cbPeriodo, &QComboBox::currentIndexChanged, this,
           [this] { modelo_.campos.minutos = cbPeriodo->currentData().toInt(); });
   connect(chkInicioSesion, &QCheckBox::toggled, this,
@@ -163,6 +146,70 @@ TPreferencias::TPreferencias(plataforma::AlmacenRegistro& almacen, QWidget* pare
           [this](bool si) { modelo_.campos.seguirEnBandeja = si; });
   connect(chkAjustarRegional, &QCheckBox::toggled, this,
           [this](bool si) { modelo_.campos.ajustarRegional = si; });
+}
+
+QWidget* TPreferencias::Crear(Control control) {
+  const auto& campos = modelo_.campos;
+  auto caja = [this](bool marcada) {
+    auto* c = new QCheckBox(this);
+    c->setChecked(marcada);
+    return c;
+  };
+  switch (control) {
+    case Control::Direccion:
+      edDireccion = new QLineEdit(Q(campos.direccion), this);
+      edDireccion->setMinimumWidth(cotizador::nucleo::presentacion::kAnchoMinimoDireccion);
+      // Its button shares the row, and comes next in the focus's order.
+      btProbar = new QPushButton(this);
+      btProbar->setAutoDefault(false);  // Enter in the fields still means Aceptar
+      break;
+    case Control::Probar:
+      if (!btProbar) {
+        btProbar = new QPushButton(this);
+        btProbar->setAutoDefault(false);
+      }
+      break;
+    case Control::Prueba:
+      lbPrueba = new QLabel(this);
+      lbPrueba->setWordWrap(true);
+      lbPrueba->setTextFormat(Qt::PlainText);
+      lbPrueba->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      break;
+    case Control::Entorno:
+      lbEntorno = new QLabel(this);
+      lbEntorno->setWordWrap(true);
+      lbEntorno->setTextFormat(Qt::PlainText);
+      break;
+    case Control::Periodo:
+      // Read by its name, as the model gives it, rather than by the value on show.
+      cbPeriodo = new TListaNombrada(this);
+      for (int m : cotizador::nucleo::kMinutosRefresco) {
+        cbPeriodo->addItem(Q(cotizador::nucleo::presentacion::TextoPeriodo(m)), m);
+        if (m == campos.minutos) cbPeriodo->setCurrentIndex(cbPeriodo->count() - 1);
+      }
+      break;
+    case Control::Avisos:
+      chkAvisos = caja(campos.avisos);
+      break;
+    case Control::Umbral:
+      // Text fields, not a spin box: a spin box reads the number in the language the
+      // program runs in, where "1,5" may be fifteen.
+      edUmbral = new QLineEdit(Q(campos.umbral), this);
+      break;
+    case Control::Niveles:
+      edNiveles = new QLineEdit(Q(campos.niveles), this);
+      break;
+    case Control::InicioSesion:
+      chkInicioSesion = caja(campos.inicioSesion);
+      break;
+    case Control::SeguirEnBandeja:
+      chkSeguirEnBandeja = caja(campos.seguirEnBandeja);
+      break;
+    case Control::AjustarRegional:
+      chkAjustarRegional = caja(campos.ajustarRegional);
+      break;
+  }
+  return Widget(control);
 }
 
 QGroupBox* TPreferencias::CrearOtras() {

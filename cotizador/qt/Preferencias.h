@@ -69,6 +69,8 @@ class TPreferencias : public QDialog {
   void Crecer();
   // What the model says of "Probar" now: the note under the address and the button.
   void MostrarPrueba();
+  // Makes the widget of `control`, with the value the model holds for it.
+  QWidget* Crear(cotizador::nucleo::presentacion::Control control);
   // The widget that shows `control`.
   QWidget* Widget(cotizador::nucleo::presentacion::Control control) const;
   QGroupBox* CrearOtras();

@@ -114,6 +114,18 @@ void TVentanaHistorial::Recargar() {
   Mostrar();
 }
 
+void TVentanaHistorial::RecargarDe(std::string_view diario) {
+  modelo_.RecargarDe(diario);
+  lbNota->setText(TextoQt(modelo_.Nota()));
+  Mostrar();
+}
+
+void TVentanaHistorial::Agregar(std::u16string_view agregado) {
+  modelo_.Agregar(agregado);
+  lbNota->setText(TextoQt(modelo_.Nota()));
+  Mostrar();
+}
+
 void TVentanaHistorial::FijarOtras(
     std::vector<cotizador::nucleo::presentacion::DiarioCotizacion> otras) {
   modelo_.FijarOtras(std::move(otras));

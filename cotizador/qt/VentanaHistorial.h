@@ -34,6 +34,10 @@ class TVentanaHistorial : public QWidget {
 
   // Reads memo.txt again and draws the chosen range up to now.
   void Recargar();
+  // The journal as the main window now holds it, read again (ModeloHistorial).
+  void RecargarDe(std::string_view diario);
+  // Lines just added to memo.txt, drawn without reading it again (ModeloHistorial).
+  void Agregar(std::u16string_view agregado);
   // Where memo.txt's bytes may be had without reading the file (ModeloHistorial).
   void TomarBytesDe(std::function<std::optional<std::string_view>()> bytes) {
     modelo_.TomarBytesDe(std::move(bytes));

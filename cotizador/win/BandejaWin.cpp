@@ -103,28 +103,6 @@ struct Dib {
   Dib& operator=(const Dib&) = delete;
 };
 
-// The digits' ink at a font: its box around the baseline, from the glyphs' own outlines.
-struct Tinta {
-  double izquierda = 0, ancho = 0, arriba = 0,
-         abajo = 0;  // arriba, abajo: above / below the baseline
-};
-std::optional<Tinta> MedirTinta(HDC hdc, const std::u16string& texto) {
-  const MAT2 identidad{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-  double x = 0, minX = 1e9, maxX = -1e9, maxY = -1e9, minY = 1e9;
-  for (char16_t c : texto) {
-    GLYPHMETRICS gm{};
-    if (GetGlyphOutlineW(hdc, c, GGO_METRICS, &gm, 0, nullptr, &identidad) == GDI_ERROR)
-      return std::nullopt;
-    minX = std::min(minX, x + gm.gmptGlyphOrigin.x);
-    maxX = std::max(maxX, x + gm.gmptGlyphOrigin.x + gm.gmBlackBoxX);
-    maxY = std::max(maxY, static_cast<double>(gm.gmptGlyphOrigin.y));
-    minY = std::min(minY, static_cast<double>(gm.gmptGlyphOrigin.y) - gm.gmBlackBoxY);
-    x += gm.gmCellIncX;
-  }
-  if (maxX <= minX || maxY <= minY) return std::nullopt;
-  return Tinta{minX, maxX - minX, maxY, -minY};
-}
-
 HFONT FuenteDigitos(int pixeles) {
   static const std::u16string familia =
       win32::FamiliaDisponible({u"Arial Narrow", u"DejaVu Sans Condensed", u"Tahoma"});
@@ -133,19 +111,52 @@ HFONT FuenteDigitos(int pixeles) {
                      DEFAULT_PITCH | FF_SWISS, win32::W(familia));
 }
 
+const MAT2 kIdentidad{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+
+// How the digits' font draws them at 100 pixels, from the glyphs' own outlines, for the
+// model's layout; nothing when the font gives no outlines.
+std::optional<pr::MedidaCifras> MedirCifras(HDC hdc) {
+  HFONT cien = FuenteDigitos(100);
+  HGDIOBJ antes = SelectObject(hdc, cien);
+  pr::MedidaCifras m;
+  double arriba = -1e9, abajo = 1e9;
+  bool bien = true;
+  for (wchar_t c = L'0'; c <= L'9' && bien; ++c) {
+    GLYPHMETRICS gm{};
+    bien = GetGlyphOutlineW(hdc, c, GGO_METRICS, &gm, 0, nullptr, &kIdentidad) != GDI_ERROR;
+    m.avance = std::max<double>(m.avance, gm.gmCellIncX);
+    m.anchoTinta = std::max<double>(m.anchoTinta, gm.gmBlackBoxX);
+    arriba = std::max<double>(arriba, gm.gmptGlyphOrigin.y);
+    abajo = std::min<double>(abajo, gm.gmptGlyphOrigin.y - static_cast<double>(gm.gmBlackBoxY));
+  }
+  SelectObject(hdc, antes);
+  DeleteObject(cien);
+  if (!bien || arriba <= abajo) return std::nullopt;
+  m.arribaTinta = arriba;
+  m.altoTinta = arriba - abajo;
+  return m;
+}
+
+// A 16.16 fixed-point number, as the glyph outlines' transform takes it.
+FIXED Fijo(double v) {
+  const auto entero = static_cast<LONG>(std::lround(v * 65536));
+  FIXED f;
+  f.value = static_cast<short>(entero >> 16);
+  f.fract = static_cast<WORD>(entero & 0xffff);
+  return f;
+}
+
 // The digits, white on their background and sign; false when too small to be read.
+// Each figure is the font's own antialiased glyph, narrowed by the outline's transform
+// and drawn four times finer than the icon, then brought down to it: its place and its
+// width are the model's to a quarter of a pixel, as the Linux tray draws them.
 bool ConDigitos(Lienzo& l, int32_t venta, Sentido s) {
   const std::u16string digitos = pr::DigitosIcono(venta);
   HDC hdc = CreateCompatibleDC(nullptr);
   if (!hdc) return false;
-  HFONT cien = FuenteDigitos(100);
-  HGDIOBJ antes = SelectObject(hdc, cien);
-  const auto t100 = MedirTinta(hdc, digitos);
-  SelectObject(hdc, antes);
-  DeleteObject(cien);
-  const auto tamano =
-      t100 ? pr::TamanoDigitos(l.lado, t100->ancho, t100->arriba + t100->abajo) : std::nullopt;
-  if (!tamano) {
+  const auto medida = MedirCifras(hdc);
+  const auto cifras = medida ? pr::DisponerCifras(l.lado, digitos.size(), *medida) : std::nullopt;
+  if (!cifras) {
     DeleteDC(hdc);
     return false;
   }
@@ -155,36 +166,44 @@ bool ConDigitos(Lienzo& l, int32_t venta, Sentido s) {
              [&](double x, double y) { return EnRectanguloRedondeado(x, y, lado, lado, g.radio); });
   DibujarSigno(l, g.signo, s, pr::kColorSignoYDigitos);
 
-  // The digits drawn white on black by GDI's own antialiasing: the grey of each pixel
-  // is how much of it the ink covers.
-  Dib mascara(l.lado);
-  HFONT fuente = FuenteDigitos(*tamano);
-  if (mascara.bmp && fuente) {
-    HGDIOBJ bmpAntes = SelectObject(hdc, mascara.bmp);
-    antes = SelectObject(hdc, fuente);
-    std::fill(mascara.bits, mascara.bits + l.lado * l.lado, 0u);
-    if (const auto t = MedirTinta(hdc, digitos)) {
-      // The ink's own box centred in the zone, not the line's: at these sizes a pixel of
-      // the font's leading would push the digits off.
-      const double cx = g.zonaDigitos.x + g.zonaDigitos.ancho / 2;
-      const double cy = g.zonaDigitos.y + g.zonaDigitos.alto / 2;
-      const int x = static_cast<int>(std::lround(cx - t->ancho / 2 - t->izquierda));
-      const int base = static_cast<int>(std::lround(cy + (t->arriba - t->abajo) / 2));
-      SetTextAlign(hdc, TA_BASELINE | TA_LEFT);
-      SetBkMode(hdc, TRANSPARENT);
-      SetTextColor(hdc, RGB(255, 255, 255));
-      TextOutW(hdc, x, base, win32::W(digitos), static_cast<int>(digitos.size()));
-      GdiFlush();
-      for (int y = 0; y < l.lado; ++y)
-        for (int xx = 0; xx < l.lado; ++xx)
-          l.Mezclar(xx, y, pr::kColorSignoYDigitos,
-                    ((mascara.bits[y * l.lado + xx] >> 8) & 0xff) / 255.0);
-    }
-    SelectObject(hdc, antes);
-    SelectObject(hdc, bmpAntes);
+  constexpr int kFino = 4;
+  const int ladoFino = l.lado * kFino;
+  std::vector<uint8_t> cobertura(static_cast<size_t>(ladoFino) * ladoFino, 0);
+  HFONT fuente = FuenteDigitos(cifras->tamano * kFino);
+  HGDIOBJ antes = SelectObject(hdc, fuente);
+  const MAT2 estrecho{Fijo(cifras->escala), Fijo(0), Fijo(0), Fijo(1)};
+  for (size_t i = 0; i < digitos.size(); ++i) {
+    GLYPHMETRICS gm{};
+    const wchar_t c = static_cast<wchar_t>(digitos[i]);
+    const DWORD tamano = GetGlyphOutlineW(hdc, c, GGO_GRAY8_BITMAP, &gm, 0, nullptr, &estrecho);
+    if (tamano == GDI_ERROR || tamano == 0) continue;
+    std::vector<uint8_t> bits(tamano);
+    if (GetGlyphOutlineW(hdc, c, GGO_GRAY8_BITMAP, &gm, tamano, bits.data(), &estrecho) ==
+        GDI_ERROR)
+      continue;
+    // Rows of whole DWORDs; levels 0 to 64. The glyph's own ink centred on its place.
+    const int fila = (static_cast<int>(gm.gmBlackBoxX) + 3) & ~3;
+    const int x0 = static_cast<int>(std::lround(cifras->centros[i] * kFino - gm.gmBlackBoxX / 2.0));
+    const int y0 = static_cast<int>(std::lround(cifras->base * kFino)) - gm.gmptGlyphOrigin.y;
+    for (int y = 0; y < static_cast<int>(gm.gmBlackBoxY); ++y)
+      for (int x = 0; x < static_cast<int>(gm.gmBlackBoxX); ++x) {
+        const int fx = x0 + x, fy = y0 + y;
+        if (fx < 0 || fy < 0 || fx >= ladoFino || fy >= ladoFino) continue;
+        uint8_t& p = cobertura[static_cast<size_t>(fy) * ladoFino + fx];
+        p = std::max<uint8_t>(p, bits[static_cast<size_t>(y) * fila + x]);
+      }
   }
-  if (fuente) DeleteObject(fuente);
+  SelectObject(hdc, antes);
+  DeleteObject(fuente);
   DeleteDC(hdc);
+  for (int y = 0; y < l.lado; ++y)
+    for (int x = 0; x < l.lado; ++x) {
+      int suma = 0;
+      for (int sy = 0; sy < kFino; ++sy)
+        for (int sx = 0; sx < kFino; ++sx)
+          suma += cobertura[static_cast<size_t>(y * kFino + sy) * ladoFino + x * kFino + sx];
+      l.Mezclar(x, y, pr::kColorSignoYDigitos, suma / (64.0 * kFino * kFino));
+    }
   return true;
 }
 
@@ -392,10 +411,11 @@ TBandejaWin::Pedido TBandejaWin::Procesar(UINT mensaje, WPARAM w, LPARAM l, POIN
   switch (LOWORD(l)) {
     case NIN_SELECT:
     case NIN_KEYSELECT:
+      return Pedido::Pulsado;
     case NIN_BALLOONUSERCLICK:  // the alert itself, clicked: the user wants to see it
       return Pedido::Mostrar;
     case WM_LBUTTONUP:
-      return version4_ ? Pedido::Nada : Pedido::Mostrar;
+      return version4_ ? Pedido::Nada : Pedido::Pulsado;
     case WM_CONTEXTMENU:
       donde = POINT{GET_X_LPARAM(w), GET_Y_LPARAM(w)};
       return Pedido::Menu;

@@ -49,8 +49,9 @@ class TBandejaWin {
   // Whether a window message is the icon's or the shell's restart: for Procesar.
   bool EsSuyo(UINT mensaje) const { return mensaje == kMensaje || mensaje == taskbarCreated_; }
 
-  // What an event of the icon asks the window for.
-  enum class Pedido { Nada, Mostrar, Menu };
+  // What an event of the icon asks the window for: Pulsado, a click (or Enter on the
+  // icon), which shows the window or hides it again (DecidirPulsacionBandeja).
+  enum class Pedido { Nada, Mostrar, Pulsado, Menu };
   // For the window's messages: the icon's own (kMensaje) and the shell's restart. Gives
   // what was asked and, for the menu, where it goes (screen coordinates).
   Pedido Procesar(UINT mensaje, WPARAM w, LPARAM l, POINT& donde);

@@ -608,6 +608,20 @@ void THistorialWin::Recargar() {
   Mostrar();
 }
 
+void THistorialWin::RecargarDe(std::string_view diario) {
+  modelo_.RecargarDe(diario);
+  lbNota.FijarTexto(modelo_.Nota());
+  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  Mostrar();
+}
+
+void THistorialWin::Agregar(std::u16string_view agregado) {
+  modelo_.Agregar(agregado);
+  lbNota.FijarTexto(modelo_.Nota());
+  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  Mostrar();
+}
+
 void THistorialWin::FijarOtras(std::vector<pr::DiarioCotizacion> otras) {
   modelo_.FijarOtras(std::move(otras));
   SendMessageW(cbCotizacion, CB_RESETCONTENT, 0, 0);

@@ -84,6 +84,10 @@ class THistorialWin : public win32::Ventana {
   void Abrir();
   // Reads memo.txt again and draws the chosen range up to now.
   void Recargar();
+  // The journal as the main window now holds it, read again (ModeloHistorial).
+  void RecargarDe(std::string_view diario);
+  // Lines just added to memo.txt, drawn without reading it again (ModeloHistorial).
+  void Agregar(std::u16string_view agregado);
   void FijarRango(Rango rango);
   // The other quotes the chart may show, or whose gap it may show (ModeloHistorial); the
   // choice is offered before the ranges once there is one.

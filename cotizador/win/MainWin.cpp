@@ -206,10 +206,12 @@ void TMainWin::MostrarPrecio(Precio precio, int32_t valor) {
 
 void TMainWin::MostrarDiario(const Diario& diario) {
   Memo1.Mostrar(diario);
+  if (eventos_.diario) eventos_.diario(diario, {});
 }
 
-void TMainWin::AgregarAlDiario(const Diario& diario, std::u16string_view) {
+void TMainWin::AgregarAlDiario(const Diario& diario, std::u16string_view agregado) {
   Memo1.Agregado(diario);
+  if (eventos_.diario) eventos_.diario(diario, agregado);
 }
 
 void TMainWin::MostrarEstado(const std::u16string& texto, const std::u16string& motivo) {
@@ -405,6 +407,13 @@ LRESULT TMainWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
     switch (bandeja_->Procesar(mensaje, w, l, donde)) {
       case TBandejaWin::Pedido::Mostrar:
         MostrarDesdeBandeja();
+        break;
+      case TBandejaWin::Pedido::Pulsado:
+        if (pr::DecidirPulsacionBandeja(IsWindowVisible(h_) != FALSE, IsIconic(h_) != FALSE) ==
+            pr::AlPulsarBandeja::Ocultar)
+          ShowWindow(h_, SW_HIDE);
+        else
+          MostrarDesdeBandeja();
         break;
       case TBandejaWin::Pedido::Menu:
         AbrirMenu(pr::MenuBandeja(conCotizaciones_), donde, true);

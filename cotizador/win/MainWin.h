@@ -41,6 +41,10 @@ class TMainWin : public win32::Ventana, public cotizador::nucleo::VistaCiclo {
     std::function<bool(cotizador::nucleo::presentacion::Accion)> habilitada;
     // The user closed the window (its button, Alt+F4): hide it in the tray or end.
     std::function<cotizador::nucleo::presentacion::AlCerrar()> alCerrar;
+    // The journal was read anew (`agregado` empty) or had lines added (`agregado`, CR
+    // LF breaks): for the open history to follow it.
+    std::function<void(const cotizador::nucleo::Diario& diario, std::u16string_view agregado)>
+        diario;
     // The main quote and the other ones, each time the cycle tells of a change.
     std::function<void(const std::vector<cotizador::nucleo::EstadoCotizacion>&)> cotizaciones;
     // A price or how current the prices are changed on show.

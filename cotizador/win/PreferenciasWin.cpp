@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cotizador/nucleo/ValoresAlmacen.h"
+#include "win32/Accesible.h"
 #include "win32/Dialogo.h"
 
 namespace pr = cotizador::nucleo::presentacion;
@@ -144,6 +145,8 @@ void TPreferenciasWin::CrearControles() {
     } else if (c == Control::Periodo) {
       // A list to pick from: a typed number would be read in the system's language.
       f.campo = crear(0, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, IdCampo(c));
+      // Named by its label's words rather than by the choice on show.
+      win32::NombrarParaLectores(f.campo, datos.nombreAccesible);
       for (int m : cotizador::nucleo::kMinutosRefresco) {
         const std::u16string texto = pr::TextoPeriodo(m);
         const auto i =
@@ -475,6 +478,12 @@ void TPreferenciasWin::AlCambiar(int id, int notificacion) {
                                : campos.niveles) = win32::TextoVentana(f.campo);
       // A result of another address is not told beside this one.
       if (c == Control::Direccion && probar_) MostrarPrueba();
+      // The edit that corrects the field at fault takes its message away.
+      if (modelo_.Editado(c)) {
+        ShowWindow(error_, SW_HIDE);
+        win32::FijarTextoVentana(error_, u"");
+        Disponer();
+      }
     } else if (c == Control::Periodo && notificacion == CBN_SELCHANGE) {
       const auto i = SendMessageW(f.campo, CB_GETCURSEL, 0, 0);
       if (i != CB_ERR)

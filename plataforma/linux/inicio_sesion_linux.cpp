@@ -105,6 +105,10 @@ void FijarInicioConSesion(const ProgramaInicio& programa, bool iniciar) {
   if (!programa.comentario.empty())
     entrada += "Comment=" + ValorTexto(Utf8(programa.comentario)) + "\n";
   entrada += "Exec=" + ValorTexto(ArgumentoExec(Utf8(programa.ruta))) + "\n";
+  // The file itself, unquoted (a plain value, not a command line): a session skips an
+  // entry whose program is gone, as after the package's removal, instead of trying it
+  // at every login.
+  entrada += "TryExec=" + ValorTexto(Utf8(programa.ruta)) + "\n";
   entrada += "Icon=" + ValorTexto(Utf8(programa.id)) + "\nTerminal=false\n";
   // Another user's file or a link at the name is never written through.
   if (!ReemplazarArchivoPropio(DesdeUtf8(ruta), entrada))

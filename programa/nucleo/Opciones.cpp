@@ -90,8 +90,8 @@ std::string TextoAyuda(Sistema sistema) {
        "  --version       muestra la versión y termina\n"
        "\n";
   if (linux) t += "También acepta las opciones de Qt (-platform, -display, -style…).\n";
-  t += "Códigos de salida: 0 bien; 1 sin precios o error; 2 opción desconocida o\n"
-       "dirección que no es http:// ni https://.\n";
+  t += "Códigos de salida: 0 bien; 1 sin precios (salvo con --estado=json) o error; 2 opción\n"
+       "desconocida o dirección que no es http:// ni https://.\n";
   if (linux) t += "Más detalles: man cambiolo\n";
   return t;
 }

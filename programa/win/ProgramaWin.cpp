@@ -292,6 +292,15 @@ int EjecutarProgramaWin(int comoMostrar) {
           break;
       }
     };
+    // The open history follows the journal: read again when it is new, else added to.
+    eventos.diario = [&historial](const cotizador::nucleo::Diario& diario,
+                                  std::u16string_view agregado) {
+      if (!historial) return;
+      if (agregado.empty())
+        historial->RecargarDe(diario.Bytes());
+      else
+        historial->Agregar(agregado);
+    };
     eventos.cotizaciones = [&](const std::vector<cotizador::nucleo::EstadoCotizacion>& c) {
       if (!cotizaciones) return;
       if (c.empty())

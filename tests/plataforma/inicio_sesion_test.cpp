@@ -11,6 +11,7 @@
 #include <string>
 
 #include "entorno.h"
+#include "omitir.h"
 #include "plataforma/errores.h"
 #include "plataforma/texto.h"
 #include "proceso.h"
@@ -89,6 +90,48 @@ TEST(InicioSesion, EntradaValidaQueArrancaElProgramaYSeQuitaAlDesmarcar) {
   EXPECT_FALSE(fs::exists(entrada));
   EXPECT_FALSE(IniciaConSesion(p));
   EXPECT_NO_THROW(FijarInicioConSesion(p, false)) << "already off";
+}
+
+// The entry names the program it starts in TryExec: a session starts it while it is
+// there and skips the entry once it is gone (the package removed), rather than try a
+// file that no longer exists. Asked of a real autostart runner, openbox's, which follows
+// the rules: what it would start, and what it starts.
+TEST(InicioSesion, UnProgramaQuitadoSeSaltaAlIniciarLaSesion) {
+  EntornoTemporal entorno;
+  const fs::path runner = "/usr/lib/x86_64-linux-gnu/openbox-xdg-autostart";
+  OMITIR_SI_FALTA(fs::exists(runner) ? "" : "openbox-xdg-autostart is not installed");
+  // A space in the path (the runner reads the entry's own escapes as plain text: the
+  // quoting of the test above would not reach it as written).
+  const fs::path carpeta = entorno.Raiz() / "mis programas";
+  fs::create_directories(carpeta);
+  const fs::path programa = carpeta / "cambiolo";
+  const fs::path marca = entorno.Raiz() / "marca.txt";
+  EscribirTodo(programa, "#!/bin/sh\nprintf arranco > \"$MARCA\"\n");
+  ::chmod(programa.c_str(), 0755);
+  FijarInicioConSesion(Programa(programa), true);
+  const std::string texto = LeerTodo(entorno.Config() / "autostart" / "cambiolo.desktop");
+  EXPECT_NE(texto.find("\nTryExec=" + programa.string() + "\n"), std::string::npos) << texto;
+
+  // The user's entries only: none of the system's own folder of them.
+  const fs::path sistema = entorno.Raiz() / "xdg-sistema";
+  fs::create_directories(sistema);
+  const std::map<std::string, std::optional<std::string>> sesion{
+      {"XDG_CONFIG_HOME", entorno.Config().string()},
+      {"XDG_CONFIG_DIRS", sistema.string()},
+      {"MARCA", marca.string()}};
+  Salida lista = Ejecutar(entorno, {runner.string(), "--list"}, sesion);
+  EXPECT_EQ(lista.codigo, 0) << lista.texto;
+  EXPECT_NE(lista.texto.find("[*] Cambiolo"), std::string::npos) << lista.texto;
+  const Salida arranque = Ejecutar(entorno, {runner.string()}, sesion);
+  EXPECT_EQ(arranque.codigo, 0) << arranque.texto;
+  EXPECT_TRUE(EsperarQue([&] { return fs::exists(marca) && !LeerTodo(marca).empty(); }, 20s))
+      << "the session never started the program: " << texto;
+
+  fs::remove(programa);
+  lista = Ejecutar(entorno, {runner.string(), "--list"}, sesion);
+  EXPECT_EQ(lista.codigo, 0) << lista.texto;
+  EXPECT_NE(lista.texto.find("[ ] Cambiolo"), std::string::npos) << lista.texto;
+  EXPECT_NE(lista.texto.find("Excluded by: TryExec"), std::string::npos) << lista.texto;
 }
 
 // The Exec line as the rules write each kind of path, every entry valid.

@@ -22,6 +22,35 @@ constexpr uint32_t kGrisCursor = 0x505050;
 
 // The price labels end this far left of the plot.
 constexpr int kHolguraPrecios = 6;
+// At least this much between two time labels.
+constexpr int kHolguraMarcas = 8;
+
+// Where the time marks stand. Over days, at midnights: each day where a label fits in a
+// day's width, else every second or seventh day… counted back from the last midnight, so
+// that today's is always marked and the marks keep their days as time passes. Within a
+// day, or over the whole journal, five times across.
+std::vector<int64_t> MinutosMarcas(const ModeloHistorial& modelo, const MedidaTexto& medida) {
+  const int64_t desde = modelo.Desde(), hasta = modelo.Hasta();
+  std::vector<int64_t> r;
+  const Rango rango = modelo.RangoElegido();
+  if (rango != Rango::Semana && rango != Rango::Mes) {
+    for (int i = 0; i <= 4; ++i) r.push_back(desde + (hasta - desde) * i / 4);
+    return r;
+  }
+  const int64_t ultima = hasta - ((hasta % 1440) + 1440) % 1440;
+  const double pixelesPorDia =
+      static_cast<double>(modelo.Area().ancho) * 1440 / std::max<int64_t>(1, hasta - desde);
+  const int ancho = medida.ancho(EtiquetaTiempo(ultima, desde, hasta)) + kHolguraMarcas;
+  int paso = 30;
+  for (const int dias : {1, 2, 7, 14})
+    if (dias * pixelesPorDia >= ancho) {
+      paso = dias;
+      break;
+    }
+  for (int64_t m = ultima; m >= desde; m -= int64_t{paso} * 1440) r.push_back(m);
+  std::reverse(r.begin(), r.end());
+  return r;
+}
 
 }  // namespace
 
@@ -87,8 +116,7 @@ DibujoHistorial DibujarHistorial(const ModeloHistorial& modelo, const MedidaText
                         TextoEnCaja::Alineacion::DerechaCentradoEnAlto,
                         kGrisTexto}});
   }
-  for (int i = 0; i <= 4; ++i) {
-    const int64_t m = desde + (hasta - desde) * i / 4;
+  for (const int64_t m : MinutosMarcas(modelo, medida)) {
     const int xx = static_cast<int>(x(m));
     std::u16string t = EtiquetaTiempo(m, desde, hasta);
     const int w = medida.ancho(t);

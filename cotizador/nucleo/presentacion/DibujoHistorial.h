@@ -81,7 +81,9 @@ struct DibujoHistorial {
   };
   std::vector<Guia> guias;
 
-  // Five times across the range: an upright line and the time under the plot.
+  // An upright line and the time under the plot: at midnights over 7 and 30 days (each
+  // day, or every few days where a day's width would not hold a label), five times
+  // across the range otherwise.
   struct Marca {
     Linea linea;
     TextoEnPunto hora;

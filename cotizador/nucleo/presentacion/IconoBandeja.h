@@ -40,10 +40,36 @@ struct GeometriaDigitos {
 };
 GeometriaDigitos GeometriaConDigitos(int lado);
 
-// The digits' pixel size: the font scaled from 100 pixels, where the digits' ink
-// measures `anchoTinta100` × `altoTinta100`, so that the ink fills the zone; nothing
-// when it would stand shorter than kAltoMinimoDigitos (or nothing was measured).
-std::optional<int> TamanoDigitos(int lado, double anchoTinta100, double altoTinta100);
+// How the front's font draws the digits, measured at 100 pixels.
+struct MedidaCifras {
+  double avance = 0;       // a figure's advance (the digits share one)
+  double anchoTinta = 0;   // the widest figure's ink
+  double arribaTinta = 0;  // the ink's top above the baseline
+  double altoTinta = 0;    // the ink's height, from its top to its bottom
+};
+
+// Figures are drawn no narrower than this share of their own width, and brought no
+// closer than this many pixels at 32 (in proportion at other sizes, half a pixel at
+// the least), however many there are: further, a figure stops being read as itself.
+inline constexpr double kEstrechoMinimo = 0.5;
+inline constexpr double kHuecoMinimo32 = 1.0;
+
+// The digits laid out in the icon's zone for them: as tall as the zone allows and as
+// far as they can still be read, each figure narrowed and the figures set closer than
+// the font has them, where that is what lets them fit. A front draws figure i with the
+// font at `tamano` pixels, squeezed across to `escala` of its width, its own ink
+// centred on `centros[i]`, on the baseline `base`.
+struct CifrasIcono {
+  int tamano = 0;
+  double escala = 1;
+  double base = 0;
+  std::vector<double> centros;
+  double anchoFigura = 0;  // a figure's ink box as drawn, the widest one's
+  double hueco = 0;        // between two figures' ink boxes
+};
+// Nothing when the figures would stand shorter than kAltoMinimoDigitos (or nothing was
+// measured): the front draws the logo with the sign instead.
+std::optional<CifrasIcono> DisponerCifras(int lado, size_t cifras, const MedidaCifras& m);
 
 // The logo with the badge, at `lado` pixels.
 struct GeometriaInsignia {

@@ -1,8 +1,11 @@
 #include "cotizador/nucleo/presentacion/ModeloHistorial.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
+#include <tuple>
 
+#include "cotizador/nucleo/LineaDiario.h"
 #include "cotizador/nucleo/Brecha.h"
 #include "cotizador/nucleo/TextoPrecio.h"
 #include "cotizador/nucleo/presentacion/ModeloCotizaciones.h"
@@ -135,13 +138,21 @@ std::u16string ModeloHistorial::TextoValor(int64_t valor) const {
 }
 
 void ModeloHistorial::Recargar() {
+  Cargar(bytesDiario_);
+}
+
+void ModeloHistorial::RecargarDe(std::string_view diario) {
+  Cargar([diario]() -> std::optional<std::string_view> { return diario; });
+}
+
+void ModeloHistorial::Cargar(const std::function<std::optional<std::string_view>()>& bytes) {
   fallo_.clear();
   try {
     const OpcionHistorial o = Opciones().at(eleccion_);
     const plataforma::FechaHora ahora = reloj_->Ahora();
     const Historial principal =
         o.nombre.empty() || o.brecha
-            ? CargarHistorial(rutaDiario_, ahora, bytesDiario_ ? bytesDiario_() : std::nullopt)
+            ? CargarHistorial(rutaDiario_, ahora, bytes ? bytes() : std::nullopt)
             : Historial{};
     if (o.nombre.empty()) {
       historial_ = principal;
@@ -161,6 +172,37 @@ void ModeloHistorial::Recargar() {
     historial_ = {};
     // The reader's words name the file: made fit to show in a line.
     fallo_ = plataforma::TextoVisible(plataforma::DesdeUtf8(ex.what()));
+  }
+  Recalcular();
+}
+
+void ModeloHistorial::Agregar(std::u16string_view agregado) {
+  // Another quote's chart, or the gap, is read again whole: the gap moves with the main
+  // quote's every change, and another quote's journal is not this one.
+  if (!Opciones().at(eleccion_).nombre.empty()) {
+    Recargar();
+    return;
+  }
+  const plataforma::FechaHora ahora = reloj_->Ahora();
+  // As the reading of the whole journal has it: never before the line before.
+  int64_t previo = INT64_MIN;
+  for (const Serie* s : {&historial_.compra, &historial_.venta})
+    if (!s->empty()) previo = std::max(previo, s->back().minuto);
+  while (!agregado.empty()) {
+    const size_t fin = agregado.find_first_of(u"\r\n");
+    const std::string texto = plataforma::Utf8(agregado.substr(0, fin));
+    agregado.remove_prefix(fin == std::u16string_view::npos ? agregado.size() : fin + 1);
+    if (texto.find_first_not_of(" \t") == std::string::npos) continue;
+    const auto l = LeerLineaDiario(texto);
+    if (!l) {
+      ++historial_.omitidas;
+      continue;
+    }
+    const int anio =
+        std::tie(l->mes, l->dia) > std::tie(ahora.mes, ahora.dia) ? ahora.anio - 1 : ahora.anio;
+    previo = std::max(previo, MinutoDe({anio, l->mes, l->dia, l->hora, l->minuto, 0}));
+    (l->precio == Precio::Compra ? historial_.compra : historial_.venta)
+        .push_back({previo, l->ahora});
   }
   Recalcular();
 }
@@ -190,7 +232,9 @@ void ModeloHistorial::Recalcular() {
     if (!s->empty()) hasta_ = std::max(hasta_, s->back().minuto);
   switch (rango_) {
     case Rango::Hoy:
+      // The day since midnight, however little of it has passed.
       desde_ = MinutoDe({ahora.anio, ahora.mes, ahora.dia, 0, 0, 0});
+      hasta_ = std::max(hasta_, desde_ + 1);
       break;
     case Rango::Semana:
       desde_ = hasta_ - 7 * 1440;
@@ -205,7 +249,7 @@ void ModeloHistorial::Recalcular() {
       break;
   }
   // At least an hour across, so that a single change still has a width.
-  desde_ = std::min(desde_, hasta_ - 60);
+  if (rango_ != Rango::Hoy) desde_ = std::min(desde_, hasta_ - 60);
   const int columnas = std::max(1, Area().ancho);
   puntosCompra_ = PuntosVisibles(historial_.compra, desde_, hasta_, columnas);
   puntosVenta_ = PuntosVisibles(historial_.venta, desde_, hasta_, columnas);

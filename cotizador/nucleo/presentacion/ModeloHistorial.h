@@ -108,6 +108,15 @@ class ModeloHistorial {
   // Reads memo.txt again and lays out the chosen range up to now. A journal that cannot
   // be read is told in the note; the chart stays empty.
   void Recargar();
+  // The same from the journal as the main window holds it now, its lines waiting for
+  // the file among them: it was read again, being another hand's, and the open window
+  // follows it.
+  void RecargarDe(std::string_view diario);
+  // Lines just added to memo.txt (CR LF breaks: a recorded change), taken into what is
+  // on show and exported without reading the file again, so that an open window follows
+  // each change. Their year is the clock's, as a line written now; a line that is not a
+  // change is counted among the skipped ones.
+  void Agregar(std::u16string_view agregado);
 
   // The other quotes the user follows, with their journals: the chart may show any of
   // them, or the gap between the main quote and one of them. None: only the main
@@ -180,6 +189,8 @@ class ModeloHistorial {
   static std::u16string TextoFalloExportacion(std::u16string_view ruta);
 
  private:
+  // Reads the journal from what `bytes` gives (the file when it gives nothing).
+  void Cargar(const std::function<std::optional<std::string_view>()>& bytes);
   void Recalcular();
 
   std::u16string rutaDiario_;

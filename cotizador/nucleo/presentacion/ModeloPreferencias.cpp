@@ -144,7 +144,9 @@ std::vector<FilaPreferencias> ModeloPreferencias::Filas() const {
 
   auto& periodo = fila(Control::Periodo);
   periodo.etiqueta = u"Actualizar cada:";
-  periodo.nombreAccesible = u"Minutos entre actualizaciones";
+  // Named by its label's words: a list read by its value alone ("5 minutos") says not
+  // what it sets.
+  periodo.nombreAccesible = u"Actualizar cada";
 
   auto& avisos = fila(Control::Avisos);
   avisos.todoElAncho = true;
@@ -205,22 +207,51 @@ bool ModeloPreferencias::Activo(Control control) const {
   }
 }
 
+std::optional<ErrorPreferencias> ModeloPreferencias::Comprobar(Control control) const {
+  switch (control) {
+    case Control::Direccion: {
+      const std::u16string direccion(SinBlancosAlosLados(campos.direccion));
+      if (!direccion.empty() && !DireccionValida(direccion))
+        return ErrorPreferencias{
+            Control::Direccion,
+            u"La dirección debe empezar con https:// (o http://) y nombrar un sitio."};
+      break;
+    }
+    case Control::Umbral:
+      if (!UmbralDesdeTexto(campos.umbral))
+        return ErrorPreferencias{
+            Control::Umbral,
+            u"El movimiento mínimo es un porcentaje de 0 a 100, con coma o punto decimal (por "
+            u"ejemplo 1,5)."};
+      break;
+    case Control::Niveles:
+      if (!NivelesDesdeTexto(campos.niveles))
+        return ErrorPreferencias{
+            Control::Niveles, u"Los precios se escriben como números enteros separados por ';'."};
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool ModeloPreferencias::Editado(Control control) {
+  if (!error_ || error_->campo != control || Comprobar(control)) return false;
+  error_.reset();
+  return true;
+}
+
 std::optional<ErrorPreferencias> ModeloPreferencias::Aceptar() {
+  error_ = Guardar();
+  return error_;
+}
+
+std::optional<ErrorPreferencias> ModeloPreferencias::Guardar() {
+  for (const Control c : {Control::Direccion, Control::Umbral, Control::Niveles})
+    if (auto error = Comprobar(c)) return error;
   const std::u16string direccion(SinBlancosAlosLados(campos.direccion));
-  if (!direccion.empty() && !DireccionValida(direccion))
-    return ErrorPreferencias{
-        Control::Direccion,
-        u"La dirección debe empezar con https:// (o http://) y nombrar un sitio."};
   const auto umbral = UmbralDesdeTexto(campos.umbral);
-  if (!umbral)
-    return ErrorPreferencias{
-        Control::Umbral,
-        u"El movimiento mínimo es un porcentaje de 0 a 100, con coma o punto decimal (por "
-        u"ejemplo 1,5)."};
   const auto niveles = NivelesDesdeTexto(campos.niveles);
-  if (!niveles)
-    return ErrorPreferencias{Control::Niveles,
-                             u"Los precios se escriben como números enteros separados por ';'."};
   if (auto e = otras.Comprobar()) return ErrorPreferencias{std::nullopt, e->texto, *e};
   AjustesAviso ajustes;
   ajustes.activo = campos.avisos;

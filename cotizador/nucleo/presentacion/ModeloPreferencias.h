@@ -143,6 +143,12 @@ class ModeloPreferencias {
   // the system's start-up list has turned off is left alone). Nothing
   // when all went well; else what to show, with the field at fault.
   std::optional<ErrorPreferencias> Aceptar();
+  // The refusal Aceptar() last gave, while it stands.
+  const std::optional<ErrorPreferencias>& Error() const { return error_; }
+  // The window wrote an edit of `control` into `campos`: when that field was the one at
+  // fault and can now be taken, the refusal goes. True when it went, for the window to
+  // take its message away. A failure to save stays until the next Aceptar().
+  bool Editado(Control control);
 
   // "Probar": the address as typed (empty: the build's) fetched once and read as a
   // refresh reads it, off the dialog's thread, nothing saved. `cambio` runs on the
@@ -151,12 +157,18 @@ class ModeloPreferencias {
   EstadoPrueba Prueba() const;
 
  private:
+  // What is wrong with the field of `control` as `campos` holds it; nothing when it can
+  // be taken (or it is no field that can be wrong).
+  std::optional<ErrorPreferencias> Comprobar(Control control) const;
+  std::optional<ErrorPreferencias> Guardar();
+
   plataforma::AlmacenRegistro& almacen_;
   OpcionesPreferencias opciones_;
   std::optional<std::u16string> entorno_;    // $CAMBIOLO_URL when the dialog opened
   std::vector<OtraCotizacion> otrasLeidas_;  // the list as the store held it
   bool inicioApagado_ = false;               // turned off in the system's start-up list
-  std::u16string probada_;                   // the field's text when "Probar" was pressed
+  std::optional<ErrorPreferencias> error_;
+  std::u16string probada_;  // the field's text when "Probar" was pressed
   EstadoPrueba prueba_;
   // Last: it goes first, giving up a check whose result would reach this model.
   std::unique_ptr<cotizador::nucleo::ProbadorPagina> probador_;

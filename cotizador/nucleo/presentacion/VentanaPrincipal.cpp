@@ -186,6 +186,10 @@ AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja) {
                                                      : AlCerrar::Terminar;
 }
 
+AlPulsarBandeja DecidirPulsacionBandeja(bool visible, bool minimizada) {
+  return visible && !minimizada ? AlPulsarBandeja::Ocultar : AlPulsarBandeja::Mostrar;
+}
+
 AnteOtroArranque DecidirOtroArranque(bool ocultaEnBandeja) {
   return ocultaEnBandeja ? AnteOtroArranque::MostrarVentana : AnteOtroArranque::Nada;
 }

@@ -145,6 +145,12 @@ enum class AlCerrar { Terminar, OcultarEnBandeja };
 // tray's "Salir" and an end asked from outside always end it.
 AlCerrar DecidirCierre(bool delUsuario, bool seguirEnBandeja, bool hayBandeja);
 
+enum class AlPulsarBandeja { Mostrar, Ocultar };
+// A click on the tray icon shows the window that is not on show (hidden, or minimised)
+// and hides again the one that is, as a second click on a taskbar button does; the
+// menu's "Mostrar" and a click on an alert only ever show it.
+AlPulsarBandeja DecidirPulsacionBandeja(bool visible, bool minimizada);
+
 // A later start the running program hears of (the instance's marker refused it): a
 // window hidden in the tray is shown, or the user would take the program for gone;
 // otherwise nothing, as a second start never does anything else (the window is there to

@@ -258,6 +258,30 @@ TEST_F(CicloConOtras, CadaOtraSeRegistraEnSuCarpetaDespuesDeLaPrincipal) {
   EXPECT_EQ(Estado(u"MEP").sentido, cotizador::nucleo::Sentido::Sube);
 }
 
+// Another quote's alerts count their threshold as the main quote's do: from the day's
+// first price until one is sent, from that one's price after it, so that its climb in
+// small steps alerts once.
+TEST_F(CicloConOtras, LaSubidaEnPasosChicosDeOtraAvisaAlCruzarElUmbral) {
+  GuardarOtrasCotizaciones(almacen, {{u"MEP", kMep, true}});
+  cotizador::nucleo::GuardarAjustesAviso(almacen, {true, 15, {}});
+  auto c = Crear();
+  paginas.Servir(kMep, {PaginaConPrecios(980, 1102)});
+  Refrescar(*c, 1);  // the first prices: no alert
+  std::vector<std::u16string> deMep;
+  for (const int venta : {1110, 1118, 1126, 1134, 1144}) {
+    paginas.Servir(kMep, {PaginaConPrecios(980, venta)});
+    Refrescar(*c, 1);
+    for (const Aviso& a : avisos->dados)
+      if (a.titulo.starts_with(u"MEP: ")) deMep.push_back(a.cuerpo);
+    avisos->dados.clear();
+  }
+  ASSERT_EQ(deMep.size(), 2u);
+  EXPECT_NE(deMep[0].find(u"VENTA $1126"), std::u16string::npos) << plataforma::Utf8(deMep[0]);
+  EXPECT_TRUE(deMep[0].ends_with(u"+2,2 % desde el inicio del día")) << plataforma::Utf8(deMep[0]);
+  EXPECT_NE(deMep[1].find(u"VENTA $1144"), std::u16string::npos) << plataforma::Utf8(deMep[1]);
+  EXPECT_TRUE(deMep[1].ends_with(u"+1,6 % desde el último aviso")) << plataforma::Utf8(deMep[1]);
+}
+
 // Two runs of the same pages, one beside other quotes: the main quote's files are the
 // same bytes, and the data folder holds nothing else of it.
 TEST_F(CicloConOtras, LosArchivosPrincipalesSonLosDeSiempre) {

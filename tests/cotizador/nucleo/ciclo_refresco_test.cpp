@@ -822,7 +822,10 @@ TEST_F(Ciclo, AvisaSegunLosAjustesAplicados) {
   fuente.ServirSiempre(Pagina(u"1040", u"1075"));  // +3.0 %
   Refrescar(*c);
   ASSERT_EQ(avisos->cuerpos.size(), 1u);
-  EXPECT_EQ(avisos->cuerpos[0], "COMPRA $1010 → $1040 (+3,0 %)\nVENTA $1075 (sin cambio)");
+  // From the price in force when the day began, the settings file's: +4 %.
+  EXPECT_EQ(avisos->cuerpos[0],
+            "COMPRA $1010 → $1040 (+3,0 %) · +4,0 % desde el inicio del día\n"
+            "VENTA $1075 (sin cambio)");
 
   GuardarAjustesAviso(almacen, {false, 0, {}});
   c->AplicarPreferencias();
@@ -830,6 +833,44 @@ TEST_F(Ciclo, AvisaSegunLosAjustesAplicados) {
   Refrescar(*c);
   EXPECT_EQ(avisos->cuerpos.size(), 1u);
   EXPECT_EQ(vista.venta, "$1200") << "recorded all the same";
+}
+
+// A climb in small steps alerts once it has crossed the threshold: counted from the
+// day's first price (the journal's, read at the start) until an alert is sent, from
+// that alert's price after it, and from the first price of each new day.
+TEST_F(Ciclo, UnaSubidaEnPasosChicosAvisaAlCruzarElUmbral) {
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1110\r\n");
+  EscribirTodo(datos / "memo.txt",
+               "13/03 16:00 VENTA 1090 -> 1102\r\n14/03 09:00 VENTA 1102 -> 1110\r\n");
+  GuardarAjustesAviso(almacen, {true, 15, {}});
+  auto c = Crear();
+  for (const char16_t* venta : {u"1118", u"1126", u"1134", u"1142"}) {
+    fuente.ServirSiempre(Pagina(u"1020", venta));
+    Refrescar(*c);
+  }
+  ASSERT_EQ(avisos->cuerpos.size(), 1u) << "one alert, at 1126: 2.2 % above 1102";
+  EXPECT_EQ(avisos->cuerpos[0],
+            "COMPRA $1020 (sin cambio)\n"
+            "VENTA $1126 ▲ +8 · hoy +24 (+2,2 %) · +2,2 % desde el inicio del día");
+
+  fuente.ServirSiempre(Pagina(u"1020", u"1144"));  // +1.6 % from 1126
+  Refrescar(*c);
+  ASSERT_EQ(avisos->cuerpos.size(), 2u);
+  EXPECT_EQ(avisos->cuerpos[1],
+            "COMPRA $1020 (sin cambio)\n"
+            "VENTA $1144 ▲ +2 · hoy +42 (+3,8 %) · +1,6 % desde el último aviso");
+
+  // A new day counts from its first price, whatever was told the day before.
+  reloj->momento = {2025, 3, 15, 0, 1, 0};
+  fuente.ServirSiempre(Pagina(u"1020", u"1160"));  // +1.4 % from 1144
+  Refrescar(*c);
+  EXPECT_EQ(avisos->cuerpos.size(), 2u);
+  fuente.ServirSiempre(Pagina(u"1020", u"1163"));
+  Refrescar(*c);
+  ASSERT_EQ(avisos->cuerpos.size(), 3u);
+  EXPECT_EQ(avisos->cuerpos[2],
+            "COMPRA $1020 (sin cambio)\n"
+            "VENTA $1163 ▲ +3 · hoy +19 (+1,7 %) · +1,7 % desde el inicio del día");
 }
 
 // The selling price's move: read from the journal at the start, followed change by

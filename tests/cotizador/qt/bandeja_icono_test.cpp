@@ -4,7 +4,11 @@
 
 #include <QIcon>
 #include <QImage>
+#include <cmath>
+#include <string>
+#include <tuple>
 
+#include "cotizador/nucleo/presentacion/IconoBandeja.h"
 #include "cotizador/qt/Bandeja.h"
 
 using cotizador::nucleo::Sentido;
@@ -53,15 +57,42 @@ TEST(IconoBandeja, ElPrecioSeDibujaDondeSeLeeYElSignoDondeNo) {
     EXPECT_GT(Blancos(sube), lado * lado / 12);
     EXPECT_GT(Coloreados(sube), lado * lado / 3);
   }
-  // Four digits at 16 pixels would be a smudge: the logo carries the sign instead.
-  const QImage chico = Imagen(IconoBandeja(1075, Sentido::Sube, false), 16);
-  EXPECT_NE(chico, Imagen(logo, 16));
-  EXPECT_EQ(chico, Imagen(IconoBandeja(1080, Sentido::Sube, false), 16));
-  EXPECT_NE(chico, Imagen(IconoBandeja(1075, Sentido::Baja, false), 16));
-  // A price too long for 22 pixels falls back there too, and still shows at 64.
+  // A price too long for 16 pixels gives the logo with the sign there, and still shows
+  // its digits from 22 up.
   const QIcon largo = IconoBandeja(1234567, Sentido::Baja, false);
-  EXPECT_EQ(Imagen(largo, 22), Imagen(IconoBandeja(7654321, Sentido::Baja, false), 22));
-  EXPECT_NE(Imagen(largo, 64), Imagen(IconoBandeja(7654321, Sentido::Baja, false), 64));
+  EXPECT_EQ(Imagen(largo, 16), Imagen(IconoBandeja(7654321, Sentido::Baja, false), 16));
+  EXPECT_NE(Imagen(largo, 16), Imagen(IconoBandeja(1234567, Sentido::Sube, false), 16));
+  EXPECT_NE(Imagen(largo, 22), Imagen(IconoBandeja(7654321, Sentido::Baja, false), 22));
+}
+
+// Four and five digits keep their figures down to 16 pixels, narrowed and set closer:
+// another price draws another icon, and a figure of its own changes only the icon's
+// columns where the model places that figure.
+TEST(IconoBandeja, CincoCifrasSeLeenHasta16Pixeles) {
+  for (int lado : {16, 22, 24}) {
+    for (const auto& [precio, otro, ultima] :
+         {std::tuple{1075, 1076, 3}, std::tuple{12345, 12349, 4}, std::tuple{12345, 92345, 0}}) {
+      SCOPED_TRACE(std::to_string(lado) + " px, " + std::to_string(precio) + " / " +
+                   std::to_string(otro));
+      const QImage a = Imagen(IconoBandeja(precio, Sentido::Sube, false), lado);
+      const QImage b = Imagen(IconoBandeja(otro, Sentido::Sube, false), lado);
+      ASSERT_NE(a, b) << "no digits: the logo";
+      EXPECT_GT(Blancos(a), lado * lado / 12);
+      // Where the two differ: within the figure that differs, and below the sign.
+      const int cifras = static_cast<int>(std::to_string(precio).size());
+      const auto g = cotizador::nucleo::presentacion::GeometriaConDigitos(lado);
+      const double paso = g.zonaDigitos.ancho / cifras;
+      const double desde = g.zonaDigitos.x + ultima * paso - paso / 2;
+      const double hasta = g.zonaDigitos.x + (ultima + 1) * paso + paso / 2;
+      for (int y = 0; y < lado; ++y)
+        for (int x = 0; x < lado; ++x)
+          if (a.pixel(x, y) != b.pixel(x, y)) {
+            EXPECT_GE(x, std::floor(desde)) << x << "," << y;
+            EXPECT_LE(x, std::ceil(hasta)) << x << "," << y;
+            EXPECT_GE(y, std::floor(g.signo.y + g.signo.alto)) << x << "," << y;
+          }
+    }
+  }
 }
 
 TEST(IconoBandeja, LosPreciosVencidosLoPonenGris) {

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "cotizador/qt/VentanaHistorial.h"
+#include "servidor_prueba.h"
 #include "tests/cotizador/nucleo/presentacion/historial_prueba.h"
 #include "ventana_prueba.h"
 
@@ -216,6 +217,44 @@ TEST_F(VentanaHistorialPrueba, ElGraficoSeDescribeParaCadaRango) {
             "Del 14/03/2025 00:00 al 14/03/2025 10:25. Compra: primero $1000 el 14/03/2025 08:00, "
             "último $1010 el 14/03/2025 08:30, mínimo $990 el 14/03/2025 08:10, máximo $1030 el "
             "14/03/2025 08:20. Venta: sin datos.");
+}
+
+// With the window open, each recorded change reaches its chart and its export at once,
+// without opening it again; a journal changed by another hand is read again.
+TEST_F(VentanaHistorialPrueba, AbiertaSigueCadaCambioAnotado) {
+  prueba::ServidorPrueba servidor;
+  direccion = plataforma::DesdeUtf8(servidor.Direccion());
+  servidor.ServirSiempre(PaginaUtf8("1020", "1075"));
+  EscribirTodo(datos / "Cambiolo.ini", "[CONFIG]\r\nCOMPRA=1020\r\nVENTA=1060\r\n");
+  auto w = Crear();
+  TVentanaHistorial* h = Abrir(*w);
+  ASSERT_NE(h, nullptr);
+  h->FijarRango(TVentanaHistorial::Rango::Hoy);
+  ASSERT_EQ(h->PuntosVenta().back(), (Escalon{M(2025, 3, 14, 10, 25), 1060}));
+
+  reloj->momento = {2025, 3, 14, 10, 40, 0};
+  ASSERT_TRUE(TicYEspera(*w));
+  ASSERT_NE(Diario().find("14/03 10:40 VENTA 1060 -> 1075"), std::string::npos) << Diario();
+  EXPECT_TRUE(h->isVisible());
+  const Serie esperada{
+      {M(2025, 3, 14, 0, 0), 1050}, {M(2025, 3, 14, 10, 5), 1060}, {M(2025, 3, 14, 10, 40), 1075}};
+  EXPECT_EQ(h->PuntosVenta(), esperada) << "the chart follows the change";
+  const auto csv = entorno.Raiz() / "abierta.csv";
+  ASSERT_TRUE(h->ExportarCsv(QString::fromStdString(csv.string())));
+  EXPECT_NE(LeerTodo(csv).find("2025-03-14 10:40,1020,1075"), std::string::npos) << LeerTodo(csv);
+
+  // Another hand adds a line; the next recording reads the journal again first.
+  EscribirTodo(datos / "memo.txt", Diario() + "14/03 10:41 COMPRA 1020 -> 1010\r\n");
+  FijarFechaDiario(10, 41);
+  servidor.ServirSiempre(PaginaUtf8("1015", "1080"));
+  reloj->momento = {2025, 3, 14, 10, 42, 0};
+  w->ActualizarAhora();
+  EsperarActualizacion(*w);
+  const Serie& compra = h->Datos().compra;
+  ASSERT_GE(compra.size(), 2u);
+  EXPECT_EQ(compra[compra.size() - 2], (Escalon{M(2025, 3, 14, 10, 41), 1010})) << "read again";
+  EXPECT_EQ(compra.back(), (Escalon{M(2025, 3, 14, 10, 42), 1015}));
+  EXPECT_EQ(h->PuntosVenta().back(), (Escalon{M(2025, 3, 14, 10, 42), 1080}));
 }
 
 // The readout without a mouse: the arrows go from change to change, Home and End to the

@@ -1,5 +1,6 @@
 // The settings a user changes in the window: the preferences dialog, the address order,
 // "Actualizar ahora", and the context and tray menus.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "cotizador/qt/Bandeja.h"
@@ -381,6 +383,74 @@ TEST_F(Preferencias, ElErrorSeLeeConTemaClaroUOscuro) {
     EXPECT_GE(std::abs(texto - fondo), 90) << "text " << texto << " on " << fondo;
   }
   QApplication::setPalette(previa);
+}
+
+// Tab goes through the fields as they are drawn, top to bottom (the period before the
+// alert fields); the period's list is named by its label for a screen reader, its value
+// apart.
+TEST_F(Preferencias, ElTabSigueElDibujoYElPeriodoSeNombraPorSuEtiqueta) {
+  auto w = Crear();
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> orden;
+    QWidget* x = d.edDireccion;
+    do {
+      if (x->isVisibleTo(&d) && x->isEnabled() && (x->focusPolicy() & Qt::TabFocus))
+        orden.push_back(x);
+      x = x->nextInFocusChain();
+    } while (x != d.edDireccion && orden.size() < 50);
+    std::vector<QWidget*> campos;
+    for (QWidget* c : std::initializer_list<QWidget*>{d.edDireccion, d.cbPeriodo, d.chkAvisos,
+                                                      d.edUmbral, d.edNiveles, d.chkInicioSesion,
+                                                      d.chkSeguirEnBandeja, d.chkAjustarRegional})
+      if (c->isEnabled()) campos.push_back(c);
+    ASSERT_GE(campos.size(), 6u);
+    std::vector<QWidget*> vistos;
+    for (QWidget* c : orden)
+      if (std::find(campos.begin(), campos.end(), c) != campos.end()) vistos.push_back(c);
+    EXPECT_EQ(vistos, campos) << "the fields in the order Tab takes";
+    int y = -1;
+    for (QWidget* c : vistos) {
+      const int arriba = c->mapTo(&d, QPoint(0, 0)).y();
+      EXPECT_GE(arriba, y) << c->metaObject()->className() << " drawn above the one before";
+      y = arriba;
+    }
+
+    QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(d.cbPeriodo);
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->role(), QAccessible::ComboBox);
+    EXPECT_EQ(lista->text(QAccessible::Name), "Actualizar cada");
+    EXPECT_EQ(lista->text(QAccessible::Value), d.cbPeriodo->currentText());
+    d.cbPeriodo->setCurrentIndex(2);
+    EXPECT_EQ(lista->text(QAccessible::Name), "Actualizar cada") << "whatever is chosen";
+    EXPECT_EQ(lista->text(QAccessible::Value), "5 minutos");
+    EXPECT_EQ(lista->childCount(), 1) << "its list of choices";
+  });
+}
+
+// A refusal's message goes once its field is corrected, before Aceptar; an edit of
+// another field, or one still wrong, leaves it. A price level with a thousands point
+// reads as the number.
+TEST_F(Preferencias, ElErrorSeVaAlCorregirYLosNivelesTomanPuntoDeMiles) {
+  almacen.EscribirTexto(u"", u"URL", plataforma::DesdeUtf8(a.Direccion()));
+  auto w = Crear();
+  ConElDialogo(*w, [&](TPreferencias& d) {
+    Teclear(d.edUmbral, QStringLiteral("mucho"));
+    d.accept();
+    ASSERT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.lbError->isHidden());
+    Teclear(d.edNiveles, QStringLiteral("1.100; 1.000"));
+    EXPECT_FALSE(d.lbError->isHidden()) << "another field";
+    // One edit (typed key by key, the field would be empty, and so any change, first).
+    d.edUmbral->setText(QStringLiteral("1,"));
+    EXPECT_FALSE(d.lbError->isHidden()) << "still wrong";
+    Teclear(d.edUmbral, QStringLiteral("1,5"));
+    EXPECT_TRUE(d.lbError->isHidden()) << "corrected: the message goes";
+    d.accept();
+    EXPECT_FALSE(d.isVisible()) << "taken";
+  });
+  EXPECT_EQ(LeerAjustesAviso(almacen), (AjustesAviso{true, 15, {1000, 1100}}));
+  EXPECT_EQ(almacen.LeerTexto(u"", u"AvisoNiveles", u""), u"1000;1100");
 }
 
 TEST_F(Preferencias, EscapeCierraSinGuardar) {

@@ -309,6 +309,22 @@ TEST_F(VentanaHistorialWin, ExportaElRangoVisibleComoCsvYPng) {
   EXPECT_FALSE(h->ExportarPng((entorno.Raiz() / "no" / "x.png").u16string()));
 }
 
+// Lines added to the journal while the window is open reach its chart, its note and
+// its export without opening it again.
+TEST_F(VentanaHistorialWin, AbiertaSigueLasLineasAgregadas) {
+  h->FijarRango(Rango::Hoy);
+  reloj->momento = {2025, 3, 14, 10, 40, 0};
+  h->Agregar(u"14/03 10:40 VENTA 1060 -> 1075\r\nnota a mano\r\n");
+  EXPECT_EQ(h->Modelo().PuntosVenta(), (Serie{{M(2025, 3, 14, 0, 0), 1050},
+                                              {M(2025, 3, 14, 10, 5), 1060},
+                                              {M(2025, 3, 14, 10, 40), 1075}}));
+  EXPECT_EQ(h->lbNota.Texto(), u"Se omitieron 2 líneas del diario que no son cambios de precio.");
+  const auto csv = entorno.Raiz() / "abierta.csv";
+  ASSERT_TRUE(h->ExportarCsv(csv.u16string()));
+  EXPECT_NE(LeerTodo(csv).find("2025-03-14 10:40,1020,1075\r\n"), std::string::npos)
+      << LeerTodo(csv);
+}
+
 // The chart fills the window at its DPI: the model lays out in 96-DPI pixels, and what
 // reaches the screen is its plan at the window's scale.
 TEST_F(VentanaHistorialWin, ElGraficoSeDibujaALaEscalaDeLaVentana) {

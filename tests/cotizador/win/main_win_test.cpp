@@ -11,10 +11,12 @@
 #include <oleacc.h>
 
 #include <chrono>
+#include <cmath>
 #include <climits>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "cotizador/nucleo/CicloRefresco.h"
@@ -430,11 +432,22 @@ TEST_F(VentanaMain, DiarioCortoEnteroYLaUltimaLineaALaVista) {
   EXPECT_EQ(LineaEnFila(memo, ultima - 1), u"14/03 10:49 COMPRA 1039 -> 1040");
   EXPECT_GT(Dibujar(memo).tinta, 200) << "the lines are drawn";
 
-  d.Agregar(u"15/03 09:00 VENTA 1050 -> 1060");
-  v->AgregarAlDiario(d, u"");
+  // What the box shows goes on to the open history too: the lines added, or a new
+  // journal (nothing added) to read again.
+  std::vector<std::u16string> seguidos;
+  TMainWin::Eventos e;
+  e.diario = [&](const Diario& diario, std::u16string_view t) {
+    EXPECT_EQ(&diario, &d);
+    seguidos.emplace_back(t);
+  };
+  v->FijarEventos(std::move(e));
+  const std::u16string agregado = d.Agregar(u"15/03 09:00 VENTA 1050 -> 1060");
+  v->AgregarAlDiario(d, agregado);
   EXPECT_EQ(memo.TextoAccesible(), d.Texto());
   EXPECT_TRUE(memo.AlFinal());
   EXPECT_EQ(LineaEnFila(memo, ultima - 1), u"15/03 09:00 VENTA 1050 -> 1060");
+  v->MostrarDiario(d);
+  EXPECT_EQ(seguidos, (std::vector<std::u16string>{agregado, u""}));
 }
 
 // Lines wider than the box wrap at a blank, or anywhere in a word wider than a row, and
@@ -927,11 +940,27 @@ TEST_F(VentanaMain, LaBandejaMuestraLaVentanaYSuMenuSale) {
   TMainWin::Eventos e;
   e.accion = [&](pr::Accion a) { elegidas.push_back(a); };
   v->FijarEventos(std::move(e));
-  for (UINT evento : {static_cast<UINT>(NIN_SELECT), static_cast<UINT>(NIN_BALLOONUSERCLICK)}) {
+  auto evento = [&](UINT e) {
+    SendMessageW(v->Hwnd(), TBandejaWin::kMensaje, MAKEWPARAM(100, 100), MAKELPARAM(e, 1));
+  };
+  for (UINT e : {static_cast<UINT>(NIN_SELECT), static_cast<UINT>(NIN_KEYSELECT),
+                 static_cast<UINT>(NIN_BALLOONUSERCLICK)}) {
     ShowWindow(v->Hwnd(), SW_HIDE);
-    SendMessageW(v->Hwnd(), TBandejaWin::kMensaje, MAKEWPARAM(100, 100), MAKELPARAM(evento, 1));
-    EXPECT_TRUE(IsWindowVisible(v->Hwnd())) << evento;
+    evento(e);
+    EXPECT_TRUE(IsWindowVisible(v->Hwnd())) << e;
   }
+  // A click on the icon hides the window on show, and a second one shows it again; a
+  // minimised one comes back; the alert's click only ever shows it.
+  evento(NIN_SELECT);
+  EXPECT_FALSE(IsWindowVisible(v->Hwnd())) << "a click on the icon hides the window on show";
+  evento(NIN_SELECT);
+  EXPECT_TRUE(IsWindowVisible(v->Hwnd()));
+  ShowWindow(v->Hwnd(), SW_MINIMIZE);
+  evento(NIN_SELECT);
+  EXPECT_TRUE(IsWindowVisible(v->Hwnd()));
+  EXPECT_FALSE(IsIconic(v->Hwnd())) << "restored";
+  evento(NIN_BALLOONUSERCLICK);
+  EXPECT_TRUE(IsWindowVisible(v->Hwnd())) << "the alert's click shows it, never hides it";
   // The window shown has come to the front before the menu opens: a change of the
   // active window while it is open closes a menu.
   EsperarA([&] { return GetForegroundWindow() == v->Hwnd(); }, 3000);
@@ -1060,6 +1089,42 @@ TEST(IconoBandejaWin, DigitosSobreSuFondoYGrisCuandoVencen) {
   EXPECT_LT(deFondo, 50);
   EXPECT_GT(opacos, kLado * kLado / 4) << "the program's icon is not drawn";
   for (HICON i : {sube, gris, logo}) DestroyIcon(i);
+}
+
+// Four and five digits keep their figures down to the notification area's 16 pixels,
+// narrowed and set closer as the model lays them out: another price draws another icon,
+// and a figure of its own changes only the columns where the model places that figure.
+TEST(IconoBandejaWin, CincoCifrasSeLeenHasta16Pixeles) {
+  for (int lado : {16, 24}) {
+    for (const auto& [precio, otro, cual] :
+         {std::tuple{1075, 1076, 3}, std::tuple{12345, 12349, 4}, std::tuple{12345, 92345, 0}}) {
+      SCOPED_TRACE(std::to_string(lado) + " px, " + std::to_string(precio) + " / " +
+                   std::to_string(otro));
+      HICON a = DibujarIconoBandeja(lado, precio, cotizador::nucleo::Sentido::Sube, false);
+      HICON b = DibujarIconoBandeja(lado, otro, cotizador::nucleo::Sentido::Sube, false);
+      ASSERT_TRUE(a && b);
+      const auto pa = Pixeles(a, lado), pb = Pixeles(b, lado);
+      DestroyIcon(a);
+      DestroyIcon(b);
+      ASSERT_NE(pa, pb) << "no digits: the logo";
+      int blancos = 0;
+      for (uint32_t p : pa)
+        blancos += (p >> 24) == 255 && (p & 0xff) > 200 && ((p >> 8) & 0xff) > 200;
+      EXPECT_GT(blancos, lado * lado / 16) << "too little ink for digits";
+      const int cifras = static_cast<int>(std::to_string(precio).size());
+      const auto g = pr::GeometriaConDigitos(lado);
+      const double paso = g.zonaDigitos.ancho / cifras;
+      const double desde = g.zonaDigitos.x + cual * paso - paso / 2;
+      const double hasta = g.zonaDigitos.x + (cual + 1) * paso + paso / 2;
+      for (int y = 0; y < lado; ++y)
+        for (int x = 0; x < lado; ++x)
+          if (pa[y * lado + x] != pb[y * lado + x]) {
+            EXPECT_GE(x, std::floor(desde)) << x << "," << y;
+            EXPECT_LE(x, std::ceil(hasta)) << x << "," << y;
+            EXPECT_GE(y, std::floor(g.signo.y + g.signo.alto)) << x << "," << y;
+          }
+    }
+  }
 }
 
 }  // namespace

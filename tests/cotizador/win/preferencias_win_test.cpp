@@ -389,6 +389,63 @@ TEST_F(PreferenciasWin, ProbarNoCongelaElDialogoYCerrarLoAbandona) {
   EXPECT_LT(GetTickCount64() - alCerrar, 2000u) << "closing waited for the page's time limits";
 }
 
+// The refusal's message goes once its field holds what can be taken, before Aceptar; an
+// edit of another field, or one still wrong, leaves it. A price level with a thousands
+// point reads as the number.
+TEST_F(PreferenciasWin, ElErrorSeVaAlCorregirYLosNivelesTomanPuntoDeMiles) {
+  almacen.EscribirTexto(u"", u"URL", u"https://vieja.com/");
+  std::vector<bool> visible;
+  auto mirar = [&](HWND d) {
+    visible.push_back(IsWindowVisible(GetDlgItem(d, TPreferenciasWin::kIdError)));
+  };
+  // SetWindowText sends the edit's own EN_CHANGE, as typing does.
+  auto poner = [](Control c, const wchar_t* texto) {
+    return [c, texto](HWND d) { SetWindowTextW(Campo(d, c), texto); };
+  };
+  Guion g{{poner(Control::Umbral, L"mucho"),
+           [](HWND d) { SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); }, mirar,
+           poner(Control::Niveles, L"1.100; 1.000"), mirar, poner(Control::Umbral, L"1,"), mirar,
+           poner(Control::Umbral, L"1,5"), mirar,
+           [](HWND d) {
+             SendMessageW(GetDlgItem(d, IDOK), BM_CLICK, 0, 0);
+             // Refused after all: closed, for the test to say so rather than wait.
+             if (IsWindowVisible(d)) PostMessageW(d, WM_CLOSE, 0, 0);
+           }}};
+  EXPECT_TRUE(ConGuion(g, [&] { return AbrirPreferenciasWin(nullptr, almacen, {}); }));
+  EXPECT_EQ(visible, (std::vector<bool>{true, true, true, false}))
+      << "refused; another field; still wrong; corrected";
+  EXPECT_EQ(cotizador::nucleo::LeerAjustesAviso(almacen),
+            (cotizador::nucleo::AjustesAviso{true, 15, {1000, 1100}}));
+}
+
+// Tab goes through the controls as they are drawn, top to bottom: the period before the
+// alert fields.
+TEST_F(PreferenciasWin, ElTabSigueElDibujo) {
+  TPreferenciasWin v(almacen, OpcionesPreferencias{true, kPrograma}, nullptr);
+  v.Mostrar();
+  Bombear();
+  std::vector<int> ids;
+  HWND c = Campo(v.Hwnd(), Control::Direccion);
+  int y = -1;
+  for (int i = 0; i < 20; ++i) {
+    ids.push_back(GetDlgCtrlID(c));
+    const RECT r = win32::RectEnPadre(c);
+    EXPECT_GE(r.top, y) << "control " << GetDlgCtrlID(c) << " drawn above the one before";
+    y = r.top;
+    c = GetNextDlgTabItem(v.Hwnd(), c, FALSE);
+    if (c == Campo(v.Hwnd(), Control::Direccion)) break;
+  }
+  auto id = [](Control k) { return TPreferenciasWin::IdCampo(k); };
+  // The rows first, as drawn; whatever the dialog holds below them after; the buttons last.
+  const std::vector<int> filas{id(Control::Direccion),       id(Control::Periodo),
+                               id(Control::Avisos),          id(Control::Umbral),
+                               id(Control::Niveles),         id(Control::InicioSesion),
+                               id(Control::SeguirEnBandeja), id(Control::AjustarRegional)};
+  ASSERT_GE(ids.size(), filas.size() + 2);
+  EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + filas.size()), filas);
+  EXPECT_EQ(std::vector<int>(ids.end() - 2, ids.end()), (std::vector<int>{IDOK, IDCANCEL}));
+}
+
 TEST_F(PreferenciasWin, CancelarYCerrarNoGuardan) {
   for (const auto& cerrar : std::vector<std::function<void(HWND)>>{
            [](HWND d) { PostMessageW(GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); },
@@ -499,9 +556,11 @@ TEST_F(PreferenciasWin, CadaCampoTieneNombreParaElLectorDePantalla) {
       {Control::Niveles, u"o si cruza los precios"},
       {Control::Avisos, u"Avisar en el escritorio cuando cambie un precio"},
       {Control::AjustarRegional, u"Ajustar la configuración regional al iniciar"},
+      // Named by its label, not by the value it shows.
+      {Control::Periodo, u"Actualizar cada"},
   };
   const std::u16string modelo[] = {u"Página de la cotización", u"Movimiento mínimo en porcentaje",
-                                   u"Precios cuyo cruce avisa"};
+                                   u"Precios cuyo cruce avisa", u"Actualizar cada"};
   for (const auto& c : casos) {
     SCOPED_TRACE(static_cast<int>(c.control));
     IAccessible* a = nullptr;

@@ -115,10 +115,28 @@ TEST(LineaDeOrdenes, CadaRespuestaConSuTextoYSuCodigo) {
   EXPECT_EQ(windows.salida.find("Qt"), std::string::npos);
   EXPECT_EQ(windows.salida.back(), '\n');
 
-  // No prices there yet: the status bar's plain answer says so, with its exit code.
-  const pn::Respuesta estado = responder({"--estado"}, pn::Sistema::Linux);
-  EXPECT_EQ(estado.codigo, 1);
-  EXPECT_FALSE(estado.salida.empty() && estado.error.empty());
+  // No prices there yet: the status bar's plain answer says so, with its exit code; the
+  // JSON one, which a bar would hide on a failure, gives its object and 0, on both
+  // systems. A data folder that cannot be read is a failure for both.
+  for (const pn::Sistema s : {pn::Sistema::Linux, pn::Sistema::Windows}) {
+    const pn::Respuesta estado = responder({"--estado"}, s);
+    EXPECT_EQ(estado.codigo, 1);
+    EXPECT_EQ(estado.salida, "Cambiolo: todavía sin precios\n");
+    const pn::Respuesta json = responder({"--estado=json"}, s);
+    EXPECT_EQ(json.codigo, 0);
+    EXPECT_EQ(json.error, "");
+    EXPECT_EQ(json.salida,
+              "{\"text\":\"Cambiolo: todav\\u00eda sin precios\",\"tooltip\":\"Cambiolo: "
+              "todav\\u00eda sin precios\",\"class\":\"viejo\",\"compra\":null,\"venta\":null,"
+              "\"confirmado\":null}\n");
+    for (const char* forma : {"--estado", "--estado=json"}) {
+      SCOPED_TRACE(forma);
+      const pn::Respuesta ilegible = pn::Responder(Leer({forma}, s), s, u"", *reloj);
+      EXPECT_EQ(ilegible.codigo, 1);
+      EXPECT_EQ(ilegible.salida, "");
+      EXPECT_NE(ilegible.error.find("no se puede leer la carpeta de datos"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -154,6 +154,12 @@ class EscritorioConBandeja : public ::testing::Test {
     EsperarQue([&] { return (ventana = Buscar(proceso->Pid(), EsPrincipal)).has_value(); }, 60s);
     return ventana;
   }
+  // The program's icon, once it has docked into the tray.
+  std::optional<VentanaX> EsperarIcono() const {
+    std::optional<VentanaX> icono;
+    EsperarQue([&] { return (icono = Buscar(proceso->Pid(), EsIcono)).has_value(); }, 20s);
+    return icono;
+  }
   // As a user closes it: the window manager's Alt+F4.
   void CerrarComoUsuario(const VentanaX& ventana) const {
     escritorio.Ejecutar(
@@ -260,9 +266,8 @@ TEST_F(EscritorioConBandeja, AlCerrarSigueEnLaBandejaYSalirLaTermina) {
   std::optional<VentanaX> ventana = ArrancarSiguiendoEnBandeja();
   ASSERT_TRUE(ventana) << "no window shown";
   ProcesoPrueba& p = *proceso;
-  std::optional<VentanaX> icono;
-  ASSERT_TRUE(EsperarQue([&] { return (icono = Buscar(p.Pid(), EsIcono)).has_value(); }, 20s))
-      << "no icon in the tray";
+  const std::optional<VentanaX> icono = EsperarIcono();
+  ASSERT_TRUE(icono) << "no icon in the tray";
   ASSERT_TRUE(EsperarQue([&] { return !servidor.Conexiones().empty(); }, 20s));
   ASSERT_EQ(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN) << "nothing kept yet";
 
@@ -288,6 +293,32 @@ TEST_F(EscritorioConBandeja, AlCerrarSigueEnLaBandejaYSalirLaTermina) {
   EXPECT_EQ(p.Esperar(20s), 0) << "Salir did not end the program";
   EXPECT_NE(almacen.LeerEntero(u"Main", u"Left", INT32_MIN), INT32_MIN)
       << "the closing steps kept no place";
+}
+
+// A left click on the tray's icon hides the window on show, and a second one shows it
+// again; the program goes on meanwhile, whatever closing would do.
+TEST_F(EscritorioConBandeja, UnClicEnElIconoOcultaLaVentanaYOtroLaMuestra) {
+  std::optional<VentanaX> ventana = ArrancarSiguiendoEnBandeja();
+  ASSERT_TRUE(ventana) << "no window shown";
+  ProcesoPrueba& p = *proceso;
+  const std::optional<VentanaX> icono = EsperarIcono();
+  ASSERT_TRUE(icono) << "no icon in the tray";
+  // At two places of the icon further apart than a double click allows: two clicks of
+  // their own, however soon the second comes.
+  auto clic = [&](int x) {
+    escritorio.Ejecutar({"xdotool", "mousemove", "--sync", std::to_string(x),
+                         std::to_string(icono->y + icono->alto / 2), "click", "1"});
+  };
+  ASSERT_GE(icono->ancho, 16);
+  clic(icono->x + icono->ancho / 4);
+  ASSERT_TRUE(EsperarQue([&] { return !Buscar(p.Pid(), EsPrincipal); }, 10s))
+      << "a click on the icon left the window on show";
+  EXPECT_FALSE(p.Esperar(0ms).has_value()) << "the program ended";
+  clic(icono->x + icono->ancho * 3 / 4);
+  ASSERT_TRUE(EsperarQue([&] { return Buscar(p.Pid(), EsPrincipal).has_value(); }, 10s))
+      << "a second click did not bring the window back";
+  ::kill(p.Pid(), SIGTERM);
+  EXPECT_EQ(p.Esperar(20s), 0);
 }
 
 // Hidden in the tray, the window is not the last one shown: an end asked from outside

@@ -163,9 +163,11 @@ TEST_F(Estado, ViejosOSinPrecios) {
   EXPECT_EQ(s.salida, "Cambiolo: todavía sin precios\n");
   EXPECT_EQ(s.error, "");
 
+  // The JSON answer always gives its object, and 0: a bar such as waybar hides a module
+  // whose command fails, and the user would never see that there are no prices yet.
   fs::remove_all(datos);
   s = Preguntar("--estado=json");
-  EXPECT_EQ(s.codigo, 1);
+  EXPECT_EQ(s.codigo, 0);
   EXPECT_EQ(CamposJson(s.salida),
             "'Cambiolo: todavía sin precios'\n'Cambiolo: todavía sin precios'\n'viejo'\n"
             "None\nNone\nNone\n");

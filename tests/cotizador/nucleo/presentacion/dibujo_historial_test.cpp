@@ -104,36 +104,72 @@ TEST_F(DibujoHistorialPrueba, LaEscalaVaEnPreciosRedondos) {
   }
 }
 
-// Five marks from the range's start to its end, labelled by EtiquetaTiempo, under the
-// plot; a label wider than the room at either end is moved inside the chart.
-TEST_F(DibujoHistorialPrueba, LasMarcasDeTiempoQuedanDentro) {
-  for (const int porCaracter : {7, 100}) {
-    SCOPED_TRACE(porCaracter);
-    const auto m = Abrir(Rango::Semana);
+// Within a day and over the whole journal, five marks from the range's start to its
+// end; over 7 and 30 days, marks at midnights, the last midnight always among them and
+// as many days apart as a label's width needs. Each is labelled by EtiquetaTiempo under
+// the plot, and a label wider than the room at either end is moved inside the chart.
+TEST_F(DibujoHistorialPrueba, LasMarcasDeTiempo) {
+  const int64_t diaAntes = M(2025, 3, 14, 0, 0);  // the last midnight before now
+  const struct {
+    const char* nombre;
+    Rango rango;
+    int porCaracter, ancho;
+    int dias;  // between marks at midnights; 0: five across
+  } casos[] = {
+      {"hoy", Rango::Hoy, 7, 720, 0},
+      {"todo", Rango::Todo, 7, 720, 0},
+      {"7 días, un día cada uno", Rango::Semana, 7, 720, 1},
+      {"7 días en un gráfico angosto", Rango::Semana, 7, 320, 2},
+      {"30 días", Rango::Mes, 7, 720, 7},
+      {"30 días en un gráfico más ancho", Rango::Mes, 7, 1000, 2},
+      {"30 días en un gráfico muy ancho", Rango::Mes, 7, 1500, 1},
+      {"30 días con etiquetas enormes", Rango::Mes, 100, 720, 30},
+      {"7 días con etiquetas enormes", Rango::Semana, 100, 720, 7},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto m = Abrir(c.rango);
+    m->FijarTamano(c.ancho, 300);
     const Rectangulo a = m->Area();
-    const DibujoHistorial d = DibujarHistorial(*m, Fija(porCaracter));
-    ASSERT_EQ(d.marcas.size(), 5u);
-    for (int i = 0; i <= 4; ++i) {
+    const DibujoHistorial d = DibujarHistorial(*m, Fija(c.porCaracter));
+    std::vector<int64_t> esperados;
+    if (c.dias == 0) {
+      for (int i = 0; i <= 4; ++i)
+        esperados.push_back(m->Desde() + (m->Hasta() - m->Desde()) * i / 4);
+    } else {
+      for (int64_t k = diaAntes; k >= m->Desde(); k -= c.dias * 1440)
+        esperados.insert(esperados.begin(), k);
+    }
+    ASSERT_EQ(d.marcas.size(), esperados.size());
+    for (size_t i = 0; i < esperados.size(); ++i) {
       const auto& k = d.marcas[i];
-      const int64_t minuto = m->Desde() + (m->Hasta() - m->Desde()) * i / 4;
-      EXPECT_EQ(k.hora.texto, EtiquetaTiempo(minuto, m->Desde(), m->Hasta()));
-      EXPECT_EQ(k.linea.x1, a.x + a.ancho * i / 4);
+      EXPECT_EQ(k.hora.texto, EtiquetaTiempo(esperados[i], m->Desde(), m->Hasta()));
+      EXPECT_EQ(k.linea.x1,
+                static_cast<int>(a.x + (esperados[i] - m->Desde()) * a.ancho /
+                                           static_cast<double>(m->Hasta() - m->Desde())));
       EXPECT_EQ(k.linea.x1, k.linea.x2) << "upright";
       EXPECT_EQ(k.linea.y1, a.y);
       EXPECT_EQ(k.linea.y2, a.Abajo());
       EXPECT_EQ(k.hora.base.y, a.Abajo() + 4 + 11);
-      const int w = porCaracter * static_cast<int>(k.hora.texto.size());
+      const int w = c.porCaracter * static_cast<int>(k.hora.texto.size());
       EXPECT_GE(k.hora.base.x, 0);
-      EXPECT_LE(k.hora.base.x + w, 720);
-      if (porCaracter == 7) {
+      EXPECT_LE(k.hora.base.x + w, c.ancho);
+      if (c.porCaracter == 7) {
         EXPECT_EQ(k.hora.base.x, k.linea.x1 - w / 2) << "centred on its mark";
       }
+      if (c.dias != 0 && i > 0 && c.porCaracter == 7) {
+        EXPECT_GE(k.hora.base.x, d.marcas[i - 1].hora.base.x + w) << "labels apart";
+      }
     }
-    if (porCaracter == 100) {
-      EXPECT_EQ(d.marcas.front().hora.base.x, 0);
-      EXPECT_EQ(d.marcas.back().hora.base.x, 720 - 500);
+    if (c.dias == 0 && c.porCaracter == 7) {
+      EXPECT_EQ(d.marcas.front().linea.x1, a.x);
+      EXPECT_EQ(d.marcas.back().linea.x1, a.x + a.ancho);
     }
   }
+  // Labels wider than the room at the ends are moved inside.
+  const DibujoHistorial d = DibujarHistorial(*Abrir(Rango::Hoy), Fija(100));
+  EXPECT_EQ(d.marcas.front().hora.base.x, 0);
+  EXPECT_EQ(d.marcas.back().hora.base.x, 720 - 500);
 }
 
 // Each price as two-pixel bars along its steps, from the range's start to now, where a

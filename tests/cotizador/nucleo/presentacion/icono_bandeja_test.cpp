@@ -35,32 +35,74 @@ TEST(IconoBandeja, CadaParteDentroDelIconoYEnSuLugar) {
   }
 }
 
-// The digits' size fills the zone without leaving it, and is refused below the height
-// that can be read.
-TEST(IconoBandeja, LosDigitosLlenanSuZonaOSeOmitenSiNoSeLeen) {
-  // Ink of four and five condensed bold digits at 100 pixels, and a degenerate one.
-  const struct { double ancho, alto; } tintas[] = {{230, 73}, {290, 73}, {60, 73}};
-  for (int lado : pr::LadosIconoBandeja())
-    for (const auto& t : tintas) {
-      SCOPED_TRACE(std::to_string(lado) + " " + std::to_string(t.ancho));
-      const pr::GeometriaDigitos g = pr::GeometriaConDigitos(lado);
-      const auto tamano = pr::TamanoDigitos(lado, t.ancho, t.alto);
-      const double ancho = tamano ? t.ancho * *tamano / 100 : 0;
-      const double alto = tamano ? t.alto * *tamano / 100 : 0;
-      if (!tamano) {
-        // Refused only where the largest size that fits would be too short to read.
-        const double escala = std::min(g.zonaDigitos.ancho / t.ancho, g.zonaDigitos.alto / t.alto);
-        EXPECT_LT(t.alto * std::floor(100 * escala) / 100, pr::kAltoMinimoDigitos);
-        continue;
-      }
-      EXPECT_LE(ancho, g.zonaDigitos.ancho + 1e-9);
-      EXPECT_LE(alto, g.zonaDigitos.alto + 1e-9);
-      EXPECT_GE(alto, pr::kAltoMinimoDigitos);
-      // One pixel more would leave the zone.
-      const double mas = (*tamano + 1) / 100.0;
-      EXPECT_TRUE(t.ancho * mas > g.zonaDigitos.ancho || t.alto * mas > g.zonaDigitos.alto);
+// The figures stand as tall as the zone allows while they can still be read: inside it,
+// never narrower than kEstrechoMinimo of their width nor closer than the least gap (the
+// font's own where that is less), as the font has them where they fit so; five digits
+// down to 16 pixels. Where even that cannot stand kAltoMinimoDigitos tall, nothing.
+TEST(IconoBandeja, LasCifrasCabenAngostasYJuntasHasta16Pixeles) {
+  // A condensed bold font's digits at 100 pixels (DejaVu Sans Condensed Bold's, near
+  // enough), a wide one's, and a degenerate measure.
+  const pr::MedidaCifras condensada{57, 50, 73, 73};
+  const pr::MedidaCifras ancha{70, 64, 73, 74};
+  const struct {
+    int lado;
+    size_t cifras;
+    pr::MedidaCifras medida;
+    bool dibuja;
+  } casos[] = {
+      {16, 4, condensada, true},  {16, 5, condensada, true},  {22, 5, condensada, true},
+      {24, 5, condensada, true},  {32, 5, condensada, true},  {64, 5, condensada, true},
+      {64, 3, condensada, true},  {22, 4, ancha, true},       {16, 5, ancha, false},
+      {16, 6, condensada, false}, {16, 7, condensada, false}, {22, 12, condensada, false},
+      {32, 1, condensada, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.lado) + " px, " + std::to_string(c.cifras) + " digits, ink " +
+                 std::to_string(c.medida.anchoTinta));
+    const auto d = pr::DisponerCifras(c.lado, c.cifras, c.medida);
+    ASSERT_EQ(d.has_value(), c.dibuja);
+    if (!d) continue;
+    const pr::RectanguloReal z = pr::GeometriaConDigitos(c.lado).zonaDigitos;
+    const double k = d->tamano / 100.0;
+    const double alto = c.medida.altoTinta * k;
+    EXPECT_GE(alto, pr::kAltoMinimoDigitos);
+    EXPECT_LE(alto, z.alto + 1e-9);
+    // The ink's top and bottom inside the zone, centred in it.
+    const double arriba = d->base - c.medida.arribaTinta * k;
+    EXPECT_GE(arriba, z.y - 1e-9);
+    EXPECT_LE(arriba + alto, z.y + z.alto + 1e-9);
+    EXPECT_NEAR(arriba + alto / 2, z.y + z.alto / 2, 1e-9);
+    // A pixel more of the font would not fit: too tall, or too wide however narrowed.
+    const double k1 = (d->tamano + 1) / 100.0;
+    if (c.medida.altoTinta * k1 <= z.alto) {
+      const auto minimo = std::max(0.5, pr::kHuecoMinimo32 * c.lado / 32);
+      const double menor =
+          c.cifras * c.medida.anchoTinta * k1 * pr::kEstrechoMinimo +
+          (c.cifras - 1) * std::min(minimo, (c.medida.avance - c.medida.anchoTinta) * k1);
+      EXPECT_GT(menor, z.ancho) << "a pixel taller would have fitted";
     }
-  EXPECT_FALSE(pr::TamanoDigitos(32, 0, 73)) << "nothing measured, nothing drawn";
+    // Narrowed only as far as allowed, the gap no wider than the font's own and no
+    // narrower than the least one.
+    EXPECT_GE(d->escala, pr::kEstrechoMinimo);
+    EXPECT_LE(d->escala, 1.0);
+    EXPECT_NEAR(d->anchoFigura, c.medida.anchoTinta * k * d->escala, 1e-9);
+    const double propio = (c.medida.avance - c.medida.anchoTinta) * k;
+    EXPECT_LE(d->hueco, propio + 1e-9);
+    EXPECT_GE(d->hueco, std::min(propio, std::max(0.5, pr::kHuecoMinimo32 * c.lado / 32)) - 1e-9);
+    if (d->escala < 1) {
+      EXPECT_NEAR(d->hueco, std::min(propio, std::max(0.5, pr::kHuecoMinimo32 * c.lado / 32)), 1e-9)
+          << "closer first, narrower only then";
+    }
+    // Every figure inside the zone, evenly apart, the row centred.
+    ASSERT_EQ(d->centros.size(), c.cifras);
+    EXPECT_GE(d->centros.front() - d->anchoFigura / 2, z.x - 1e-9);
+    EXPECT_LE(d->centros.back() + d->anchoFigura / 2, z.x + z.ancho + 1e-9);
+    EXPECT_NEAR(d->centros.front() + d->centros.back(), 2 * z.x + z.ancho, 1e-9);
+    for (size_t i = 1; i < d->centros.size(); ++i)
+      EXPECT_NEAR(d->centros[i] - d->centros[i - 1], d->anchoFigura + d->hueco, 1e-9);
+  }
+  EXPECT_FALSE(pr::DisponerCifras(32, 4, {57, 0, 73, 73})) << "nothing measured, nothing drawn";
+  EXPECT_FALSE(pr::DisponerCifras(32, 0, {57, 50, 73, 73}));
 }
 
 TEST(IconoBandeja, FondosYGris) {

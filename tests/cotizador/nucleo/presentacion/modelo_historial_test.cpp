@@ -34,7 +34,8 @@ const char kDiarioHastaEl10[] =
 
 using ModeloHistorialPrueba = HistorialPrueba;
 
-// Each range up to now (or to a line later than the clock), at least an hour across; the
+// Each range up to now (or to a line later than the clock); "Hoy" from midnight, the
+// others at least an hour across; the
 // steps drawn start with the value in force at its start and carry the last to its end.
 TEST_F(ModeloHistorialPrueba, CadaRangoCubreSusMinutosHastaAhora) {
   const struct {
@@ -70,10 +71,16 @@ TEST_F(ModeloHistorialPrueba, CadaRangoCubreSusMinutosHastaAhora) {
        M(2025, 3, 14, 10, 25)},
       {"hoy recién empezado",
        kDiarioHastaEl10,
-       {2025, 3, 14, 0, 20, 0},
+       {2025, 3, 14, 0, 9, 0},
        Rango::Hoy,
-       M(2025, 3, 13, 23, 20),
-       M(2025, 3, 14, 0, 20)},
+       M(2025, 3, 14, 0, 0),
+       M(2025, 3, 14, 0, 9)},
+      {"hoy a la medianoche",
+       kDiarioHastaEl10,
+       {2025, 3, 14, 0, 0, 0},
+       Rango::Hoy,
+       M(2025, 3, 14, 0, 0),
+       M(2025, 3, 14, 0, 1)},
       {"todo de un cambio reciente",
        "14/03 10:20 VENTA 1000 -> 1010\r\n",
        {2025, 3, 14, 10, 25, 0},
@@ -120,6 +127,54 @@ TEST_F(ModeloHistorialPrueba, CadaRangoCubreSusMinutosHastaAhora) {
   diario += "14/03 10:20 VENTA 1060 -> 1070\r\n";
   m->Recargar();
   EXPECT_EQ(m->PuntosVenta().back(), (Escalon{M(2025, 3, 14, 10, 25), 1070}));
+}
+
+// Lines added to the journal while the window is open reach what it shows and exports
+// as if the journal had been read again: the same steps, the year of the clock (the one
+// before for a line dated later), never before the line before, and a line that is not
+// a change counted as skipped.
+TEST_F(ModeloHistorialPrueba, LasLineasAgregadasLleganComoAlReleer) {
+  const struct {
+    const char* nombre;
+    plataforma::FechaHora ahora;
+    std::string agregado;
+  } casos[] = {
+      {"un cambio", {2025, 3, 14, 10, 30, 0}, "14/03 10:30 VENTA 1060 -> 1075\r\n"},
+      {"los dos precios",
+       {2025, 3, 14, 10, 31, 0},
+       "14/03 10:31 COMPRA 1020 -> 1025\r\n14/03 10:31 VENTA 1060 -> 1058\r\n"},
+      {"una línea recuperada y una ajena",
+       {2025, 3, 14, 11, 0, 0},
+       "14/03 11:00 VENTA 1060 -> 1070 (recuperada)\r\nnota a mano\r\n"},
+      {"el reloj atrasado", {2025, 3, 14, 9, 0, 0}, "14/03 09:00 VENTA 1060 -> 1062\r\n"},
+      {"un año nuevo",
+       {2026, 1, 1, 0, 2, 0},
+       "31/12 23:59 VENTA 1060 -> 1061\r\n01/01 00:02 VENTA 1061 -> 1063\r\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const Rango rango : {Rango::Hoy, Rango::Semana, Rango::Todo}) {
+      SCOPED_TRACE(static_cast<int>(rango));
+      diario = kDiario;
+      reloj->momento = {2025, 3, 14, 10, 25, 0};
+      const auto abierto = Abrir(rango);
+      reloj->momento = c.ahora;
+      diario += c.agregado;
+      abierto->Agregar(plataforma::DesdeUtf8(c.agregado));
+      const auto releido = Abrir(rango);
+      EXPECT_EQ(abierto->Datos().compra, releido->Datos().compra);
+      EXPECT_EQ(abierto->Datos().venta, releido->Datos().venta);
+      EXPECT_EQ(abierto->Datos().omitidas, releido->Datos().omitidas);
+      EXPECT_EQ(abierto->Desde(), releido->Desde());
+      EXPECT_EQ(abierto->Hasta(), releido->Hasta());
+      EXPECT_EQ(abierto->PuntosVenta(), releido->PuntosVenta());
+      EXPECT_EQ(abierto->Nota(), releido->Nota());
+      const auto csv = entorno.Raiz() / "agregado.csv";
+      ASSERT_TRUE(abierto->ExportarCsv(csv.u16string()));
+      ASSERT_TRUE(releido->ExportarCsv((entorno.Raiz() / "releido.csv").u16string()));
+      EXPECT_EQ(LeerTodo(csv), LeerTodo(entorno.Raiz() / "releido.csv"));
+    }
+  }
 }
 
 // The steps are thinned to the chart's columns: at most four a pixel column of the plot,

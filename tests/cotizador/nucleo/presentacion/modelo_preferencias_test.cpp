@@ -132,7 +132,8 @@ TEST_F(ModeloPreferenciasTest, ElPrimerCampoQueNoSePuedeTomarSeNombraYNadaSeGuar
       {u"", u"-1", u"", ErrorPreferencias{Control::Umbral, kErrorUmbral}},
       {u"", u"1,5", u"1000;mil", ErrorPreferencias{Control::Niveles, kErrorNiveles}},
       {u"", u"1.5", u"1000;1000,5", ErrorPreferencias{Control::Niveles, kErrorNiveles}},
-      {u"", u" 1,5 ", u" 1100 ; 1000 ;", std::nullopt},
+      {u"", u"1.5", u"1.100,5", ErrorPreferencias{Control::Niveles, kErrorNiveles}},
+      {u"", u" 1,5 ", u" 1.100 ; 1000 ;", std::nullopt},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(
@@ -151,6 +152,31 @@ TEST_F(ModeloPreferenciasTest, ElPrimerCampoQueNoSePuedeTomarSeNombraYNadaSeGuar
   EXPECT_EQ(cotizador::nucleo::LeerAjustesAviso(almacen_), (AjustesAviso{true, 15, {1000, 1100}}));
   EXPECT_EQ(cotizador::nucleo::LeerMinutosRefresco(almacen_), 30);
   EXPECT_EQ(ModeloPreferencias(almacen_, {}).campos.niveles, u"1000;1100");
+}
+
+// A refusal stands until the field at fault holds what can be taken: an edit of another
+// field, or one that is still wrong, leaves it; the one that corrects it takes it away.
+TEST_F(ModeloPreferenciasTest, ElErrorSeVaCuandoSeCorrigeSuCampo) {
+  ModeloPreferencias m(almacen_, {});
+  m.campos.umbral = u"mucho";
+  ASSERT_EQ(m.Aceptar(), (ErrorPreferencias{Control::Umbral, kErrorUmbral}));
+  EXPECT_EQ(m.Error(), m.Aceptar());
+  m.campos.niveles = u"1000";
+  EXPECT_FALSE(m.Editado(Control::Niveles)) << "another field";
+  m.campos.umbral = u"1,";
+  EXPECT_FALSE(m.Editado(Control::Umbral)) << "still wrong";
+  EXPECT_TRUE(m.Error());
+  m.campos.umbral = u"1,5";
+  EXPECT_TRUE(m.Editado(Control::Umbral));
+  EXPECT_FALSE(m.Error());
+  EXPECT_FALSE(m.Editado(Control::Umbral)) << "nothing left to take away";
+  // The next field at fault has a refusal of its own, which goes the same way.
+  m.campos.direccion = u"ftp://x/";
+  ASSERT_EQ(m.Aceptar(), (ErrorPreferencias{Control::Direccion, kErrorDireccion}));
+  m.campos.direccion = u"https://cotizacion.prueba/";
+  EXPECT_TRUE(m.Editado(Control::Direccion));
+  EXPECT_EQ(m.Aceptar(), std::nullopt);
+  EXPECT_FALSE(m.Error());
 }
 
 // Staying in the tray is stored only where the desktop has one; elsewhere the stored
@@ -230,6 +256,9 @@ TEST_F(ModeloPreferenciasTest, FilasYTextosSegunElEscritorio) {
                                          Control::SeguirEnBandeja, Control::AjustarRegional}));
   EXPECT_EQ(Fila(filas, Control::Direccion).etiqueta, u"Página de la cotización:");
   EXPECT_EQ(Fila(filas, Control::Direccion).indicacion, u"la de fábrica");
+  // A list is named by its label's words, not by the value it shows.
+  EXPECT_EQ(Fila(filas, Control::Periodo).etiqueta, u"Actualizar cada:");
+  EXPECT_EQ(Fila(filas, Control::Periodo).nombreAccesible, u"Actualizar cada");
   EXPECT_FALSE(Fila(filas, Control::Entorno).visible) << "no CAMBIOLO_URL";
   EXPECT_EQ(Fila(filas, Control::Avisos).texto, u"Avisar en el escritorio cuando cambie un precio");
   EXPECT_TRUE(Fila(filas, Control::Avisos).todoElAncho);
