@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 namespace win32 {
 
 AnotacionesAcceso::AnotacionesAcceso() {
@@ -26,7 +28,9 @@ void AnotacionesAcceso::Anotar(HWND control, std::u16string_view nombre,
   };
   fijar(PROPID_ACC_NAME, nombre);
   fijar(PROPID_ACC_DESCRIPTION, descripcion);
-  anotados_.push_back(control);
+  // Named again as its text changes: kept once, for Quitar.
+  if (std::find(anotados_.begin(), anotados_.end(), control) == anotados_.end())
+    anotados_.push_back(control);
 }
 
 void AnotacionesAcceso::Quitar() {

@@ -44,23 +44,13 @@ constexpr COLORREF Color(pr::Rgb c) {
 
 // ---- What a screen reader is told beyond the controls' own texts ----
 
-// A name or description given to a window through the system's annotation service; a
-// system without it (Wine has only stubs) leaves the window's own.
-void Anotar(HWND h, const MSAAPROPID& propiedad, const std::u16string& texto) {
-  win32::Com<IAccPropServices> servicio;
-  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IAccPropServices, reinterpret_cast<void**>(&servicio))))
-    return;
-  servicio->SetHwndPropStr(h, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, propiedad,
-                           const_cast<wchar_t*>(W(texto)));
-}
-
 // A label that shows a value is read as "<nombre>: <its text>", or its name alone while
 // it is empty: the text on show, named by what it is.
-void NombrarValor(const win32::Etiqueta& etiqueta, std::u16string_view nombre) {
+void NombrarValor(win32::AnotacionesAcceso& anotaciones, const win32::Etiqueta& etiqueta,
+                  std::u16string_view nombre) {
   const std::u16string texto = etiqueta.Texto();
-  Anotar(etiqueta.Hwnd(), PROPID_ACC_NAME,
-         texto.empty() ? std::u16string(nombre) : std::u16string(nombre) + u": " + texto);
+  anotaciones.Anotar(etiqueta.Hwnd(), texto.empty() ? std::u16string(nombre)
+                                                    : std::u16string(nombre) + u": " + texto);
 }
 
 // ---- Painting the plan with GDI ----
@@ -417,7 +407,9 @@ std::optional<std::string> CodificarPng(const uint8_t* bgrx, int ancho, int alto
 }  // namespace
 
 THistorialWin::THistorialWin(std::u16string rutaDiario, std::shared_ptr<plataforma::Reloj> reloj)
-    : modelo_(std::move(rutaDiario), std::move(reloj)), elegirRuta_(&DialogoGuardar) {
+    : modelo_(std::move(rutaDiario), std::move(reloj)),
+      anotaciones_(std::make_unique<win32::AnotacionesAcceso>()),
+      elegirRuta_(&DialogoGuardar) {
   const UINT dpiSistema = win32::DpiDelSistema();
   const RECT marco = Marco(Escalar(pr::kAnchoVentana, dpiSistema),
                            Escalar(pr::kAltoVentana, dpiSistema), dpiSistema);
@@ -449,21 +441,22 @@ THistorialWin::THistorialWin(std::u16string rutaDiario, std::shared_ptr<platafor
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Disponer();
 
-  Anotar(h_, PROPID_ACC_NAME, std::u16string(TextosHistorial::kNombreVentana));
+  anotaciones_->Anotar(h_, std::u16string(TextosHistorial::kNombreVentana));
   for (size_t i = 0; i < std::size(kOpcionesRango); ++i)
-    Anotar(BotonDe(kOpcionesRango[i].rango).Hwnd(), PROPID_ACC_DESCRIPTION,
-           std::u16string(kOpcionesRango[i].descripcion));
-  Anotar(btPng.Hwnd(), PROPID_ACC_DESCRIPTION, std::u16string(TextosHistorial::kDescripcionPng));
-  Anotar(btCsv.Hwnd(), PROPID_ACC_DESCRIPTION, std::u16string(TextosHistorial::kDescripcionCsv));
-  Anotar(cbCotizacion, PROPID_ACC_NAME, std::u16string(TextosHistorial::kNombreEleccion));
-  NombrarValor(lbPunto, TextosHistorial::kNombreLectura);
-  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+    anotaciones_->Anotar(BotonDe(kOpcionesRango[i].rango).Hwnd(), {},
+                         std::u16string(kOpcionesRango[i].descripcion));
+  anotaciones_->Anotar(btPng.Hwnd(), {}, std::u16string(TextosHistorial::kDescripcionPng));
+  anotaciones_->Anotar(btCsv.Hwnd(), {}, std::u16string(TextosHistorial::kDescripcionCsv));
+  anotaciones_->Anotar(cbCotizacion, std::u16string(TextosHistorial::kNombreEleccion));
+  NombrarValor(*anotaciones_, lbPunto, TextosHistorial::kNombreLectura);
+  NombrarValor(*anotaciones_, lbNota, TextosHistorial::kNombreNota);
 
   win32::TomarTeclasDeDialogo(h_);
 }
 
 THistorialWin::~THistorialWin() {
   win32::SoltarTeclasDeDialogo(h_);
+  anotaciones_->Quitar();
   if (h_) DestroyWindow(h_);
 }
 
@@ -483,7 +476,7 @@ void THistorialWin::CrearControles() {
   Grafico.Crear(h_);
   Grafico.lecturaCambiada = [this] {
     lbPunto.FijarTexto(modelo_.Lectura());
-    NombrarValor(lbPunto, TextosHistorial::kNombreLectura);
+    NombrarValor(*anotaciones_, lbPunto, TextosHistorial::kNombreLectura);
   };
   // The note may quote a failure's words: shown as they are, never with access keys.
   lbPunto.Crear(h_, SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP);
@@ -604,21 +597,21 @@ void THistorialWin::Abrir() {
 void THistorialWin::Recargar() {
   modelo_.Recargar();
   lbNota.FijarTexto(modelo_.Nota());
-  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  NombrarValor(*anotaciones_, lbNota, TextosHistorial::kNombreNota);
   Mostrar();
 }
 
 void THistorialWin::RecargarDe(std::string_view diario) {
   modelo_.RecargarDe(diario);
   lbNota.FijarTexto(modelo_.Nota());
-  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  NombrarValor(*anotaciones_, lbNota, TextosHistorial::kNombreNota);
   Mostrar();
 }
 
 void THistorialWin::Agregar(std::u16string_view agregado) {
   modelo_.Agregar(agregado);
   lbNota.FijarTexto(modelo_.Nota());
-  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  NombrarValor(*anotaciones_, lbNota, TextosHistorial::kNombreNota);
   Mostrar();
 }
 
@@ -639,7 +632,7 @@ void THistorialWin::Elegir(size_t indice) {
   SendMessageW(cbCotizacion, CB_SETCURSEL, modelo_.Eleccion(), 0);
   win32::FijarTextoVentana(h_, modelo_.Titulo());
   lbNota.FijarTexto(modelo_.Nota());
-  NombrarValor(lbNota, TextosHistorial::kNombreNota);
+  NombrarValor(*anotaciones_, lbNota, TextosHistorial::kNombreNota);
   Mostrar();
 }
 
@@ -662,9 +655,9 @@ void THistorialWin::MarcarRango() {
 
 void THistorialWin::Mostrar() {
   lbPunto.FijarTexto(modelo_.Lectura());
-  NombrarValor(lbPunto, TextosHistorial::kNombreLectura);
+  NombrarValor(*anotaciones_, lbPunto, TextosHistorial::kNombreLectura);
   descripcion_ = modelo_.Descripcion();
-  Anotar(Grafico.Hwnd(), PROPID_ACC_DESCRIPTION, descripcion_);
+  anotaciones_->Anotar(Grafico.Hwnd(), {}, descripcion_);
   InvalidateRect(Grafico.Hwnd(), nullptr, FALSE);
 }
 

@@ -16,6 +16,7 @@
 
 #include "cotizador/nucleo/presentacion/ModeloHistorial.h"
 #include "plataforma/reloj.h"
+#include "win32/Acceso.h"
 #include "win32/Ventana.h"
 
 // A push button; with `BS_PUSHLIKE | BS_RADIOBUTTON` one of a row of choices that stays
@@ -121,6 +122,8 @@ class THistorialWin : public win32::Ventana {
   LRESULT Procesar(UINT mensaje, WPARAM w, LPARAM l) override;
 
  private:
+  // What a screen reader is told beyond the controls' own texts; cleared with the window.
+  std::unique_ptr<win32::AnotacionesAcceso> anotaciones_;
   void CrearControles();
   void CrearFuentes();
   void Disponer();

@@ -8,6 +8,7 @@
 
 #include "cotizador/nucleo/ValoresAlmacen.h"
 #include "win32/Accesible.h"
+#include "win32/Acceso.h"
 #include "win32/Dialogo.h"
 
 namespace pr = cotizador::nucleo::presentacion;
@@ -84,9 +85,7 @@ TPreferenciasWin::TPreferenciasWin(plataforma::AlmacenRegistro& almacen,
   // What a screen reader says of a field beyond its label's words: the model's name and
   // description, through Windows' dynamic annotation. Without the service a field keeps
   // the name its label gives it.
-  if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IAccPropServices, reinterpret_cast<void**>(&anotaciones_))))
-    anotaciones_ = nullptr;
+  anotaciones_ = std::make_unique<win32::AnotacionesAcceso>();
   colorError_ = Colorref(pr::ColorError(Rgb(GetSysColor(COLOR_3DFACE))));
   CrearControles();
   CrearFuentes();
@@ -95,18 +94,10 @@ TPreferenciasWin::TPreferenciasWin(plataforma::AlmacenRegistro& almacen,
 
 TPreferenciasWin::~TPreferenciasWin() {
   if (h_) DestroyWindow(h_);
-  if (anotaciones_) anotaciones_->Release();
 }
 
 void TPreferenciasWin::Anotar(HWND campo, const pr::FilaPreferencias& fila) {
-  if (!anotaciones_) return;
-  const auto fijar = [&](const MSAAPROPID& propiedad, const std::u16string& texto) {
-    if (!texto.empty())
-      anotaciones_->SetHwndPropStr(campo, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, propiedad,
-                                   win32::W(texto));
-  };
-  fijar(PROPID_ACC_NAME, fila.nombreAccesible);
-  fijar(PROPID_ACC_DESCRIPTION, fila.descripcionAccesible);
+  anotaciones_->Anotar(campo, fila.nombreAccesible, fila.descripcionAccesible);
 }
 
 void TPreferenciasWin::CrearControles() {
@@ -205,13 +196,7 @@ void TPreferenciasWin::CrearOtras() {
             WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kIdListaOtras);
   consejos_.AgregarControl(lista);
   consejos_.FijarTextoControl(lista, T::kDescripcionLista);
-  if (anotaciones_) {
-    const std::u16string nombre(T::kNombreLista), descripcion(T::kDescripcionLista);
-    anotaciones_->SetHwndPropStr(lista, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                 PROPID_ACC_NAME, win32::W(nombre));
-    anotaciones_->SetHwndPropStr(lista, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                 PROPID_ACC_DESCRIPTION, win32::W(descripcion));
-  }
+  anotaciones_->Anotar(lista, T::kNombreLista, T::kDescripcionLista);
   crear(0, WC_BUTTONW, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kIdAgregarOtra, T::kAgregar);
   crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kIdQuitarOtra, T::kQuitar);
   crear(0, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kIdSubirOtra, T::kSubir);
@@ -588,12 +573,7 @@ LRESULT TPreferenciasWin::Procesar(UINT mensaje, WPARAM w, LPARAM l) {
       // A check's result that comes later has no dialog to show it.
       tareas_.Descartar();
       // The annotations are kept by handle, which the system may give another window.
-      if (anotaciones_) {
-        MSAAPROPID propiedades[] = {PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
-        for (const Fila& f : filas_)
-          anotaciones_->ClearHwndProps(f.campo, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                       propiedades, static_cast<int>(std::size(propiedades)));
-      }
+      anotaciones_->Quitar();
       return 0;
   }
   return Ventana::Procesar(mensaje, w, l);

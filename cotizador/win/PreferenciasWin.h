@@ -7,16 +7,17 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "cotizador/nucleo/presentacion/ModeloPreferencias.h"
+#include "win32/Acceso.h"
 #include "win32/Tareas.h"
 #include "win32/Ventana.h"
 
 namespace plataforma {
 class AlmacenRegistro;
 }
-struct IAccPropServices;
 
 class TPreferenciasWin : public win32::Ventana {
  public:
@@ -100,7 +101,8 @@ class TPreferenciasWin : public win32::Ventana {
   HWND error_ = nullptr, aceptar_ = nullptr, cancelar_ = nullptr;
   HWND probar_ = nullptr;  // beside the address; none without a page fetch
   win32::InfoEmergente consejos_;
-  IAccPropServices* anotaciones_ = nullptr;
+  // Made once COM is up, in the constructor; what a screen reader says beyond the labels.
+  std::unique_ptr<win32::AnotacionesAcceso> anotaciones_;
   COLORREF colorError_ = 0;
   bool centrado_ = false;
   bool guardado_ = false, terminado_ = false;
